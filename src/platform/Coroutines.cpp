@@ -1,0 +1,381 @@
+#include "platform/Coroutines.h"
+
+#include <stdexcept>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace upshot {
+
+std::string DescribeException(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// --- Routine waits ---------------------------------------------------------------------------
+
+std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+    wait = WaitKind::NextFrame;
+    return {};
+}
+
+std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
+    wait = WaitKind::GameTime;
+    resumeAt = Engine::Current().Time().gameTime + double(w.seconds);
+    return {};
+}
+
+std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+    wait = WaitKind::RealTime;
+    resumeAt = Engine::Current().Time().realTime + double(w.seconds);
+    return {};
+}
+
+// --- the runner ----------------------------------------------------------------------------
+
+namespace {
+/// The behaviour on the shared runner object; it only marks the object.
+class SharedRoutineRunner final : public Cloneable<SharedRoutineRunner, Behaviour> {};
+}  // namespace
+
+Coroutines::~Coroutines() { DestroyAll(); }
+
+CoroutineId Coroutines::Start(Routine routine, ObjectId owner, SceneId scene, StartResult* result) {
+    return Launch(std::move(routine), owner, scene, result);
+}
+
+CoroutineId Coroutines::StartWrapped(Routine routine, StartResult* result) {
+    if (!_sharedRunner || !_engine.Resolve(_sharedRunner)) {
+        GameObject& go = _engine.CreatePersistentObject("[SharedRoutineRunner]");
+        go.AddComponent<SharedRoutineRunner>();
+        _sharedRunner = go.Id();
+    }
+    return Launch(std::move(routine), _sharedRunner, _engine.ActiveScene(), result);
+}
+
+CoroutineId Coroutines::Launch(Routine routine, ObjectId owner, SceneId scene,
+                               StartResult* result) {
+    if (!routine.Valid()) {
+        if (result) *result = StartResult::Completed;
+        return {};
+    }
+    uint32_t index;
+    if (!_freeRoutines.empty()) {
+        index = _freeRoutines.back();
+        _freeRoutines.pop_back();
+    } else {
+        index = uint32_t(_routines.size());
+        _routines.emplace_back();
+    }
+    RoutineEntry& e = _routines[index];
+    e.frame = routine.Release();
+    e.owner = owner;
+    e.scene = scene;
+    e.continuation = {};
+    e.running = false;
+    e.stopRequested = false;
+    _liveRoutines++;
+    _order.push_back(index);
+    CoroutineId id{index, e.generation};
+    StartResult r = StepEntry(index);
+    if (result) *result = r;
+    return r == StartResult::Running ? id : CoroutineId{};
+}
+
+Coroutines::StartResult Coroutines::StepEntry(uint32_t index) {
+    {
+        RoutineEntry& e = _routines[index];
+        e.running = true;
+        e.lastFrame = _engine.Time().frameCount;
+        auto frame = e.frame;
+        frame.resume();  // may start other routines: `e` may move
+    }
+    RoutineEntry& e = _routines[index];
+    e.running = false;
+    auto& promise = e.frame.promise();
+    if (promise.error) {
+        // The wrapper stops; a waiting task never resumes.
+        std::exception_ptr error = promise.error;
+        FreeRoutine(index);
+        Log::Error(DescribeException(error));
+        return StartResult::Faulted;
+    }
+    if (e.frame.done()) {
+        CoroutineId continuation = e.continuation;
+        FreeRoutine(index);
+        if (continuation) ResumeTask(continuation);
+        return StartResult::Completed;
+    }
+    if (e.stopRequested) {
+        FreeRoutine(index);
+        return StartResult::Completed;
+    }
+    return StartResult::Running;
+}
+
+void Coroutines::FreeRoutine(uint32_t index) {
+    RoutineEntry& e = _routines[index];
+    auto frame = e.frame;
+    e.frame = {};
+    e.generation++;
+    e.continuation = {};
+    e.owner = {};
+    _freeRoutines.push_back(index);
+    _liveRoutines--;
+    if (frame) frame.destroy();  // locals' destructors may call back into the runner
+}
+
+Coroutines::RoutineEntry* Coroutines::Entry(CoroutineId id) {
+    if (!id || id.index >= _routines.size()) return nullptr;
+    RoutineEntry& e = _routines[id.index];
+    return (e.generation == id.generation && e.frame) ? &e : nullptr;
+}
+
+const Coroutines::RoutineEntry* Coroutines::Entry(CoroutineId id) const {
+    return const_cast<Coroutines*>(this)->Entry(id);
+}
+
+void Coroutines::Stop(CoroutineId id) {
+    RoutineEntry* e = Entry(id);
+    if (!e) return;
+    if (e->running) {
+        e->stopRequested = true;
+        return;
+    }
+    FreeRoutine(id.index);
+}
+
+void Coroutines::StopOwnedBy(ObjectId owner) {
+    for (uint32_t i = 1; i < _routines.size(); ++i) {
+        RoutineEntry& e = _routines[i];
+        if (!e.frame || !(e.owner == owner)) continue;
+        if (e.running)
+            e.stopRequested = true;
+        else
+            FreeRoutine(i);
+    }
+}
+
+bool Coroutines::IsRunning(CoroutineId id) const {
+    const RoutineEntry* e = Entry(id);
+    return e && !e->stopRequested;
+}
+
+void Coroutines::SetContinuation(CoroutineId routine, CoroutineId task) {
+    if (RoutineEntry* e = Entry(routine)) e->continuation = task;
+}
+
+bool Coroutines::Due(const RoutineEntry& e, const TimeState& time) const {
+    const auto& p = e.frame.promise();
+    switch (p.wait) {
+        case WaitKind::NextFrame: return true;
+        case WaitKind::GameTime: return time.gameTime >= p.resumeAt;
+        case WaitKind::RealTime: return time.realTime >= p.resumeAt;
+    }
+    return true;
+}
+
+void Coroutines::ResumeDue(const TimeState& time) {
+    // Routines started during this phase are appended to _order; they have stepped already in
+    // this frame and are skipped by the lastFrame test.
+    for (size_t k = 0; k < _order.size(); ++k) {
+        uint32_t index = _order[k];
+        RoutineEntry& e = _routines[index];
+        if (!e.frame || e.running || e.lastFrame == time.frameCount) continue;
+        if (e.stopRequested) continue;
+        if (!Due(e, time)) continue;
+        StepEntry(index);
+    }
+    // Compact: keep live routines in start order, each once.
+    size_t w = 0;
+    for (size_t k = 0; k < _order.size(); ++k) {
+        uint32_t index = _order[k];
+        if (_routines[index].frame) _order[w++] = index;
+    }
+    _order.resize(w);
+    // A freed slot can be reused by a later start while its old index is still queued; drop
+    // the duplicates this can leave.
+    if (_order.size() != _liveRoutines) {
+        std::vector<bool> seen(_routines.size(), false);
+        size_t v = 0;
+        for (uint32_t index : _order)
+            if (!seen[index]) {
+                seen[index] = true;
+                _order[v++] = index;
+            }
+        _order.resize(v);
+    }
+}
+
+// --- tasks -----------------------------------------------------------------------------------
+
+CoroutineId Coroutines::RegisterTask(std::coroutine_handle<> frame, SceneId scene) {
+    uint32_t index;
+    if (!_freeTasks.empty()) {
+        index = _freeTasks.back();
+        _freeTasks.pop_back();
+    } else {
+        index = uint32_t(_tasks.size());
+        _tasks.emplace_back();
+    }
+    TaskEntry& t = _tasks[index];
+    t.frame = frame;
+    t.scene = scene;
+    _liveTasks++;
+    return {index, t.generation};
+}
+
+void Coroutines::UnregisterTask(CoroutineId id) {
+    if (!id || id.index >= _tasks.size()) return;
+    TaskEntry& t = _tasks[id.index];
+    if (t.generation != id.generation || !t.frame) return;
+    t.frame = {};
+    t.generation++;
+    _freeTasks.push_back(id.index);
+    _liveTasks--;
+}
+
+Task::promise_type* Coroutines::ResolveTask(CoroutineId id) const {
+    if (!id || id.index >= _tasks.size()) return nullptr;
+    const TaskEntry& t = _tasks[id.index];
+    if (t.generation != id.generation || !t.frame) return nullptr;
+    return &Task::Handle::from_address(t.frame.address()).promise();
+}
+
+void Coroutines::ResumeTask(CoroutineId id) {
+    if (_destroying) return;
+    Task::promise_type* p = ResolveTask(id);
+    if (!p || p->done) return;
+    Task::Handle::from_promise(*p).resume();
+}
+
+void Coroutines::DestroyScene(SceneId scene) {
+    bool wasDestroying = _destroying;
+    _destroying = true;
+    for (uint32_t i = 1; i < _routines.size(); ++i) {
+        RoutineEntry& e = _routines[i];
+        if (e.frame && e.scene == scene) FreeRoutine(i);
+    }
+    for (uint32_t i = 1; i < _tasks.size(); ++i) {
+        TaskEntry& t = _tasks[i];
+        if (!t.frame || t.scene != scene) continue;
+        auto frame = t.frame;
+        UnregisterTask({i, t.generation});
+        frame.destroy();
+    }
+    _destroying = wasDestroying;
+}
+
+void Coroutines::DestroyAll() {
+    _destroying = true;
+    for (uint32_t i = 1; i < _routines.size(); ++i)
+        if (_routines[i].frame) FreeRoutine(i);
+    for (uint32_t i = 1; i < _tasks.size(); ++i) {
+        TaskEntry& t = _tasks[i];
+        if (!t.frame) continue;
+        auto frame = t.frame;
+        UnregisterTask({i, t.generation});
+        frame.destroy();
+    }
+    _order.clear();
+    _destroying = false;
+}
+
+// --- Task ----------------------------------------------------------------------------------
+
+Task::promise_type::promise_type() {
+    Engine& engine = Engine::Current();
+    scene = engine.ActiveScene();
+    id = engine.Routines().RegisterTask(Handle::from_promise(*this), scene);
+}
+
+std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
+    promise_type& p = h.promise();
+    p.done = true;
+    Coroutines& runner = Engine::Current().Routines();
+    CoroutineId continuation = p.continuation;
+    if (p.detached) {
+        if (p.error) Log::Error(DescribeException(p.error));
+        runner.UnregisterTask(p.id);
+        h.destroy();
+    }
+    if (continuation) {
+        if (promise_type* next = runner.ResolveTask(continuation); next && !next->done)
+            return Handle::from_promise(*next);
+    }
+    return std::noop_coroutine();
+}
+
+bool Task::RoutineAwaiter::await_ready() {
+    Coroutines::StartResult result;
+    entry = Engine::Current().Routines().StartWrapped(std::move(routine), &result);
+    return result == Coroutines::StartResult::Completed;
+}
+
+void Task::RoutineAwaiter::await_suspend(Handle waiting) {
+    // A faulted routine leaves no entry: the waiting task never resumes (it is freed with its
+    // scene).
+    if (entry) Engine::Current().Routines().SetContinuation(entry, waiting.promise().id);
+}
+
+bool Task::TaskAwaiter::await_ready() {
+    promise_type* p = Engine::Current().Routines().ResolveTask(awaited);
+    return !p || p->done;
+}
+
+void Task::TaskAwaiter::await_suspend(Handle waiting) {
+    if (promise_type* p = Engine::Current().Routines().ResolveTask(awaited))
+        p->continuation = waiting.promise().id;
+}
+
+void Task::TaskAwaiter::await_resume() {
+    promise_type* p = Engine::Current().Routines().ResolveTask(awaited);
+    if (p && p->error) {
+        p->observed = true;
+        std::rethrow_exception(p->error);
+    }
+}
+
+bool Task::IsCompleted() const {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return false;
+    auto* p = engine->Routines().ResolveTask(_id);
+    return p && p->done;
+}
+
+bool Task::IsFaulted() const {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return false;
+    auto* p = engine->Routines().ResolveTask(_id);
+    return p && p->done && p->error;
+}
+
+bool Task::IsAlive() const {
+    Engine* engine = Engine::CurrentOrNull();
+    return engine && engine->Routines().ResolveTask(_id) != nullptr;
+}
+
+void Task::Detach() {
+    if (!_id) return;
+    Engine* engine = Engine::CurrentOrNull();
+    CoroutineId id = std::exchange(_id, {});
+    if (!engine) return;
+    Coroutines& runner = engine->Routines();
+    promise_type* p = runner.ResolveTask(id);
+    if (!p) return;
+    if (!p->done) {
+        p->detached = true;
+        return;
+    }
+    if (p->error && !p->observed) Log::Error(DescribeException(p->error));
+    auto h = Handle::from_promise(*p);
+    runner.UnregisterTask(id);
+    h.destroy();
+}
+
+}  // namespace upshot

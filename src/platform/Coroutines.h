@@ -1,0 +1,99 @@
+#pragma once
+/// The runner of routines and the registry of tasks, owned by the engine. Routines run in start
+/// order in phase 5 of the frame; a routine that stepped in this frame already (its first step,
+/// inside the call that started it) waits for the next.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Coroutine.h"
+#include "platform/Handle.h"
+
+namespace upshot {
+
+class Engine;
+struct TimeState;
+
+class Coroutines {
+public:
+    explicit Coroutines(Engine& engine) : _engine(engine) {}
+    ~Coroutines();
+    Coroutines(const Coroutines&) = delete;
+    Coroutines& operator=(const Coroutines&) = delete;
+
+    enum class StartResult { Running, Completed, Faulted };
+
+    /// Starts a routine owned by `owner` (stopped when it is deactivated or destroyed) in
+    /// `scene`, and runs its first step now.
+    CoroutineId Start(Routine routine, ObjectId owner, SceneId scene, StartResult* result = nullptr);
+    /// Starts a routine on the shared runner for a waiting task, in the active scene.
+    CoroutineId StartWrapped(Routine routine, StartResult* result);
+    /// Stops a routine; from inside its own step the stop takes effect when the step ends.
+    void Stop(CoroutineId id);
+    void StopOwnedBy(ObjectId owner);
+    bool IsRunning(CoroutineId id) const;
+    /// The task to resume in the step in which the routine ends.
+    void SetContinuation(CoroutineId routine, CoroutineId task);
+    size_t RunningRoutines() const { return _liveRoutines; }
+
+    /// Phase 5 of the frame.
+    void ResumeDue(const TimeState& time);
+
+    /// The shared runner object, created on first use in the persistent scene; null before.
+    ObjectId SharedRunner() const { return _sharedRunner; }
+
+    // --- tasks -------------------------------------------------------------------------------
+    CoroutineId RegisterTask(std::coroutine_handle<> frame, SceneId scene);
+    void UnregisterTask(CoroutineId id);
+    Task::promise_type* ResolveTask(CoroutineId id) const;
+    /// Resumes a suspended task now, if it still exists.
+    void ResumeTask(CoroutineId id);
+    size_t LiveTasks() const { return _liveTasks; }
+
+    /// Frees every routine and task of `scene`, without resuming anything.
+    void DestroyScene(SceneId scene);
+    /// Frees everything (engine shutdown).
+    void DestroyAll();
+
+private:
+    struct RoutineEntry {
+        Routine::Handle frame;
+        uint32_t generation = 1;
+        ObjectId owner;
+        SceneId scene = 0;
+        uint64_t lastFrame = 0;
+        CoroutineId continuation;
+        bool running = false;
+        bool stopRequested = false;
+    };
+    struct TaskEntry {
+        std::coroutine_handle<> frame;
+        uint32_t generation = 1;
+        SceneId scene = 0;
+    };
+
+    CoroutineId Launch(Routine routine, ObjectId owner, SceneId scene, StartResult* result);
+    /// Runs one step; returns how the routine stands afterwards.
+    StartResult StepEntry(uint32_t index);
+    void FreeRoutine(uint32_t index);
+    RoutineEntry* Entry(CoroutineId id);
+    const RoutineEntry* Entry(CoroutineId id) const;
+    bool Due(const RoutineEntry& e, const TimeState& time) const;
+
+    Engine& _engine;
+    std::vector<RoutineEntry> _routines{1};  // index 0 unused
+    std::vector<uint32_t> _freeRoutines;
+    std::vector<uint32_t> _order;  // start order of live routines (lazily compacted)
+    size_t _liveRoutines = 0;
+    std::vector<TaskEntry> _tasks{1};
+    std::vector<uint32_t> _freeTasks;
+    size_t _liveTasks = 0;
+    ObjectId _sharedRunner;
+    bool _destroying = false;
+};
+
+/// Describes an exception for the log.
+std::string DescribeException(const std::exception_ptr& error);
+
+}  // namespace upshot

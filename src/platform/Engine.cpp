@@ -1,0 +1,615 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+#include "platform/Log.h"
+
+namespace upshot {
+
+Engine* Engine::s_current = nullptr;
+
+GameObject* ResolveObject(ObjectId id) {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? e->Resolve(id) : nullptr;
+}
+
+Engine::Engine() : _slots(1), _coroutines(std::make_unique<Coroutines>(*this)) {
+    _previous = s_current;
+    s_current = this;
+}
+
+Engine::~Engine() {
+    // Routines first: their frames may hold handles, never the other way round.
+    _coroutines->DestroyAll();
+    for (size_t i = 1; i < _slots.size(); ++i) {
+        GameObject* go = _slots[i].object.get();
+        if (go && !go->transform().Parent()) DestroyImmediate(*go);
+    }
+    _coroutines->DestroyAll();
+    s_current = _previous;
+}
+
+Engine& Engine::Current() {
+    assert(s_current && "no engine: create an upshot::Engine first");
+    return *s_current;
+}
+
+Engine* Engine::CurrentOrNull() { return s_current; }
+
+void Engine::Guard(const char* where, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error(e.what());
+    } catch (...) {
+        Log::Error(std::string("unknown error in ") + where);
+    }
+}
+
+// --- objects ---------------------------------------------------------------------------------
+
+GameObject& Engine::NewObject(std::string name, SceneId scene) {
+    uint32_t index;
+    if (!_freeSlots.empty()) {
+        index = _freeSlots.back();
+        _freeSlots.pop_back();
+    } else {
+        index = uint32_t(_slots.size());
+        _slots.emplace_back();
+    }
+    Slot& s = _slots[index];
+    s.object.reset(new GameObject(*this, ObjectId{index, s.generation}, std::move(name), scene));
+    _liveObjects++;
+    return *s.object;
+}
+
+GameObject& Engine::CreateObject(std::string name, Transform* parent) {
+    GameObject& go = NewObject(std::move(name), parent ? parent->gameObject().Scene() : _activeScene);
+    if (parent) go.transform().SetParent(parent, false);
+    return go;
+}
+
+GameObject& Engine::CreateTemplate(std::string name) {
+    GameObject& go = NewObject(std::move(name), _activeScene);
+    go._isTemplate = true;
+    return go;
+}
+
+GameObject& Engine::CreatePersistentObject(std::string name) {
+    return NewObject(std::move(name), kPersistentScene);
+}
+
+GameObject* Engine::Resolve(ObjectId id) const {
+    if (!id || id.index >= _slots.size()) return nullptr;
+    const Slot& s = _slots[id.index];
+    if (s.generation != id.generation || !s.object) return nullptr;
+    return s.object.get();
+}
+
+GameObject* Engine::FindObject(const std::string& name) const {
+    for (size_t i = 1; i < _slots.size(); ++i)
+        if (_slots[i].object && _slots[i].object->Name() == name) return _slots[i].object.get();
+    return nullptr;
+}
+
+void Engine::CloneInto(const GameObject& from, GameObject& to, ObjectRemap& map,
+                       std::vector<GameObject*>& made) {
+    map.Add(from.Id(), to.Id());
+    made.push_back(&to);
+    to._activeSelf = from._activeSelf;
+    to._transform._localPosition = from._transform._localPosition;
+    to._transform._localRotation = from._transform._localRotation;
+    to._transform._localScale = from._transform._localScale;
+    for (auto& c : from._components) {
+        auto copy = c->Clone();
+        copy->_owner = &to;
+        to._components.push_back(std::move(copy));
+    }
+    for (Transform* child : from._transform.Children()) {
+        GameObject& cc = NewObject(child->gameObject().Name(), to.Scene());
+        cc._constructing = true;
+        cc._transform._parent = &to._transform;
+        to._transform._children.push_back(&cc._transform);
+        CloneInto(child->gameObject(), cc, map, made);
+    }
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Transform* parent, Vec3 position,
+                                Quat rotation) {
+    SceneId scene = parent ? parent->gameObject().Scene() : _activeScene;
+    GameObject& root = NewObject(original.Name(), scene);
+    root._constructing = true;
+    ObjectRemap map;
+    std::vector<GameObject*> made;
+    CloneInto(original, root, map, made);
+    for (GameObject* go : made)
+        for (auto& c : go->_components) c->RemapReferences(map);
+    if (parent) root._transform.SetParent(parent, false);
+    root._transform.SetPosition(position);
+    root._transform.SetRotation(rotation);
+    for (GameObject* go : made) {
+        go->_constructing = false;
+        for (auto& c : go->_components) OnAttach(*go, *c);
+    }
+    // Hooks run after the whole copy is assembled, so Awake sees its children and references.
+    if (root.ActiveInHierarchy()) ActivateTree(root);
+    return root;
+}
+
+void Engine::OnAttach(GameObject& go, Component& c) {
+    (void)go;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) RegisterBehaviour(*b);
+}
+
+void Engine::RegisterBehaviour(Behaviour& b) {
+    if (b._updateIndex >= 0) return;
+    b._updateIndex = int(_behaviours.size());
+    _behaviours.push_back(&b);
+}
+
+void Engine::AwakeComponent(Behaviour& b) {
+    if (b._awoken) return;
+    b._awoken = true;
+    Guard("Awake", [&] { b.Awake(); });
+}
+
+void Engine::CallEnable(Behaviour& b) {
+    if (b._enabledCalled || !b._enabled) return;
+    b._enabledCalled = true;
+    Guard("OnEnable", [&] { b.OnEnable(); });
+}
+
+void Engine::CallDisable(Behaviour& b) {
+    if (!b._enabledCalled) return;
+    b._enabledCalled = false;
+    Guard("OnDisable", [&] { b.OnDisable(); });
+}
+
+void Engine::ActivateTree(GameObject& go) {
+    if (!go.ActiveInHierarchy() || go._constructing) return;
+    // Index loop: hooks may add components or children.
+    for (size_t i = 0; i < go._components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(go._components[i].get());
+        if (!b) continue;
+        AwakeComponent(*b);
+        if (!go.ActiveInHierarchy()) return;  // a hook deactivated it
+        CallEnable(*b);
+    }
+    for (size_t i = 0; i < go._transform._children.size(); ++i)
+        ActivateTree(go._transform._children[i]->gameObject());
+}
+
+void Engine::DeactivateTree(GameObject& go) {
+    for (size_t i = 0; i < go._components.size(); ++i)
+        if (auto* b = dynamic_cast<Behaviour*>(go._components[i].get())) CallDisable(*b);
+    _coroutines->StopOwnedBy(go.Id());
+    for (size_t i = 0; i < go._transform._children.size(); ++i) {
+        GameObject& child = go._transform._children[i]->gameObject();
+        if (child._activeSelf) DeactivateTree(child);
+    }
+}
+
+void Engine::Destroy(GameObject& object) {
+    if (object._destroyQueued) return;
+    object._destroyQueued = true;
+    _destroyQueue.push_back(object.Id());
+}
+
+void Engine::Destroy(GameObject& object, float delay) {
+    ObjectId id = object.Id();
+    ScheduleCall({}, delay, false, [this, id] {
+        if (GameObject* go = Resolve(id)) Destroy(*go);
+    });
+}
+
+void Engine::DestroySubtree(GameObject& go) {
+    // Children first, last child first, so a parent's OnDestroy still sees nothing half-gone
+    // above it.
+    while (!go._transform._children.empty())
+        DestroySubtree(go._transform._children.back()->gameObject());
+    for (auto& c : go._components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_awoken)
+            Guard("OnDestroy", [&] { b->OnDestroy(); });
+    _coroutines->StopOwnedBy(go.Id());
+    for (FrameSystem* s : _systems) s->OnObjectDestroyed(go);
+    FreeObject(go);
+}
+
+void Engine::DestroyImmediate(GameObject& object) {
+    if (object.ActiveInHierarchy()) DeactivateTree(object);
+    DestroySubtree(object);
+}
+
+void Engine::FreeObject(GameObject& go) {
+    if (Transform* p = go._transform._parent) {
+        auto& siblings = p->_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &go._transform),
+                       siblings.end());
+        go._transform._parent = nullptr;
+    }
+    for (auto& c : go._components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_updateIndex >= 0) {
+            _behaviours[size_t(b->_updateIndex)] = nullptr;
+            b->_updateIndex = -1;
+            _deadBehaviours++;
+        }
+    uint32_t index = go.Id().index;
+    Slot& s = _slots[index];
+    auto owned = std::move(s.object);
+    s.generation++;
+    if (s.generation == 0) s.generation = 1;
+    _freeSlots.push_back(index);
+    _liveObjects--;
+    owned.reset();
+}
+
+void Engine::FlushDestroyQueue() {
+    // Destruction may queue more (OnDestroy hooks); loop until empty.
+    while (!_destroyQueue.empty()) {
+        auto queue = std::move(_destroyQueue);
+        _destroyQueue.clear();
+        for (ObjectId id : queue)
+            if (GameObject* go = Resolve(id)) DestroyImmediate(*go);
+    }
+}
+
+// --- frame loop -------------------------------------------------------------------------------
+
+void Engine::SetFixedStep(float dt, int maxStepsPerFrame) {
+    _fixedStep = dt;
+    _maxFixedSteps = maxStepsPerFrame;
+}
+
+void Engine::AddSystem(FrameSystem* system) { _systems.push_back(system); }
+
+void Engine::RemoveSystem(FrameSystem* system) {
+    _systems.erase(std::remove(_systems.begin(), _systems.end(), system), _systems.end());
+}
+
+void Engine::ScheduleCall(ObjectId owner, float delay, bool realTime, std::function<void()> fn) {
+    double now = realTime ? _time.realTime : _time.gameTime;
+    _timers.push_back({now + double(delay), realTime, owner, std::move(fn), _timerOrder++});
+}
+
+void Engine::RunTimers() {
+    if (_timers.empty()) return;
+    // Take the due timers out first: a call may schedule new ones.
+    std::vector<Timer> due, keep;
+    for (auto& t : _timers) {
+        bool isDue = (t.realTime ? _time.realTime : _time.gameTime) >= t.at;
+        (isDue ? due : keep).push_back(std::move(t));
+    }
+    if (due.empty()) {
+        _timers = std::move(keep);
+        return;
+    }
+    _timers = std::move(keep);
+    std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
+    for (auto& t : due) {
+        if (t.owner && !Resolve(t.owner)) continue;
+        Guard("delayed call", t.fn);
+    }
+}
+
+void Engine::Step(float dt) {
+    assert(!_inStep && "Step is not reentrant");
+    Engine* previous = s_current;
+    s_current = this;
+    _inStep = true;
+
+    // 1. input snapshot
+    _input = _inputQueue.Snapshot();
+
+    // 2. time
+    _time.frameCount++;
+    _time.unscaledDeltaTime = dt;
+    _time.deltaTime = dt * _time.timeScale;
+    _time.realTime += double(dt);
+    _time.gameTime += double(_time.deltaTime);
+
+    // 3. Start of new behaviours; 4. Update in creation order. Behaviours made during these
+    // phases start and update from the next frame on.
+    const size_t count = _behaviours.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b || b->_started || !b->IsActiveAndEnabled()) continue;
+        b->_started = true;
+        Guard("Start", [&] { b->Start(); });
+    }
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b || !b->_started || !b->IsActiveAndEnabled()) continue;
+        Guard("Update", [&] { b->Update(); });
+    }
+
+    // 5. routine resumption
+    _coroutines->ResumeDue(_time);
+
+    // 6. tweens, animators, particles; delayed calls
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->LateTick(_time);
+    RunTimers();
+
+    // 7. fixed physics steps, capped so a long frame cannot spiral
+    if (_fixedStep > 0) {
+        _fixedAccumulator += double(_time.deltaTime);
+        int steps = 0;
+        while (_fixedAccumulator >= double(_fixedStep) && steps < _maxFixedSteps) {
+            for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedTick(_fixedStep);
+            _fixedAccumulator -= double(_fixedStep);
+            steps++;
+        }
+        if (steps == _maxFixedSteps && _fixedAccumulator > double(_fixedStep))
+            _fixedAccumulator = 0;
+    }
+
+    // 8. end-of-frame destruction, then a requested scene load
+    FlushDestroyQueue();
+    if (_deadBehaviours > 64 && _deadBehaviours * 2 > _behaviours.size()) {
+        size_t w = 0;
+        for (Behaviour* b : _behaviours)
+            if (b) {
+                b->_updateIndex = int(w);
+                _behaviours[w++] = b;
+            }
+        _behaviours.resize(w);
+        _deadBehaviours = 0;
+    }
+    _inStep = false;
+    if (!_pendingScene.empty()) {
+        std::string name = std::move(_pendingScene);
+        _pendingScene.clear();
+        LoadSceneNow(name);
+    }
+    s_current = previous;
+}
+
+// --- scenes -----------------------------------------------------------------------------------
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    _sceneBuilders[name] = std::move(builder);
+}
+
+void Engine::LoadScene(const std::string& name) {
+    if (!_inStep) {
+        LoadSceneNow(name);
+        return;
+    }
+    _pendingScene = name;
+}
+
+void Engine::UnloadScene(SceneId scene) {
+    if (scene == kPersistentScene) return;
+    _coroutines->DestroyScene(scene);
+    for (size_t i = 1; i < _slots.size(); ++i) {
+        GameObject* go = _slots[i].object.get();
+        if (go && go->Scene() == scene && !go->transform().Parent()) DestroyImmediate(*go);
+    }
+    // Routines started by OnDisable/OnDestroy hooks of the dying scene die with it too.
+    _coroutines->DestroyScene(scene);
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
+                                 [&](const Timer& t) {
+                                     return t.owner && !Resolve(t.owner);
+                                 }),
+                  _timers.end());
+    _destroyQueue.clear();
+}
+
+void Engine::UnloadActiveScene() {
+    if (_activeScene != 0) UnloadScene(_activeScene);
+    _activeScene = 0;
+    _activeSceneName.clear();
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+    auto it = _sceneBuilders.find(name);
+    if (it == _sceneBuilders.end()) throw std::runtime_error("Scene '" + name + "' is not registered");
+    Engine* previous = s_current;
+    s_current = this;
+    UnloadActiveScene();
+    _activeScene = _nextSceneId++;
+    _activeSceneName = name;
+    SceneBuilder builder = it->second;  // the builder may register scenes
+    Guard("scene load", [&] { builder(*this); });
+    s_current = previous;
+}
+
+// --- GameObject, Transform, Behaviour ----------------------------------------------------------
+
+GameObject::GameObject(Engine& engine, ObjectId id, std::string name, SceneId scene)
+    : _engine(&engine), _id(id), _name(std::move(name)), _scene(scene), _transform(*this) {}
+
+GameObject::~GameObject() {
+    // Children are destroyed before their parent by the engine; clear links defensively.
+    for (Transform* c : _transform._children) c->_parent = nullptr;
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* go = this; go; go = go->_transform.Parent() ? &go->_transform.Parent()->gameObject() : nullptr) {
+        if (!go->_activeSelf || go->_isTemplate) return false;
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == _activeSelf) return;
+    bool was = ActiveInHierarchy();
+    if (!active && was) {
+        _engine->DeactivateTree(*this);
+        _activeSelf = false;
+        return;
+    }
+    _activeSelf = active;
+    if (active && !was && ActiveInHierarchy()) _engine->ActivateTree(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->_owner = this;
+    Component& ref = *c;
+    _components.push_back(std::move(c));
+    if (_constructing) return;
+    _engine->OnAttach(*this, ref);
+    if (auto* b = dynamic_cast<Behaviour*>(&ref); b && ActiveInHierarchy()) {
+        _engine->AwakeComponent(*b);
+        if (ActiveInHierarchy()) _engine->CallEnable(*b);
+    }
+}
+
+void GameObject::RemoveComponent(Component& component) {
+    for (size_t i = 0; i < _components.size(); ++i) {
+        if (_components[i].get() != &component) continue;
+        if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+            _engine->CallDisable(*b);
+            if (b->_awoken) Engine::Guard("OnDestroy", [&] { b->OnDestroy(); });
+            if (b->_updateIndex >= 0) {
+                _engine->_behaviours[size_t(b->_updateIndex)] = nullptr;
+                b->_updateIndex = -1;
+                _engine->_deadBehaviours++;
+            }
+        }
+        auto owned = std::move(_components[i]);
+        _components.erase(_components.begin() + long(i));
+        return;
+    }
+}
+
+Transform* Transform::Find(const std::string& name) const {
+    for (Transform* c : _children)
+        if (c->gameObject().Name() == name) return c;
+    return nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) return;
+    for (Transform* p = parent; p; p = p->_parent)
+        assert(p != this && "SetParent would make a cycle");
+    Vec3 worldPos{};
+    Quat worldRot{};
+    Vec3 worldScale{};
+    if (worldPositionStays) {
+        worldPos = Position();
+        worldRot = Rotation();
+        worldScale = LossyScale();
+    }
+    bool wasActive = _owner->ActiveInHierarchy();
+    if (_parent) {
+        auto& s = _parent->_children;
+        s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    }
+    _parent = parent;
+    if (parent) parent->_children.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
+        _localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                           ps.z != 0 ? worldScale.z / ps.z : 0);
+    }
+    if (_owner->_constructing) return;
+    bool isActive = _owner->ActiveInHierarchy();
+    if (wasActive && !isActive) _owner->engine().DeactivateTree(*_owner);
+    if (!wasActive && isActive) _owner->engine().ActivateTree(*_owner);
+}
+
+Mat4 Transform::LocalMatrix() const {
+    Mat4 m = glm::translate(Mat4(1.0f), _localPosition);
+    m *= glm::mat4_cast(_localRotation);
+    m = glm::scale(m, _localScale);
+    return m;
+}
+
+Mat4 Transform::LocalToWorldMatrix() const {
+    Mat4 m = LocalMatrix();
+    for (const Transform* p = _parent; p; p = p->_parent) m = p->LocalMatrix() * m;
+    return m;
+}
+
+Vec3 Transform::Position() const {
+    if (!_parent) return _localPosition;
+    return TransformPoint(_parent->LocalToWorldMatrix(), _localPosition);
+}
+
+void Transform::SetPosition(Vec3 worldPosition) {
+    if (!_parent) {
+        _localPosition = worldPosition;
+        return;
+    }
+    _localPosition = TransformPoint(glm::inverse(_parent->LocalToWorldMatrix()), worldPosition);
+}
+
+Quat Transform::Rotation() const {
+    Quat q = _localRotation;
+    for (const Transform* p = _parent; p; p = p->_parent) q = p->_localRotation * q;
+    return q;
+}
+
+void Transform::SetRotation(Quat worldRotation) {
+    if (!_parent) {
+        _localRotation = worldRotation;
+        return;
+    }
+    _localRotation = glm::inverse(_parent->Rotation()) * worldRotation;
+}
+
+Vec3 Transform::LossyScale() const {
+    Vec3 s = _localScale;
+    for (const Transform* p = _parent; p; p = p->_parent) s *= p->_localScale;
+    return s;
+}
+
+void Transform::LookAt(Vec3 target, Vec3 worldUp) {
+    Vec3 forward = target - Position();
+    if (glm::length(forward) < 1e-6f) return;
+    forward = glm::normalize(forward);
+    // quatLookAt looks down -z; our forward axis is +z.
+    SetRotation(glm::quatLookAtLH(forward, worldUp));
+}
+
+void Transform::RotateWorld(Vec3 axis, float degrees) {
+    SetRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) * Rotation());
+}
+
+Behaviour::~Behaviour() = default;
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (enabled == _enabled) return;
+    _enabled = enabled;
+    GameObject* go = &gameObject();
+    if (!go || !go->ActiveInHierarchy()) return;
+    Engine& e = go->engine();
+    if (enabled) {
+        e.AwakeComponent(*this);
+        e.CallEnable(*this);
+    } else {
+        e.CallDisable(*this);
+    }
+}
+
+bool Behaviour::IsActiveAndEnabled() const {
+    return _enabled && _enabledCalled && gameObject().ActiveInHierarchy();
+}
+
+CoroutineId Behaviour::StartCoroutine(Routine routine) {
+    Engine& e = gameObject().engine();
+    if (!gameObject().ActiveInHierarchy()) {
+        Log::Error("Coroutine couldn't be started because the game object '" + gameObject().Name() +
+                   "' is inactive!");
+        return {};
+    }
+    return e.Routines().Start(std::move(routine), gameObject().Id(), gameObject().Scene());
+}
+
+void Behaviour::StopCoroutine(CoroutineId id) { gameObject().engine().Routines().Stop(id); }
+
+void Behaviour::StopAllCoroutines() {
+    gameObject().engine().Routines().StopOwnedBy(gameObject().Id());
+}
+
+void Behaviour::Invoke(std::function<void()> fn, float delay) {
+    gameObject().engine().ScheduleCall(gameObject().Id(), delay, false, std::move(fn));
+}
+
+}  // namespace upshot

@@ -1,0 +1,194 @@
+#pragma once
+/// The engine: owns every scene object, runs the frame loop and keeps time. One engine is
+/// current at a time (`Engine::Current()`); handles and routines resolve through it.
+///
+/// The order of one frame (`Step`):
+///   1. input snapshot            5. routine resumption
+///   2. time                      6. frame systems: tweens, animators, particles; delayed calls
+///   3. Start of new behaviours   7. fixed physics steps (capped per frame)
+///   4. Update in creation order  8. end-of-frame destruction, then a requested scene load
+/// The backend renders after Step returns.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Coroutines.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+
+namespace upshot {
+
+/// Clocks of the current frame, all driven by Step, never by the OS clock.
+struct TimeState {
+    double gameTime = 0;      ///< seconds of game time (scaled) since start
+    double realTime = 0;      ///< unscaled real seconds since start
+    float deltaTime = 0;      ///< this frame's duration in game time
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    uint64_t frameCount = 0;  ///< frames stepped so far, this one included
+};
+
+/// Per-frame work outside behaviours (tweens, animators, particles, physics).
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    /// Phase 6 of the frame.
+    virtual void LateTick(const TimeState&) {}
+    /// Phase 7: called once per fixed step of `dt` seconds.
+    virtual void FixedTick(float /*dt*/) {}
+    /// The object is being destroyed; drop what refers to it.
+    virtual void OnObjectDestroyed(GameObject&) {}
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // --- objects -------------------------------------------------------------------------
+    /// A new active object in the active scene (or under `parent`, in its scene).
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// A new object template: an inactive tree root that only Instantiate copies.
+    GameObject& CreateTemplate(std::string name);
+    /// A new object kept across scene loads (like the shared routine runner).
+    GameObject& CreatePersistentObject(std::string name);
+    GameObject* Resolve(ObjectId id) const;
+    /// Copies `original` and its descendants under `parent` at a world position and rotation.
+    GameObject& Instantiate(const GameObject& original, Transform* parent, Vec3 position,
+                            Quat rotation);
+    /// Destroys at the end of the frame; destroying twice is harmless.
+    void Destroy(GameObject& object);
+    /// Destroys after `delay` seconds of game time.
+    void Destroy(GameObject& object, float delay);
+    /// Destroys now, with its descendants (hooks run first).
+    void DestroyImmediate(GameObject& object);
+    /// Number of live objects (templates and persistent objects included).
+    size_t ObjectCount() const { return _liveObjects; }
+    /// Every live object whose name is `name`, in creation order of slots.
+    GameObject* FindObject(const std::string& name) const;
+
+    // --- frame loop ------------------------------------------------------------------------
+    /// Runs one frame of `dt` seconds of real time.
+    void Step(float dt);
+    const TimeState& Time() const { return _time; }
+    void SetTimeScale(float scale) { _time.timeScale = scale; }
+    /// Fixed physics step and the most steps one frame may run.
+    void SetFixedStep(float dt, int maxStepsPerFrame);
+    float FixedStep() const { return _fixedStep; }
+
+    InputQueue& InputEvents() { return _inputQueue; }
+    const InputState& Input() const { return _input; }
+    /// Replaces the current frame's input (tests use it between frames).
+    void SetInput(const InputState& state) { _input = state; }
+
+    void AddSystem(FrameSystem* system);
+    void RemoveSystem(FrameSystem* system);
+
+    /// Calls `fn` after `delay` seconds (game time, or real time when `realTime`), unless
+    /// `owner` is set and destroyed first.
+    void ScheduleCall(ObjectId owner, float delay, bool realTime, std::function<void()> fn);
+
+    // --- scenes ----------------------------------------------------------------------------
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    /// Loads a scene by name at the end of the current frame: the active scene's objects,
+    /// routines and tasks are destroyed, then the builder runs.
+    void LoadScene(const std::string& name);
+    /// Loads now (start-up and tests; never from inside a frame).
+    void LoadSceneNow(const std::string& name);
+    const std::string& ActiveSceneName() const { return _activeSceneName; }
+    SceneId ActiveScene() const { return _activeScene; }
+    /// Unloads the active scene without loading another.
+    void UnloadActiveScene();
+
+    Coroutines& Routines() { return *_coroutines; }
+
+    /// Runs `fn`, logging an exception at error level instead of letting it pass.
+    static void Guard(const char* where, const std::function<void()>& fn);
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Transform;
+
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        uint32_t generation = 1;
+    };
+    struct Timer {
+        double at;
+        bool realTime;
+        ObjectId owner;
+        std::function<void()> fn;
+        uint64_t order;
+    };
+
+    GameObject& NewObject(std::string name, SceneId scene);
+    void FreeObject(GameObject& object);
+    void CloneInto(const GameObject& from, GameObject& to, ObjectRemap& map,
+                   std::vector<GameObject*>& made);
+    void RegisterBehaviour(Behaviour& b);
+    void AwakeComponent(Behaviour& b);
+    void OnAttach(GameObject& go, Component& c);
+    /// Hooks for a tree that just became active (Awake, OnEnable) or inactive (OnDisable).
+    void ActivateTree(GameObject& go);
+    void DeactivateTree(GameObject& go);
+    void CallEnable(Behaviour& b);
+    void CallDisable(Behaviour& b);
+    void DestroySubtree(GameObject& go);
+    void RunTimers();
+    void FlushDestroyQueue();
+    void UnloadScene(SceneId scene);
+
+    static Engine* s_current;
+    Engine* _previous = nullptr;
+
+    std::vector<Slot> _slots;  // slot 0 unused: index 0 means null
+    std::vector<uint32_t> _freeSlots;
+    size_t _liveObjects = 0;
+
+    std::vector<Behaviour*> _behaviours;  // creation order; nullptr once destroyed
+    size_t _deadBehaviours = 0;
+    std::vector<ObjectId> _destroyQueue;
+    std::vector<Timer> _timers;
+    uint64_t _timerOrder = 0;
+
+    TimeState _time;
+    float _fixedStep = 1.0f / 60.0f;
+    int _maxFixedSteps = 4;
+    double _fixedAccumulator = 0;
+    InputQueue _inputQueue;
+    InputState _input;
+    std::vector<FrameSystem*> _systems;
+
+    std::map<std::string, SceneBuilder> _sceneBuilders;
+    std::string _activeSceneName;
+    SceneId _activeScene = 0;
+    SceneId _nextSceneId = 1;
+    std::string _pendingScene;
+    bool _inStep = false;
+
+    std::unique_ptr<Coroutines> _coroutines;
+};
+
+/// Clocks of the current engine's frame.
+namespace Time {
+inline float GameTime() { return float(Engine::Current().Time().gameTime); }
+inline float RealTime() { return float(Engine::Current().Time().realTime); }
+inline float DeltaTime() { return Engine::Current().Time().deltaTime; }
+inline float UnscaledDeltaTime() { return Engine::Current().Time().unscaledDeltaTime; }
+inline uint64_t FrameCount() { return Engine::Current().Time().frameCount; }
+}  // namespace Time
+
+/// Scene 0 holds the objects that outlive scene loads.
+constexpr SceneId kPersistentScene = 0;
+
+}  // namespace upshot

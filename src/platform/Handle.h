@@ -1,0 +1,70 @@
+#pragma once
+/// Weak references to scene objects: an index plus a generation, zero meaning null. The
+/// generation is bumped when a slot is reused, so a handle to a destroyed object resolves to
+/// nothing. No raw pointer to a scene object is kept across frames; keep a handle.
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace upshot {
+
+struct ObjectId {
+    uint32_t index = 0;  ///< 0 = null
+    uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const ObjectId&) const = default;
+};
+
+struct ObjectIdHash {
+    size_t operator()(ObjectId id) const noexcept {
+        return (size_t(id.index) << 32) ^ size_t(id.generation);
+    }
+};
+
+class GameObject;
+
+/// Resolves an id through the current engine; nullptr when the object no longer exists.
+GameObject* ResolveObject(ObjectId id);
+
+/// Maps the ids of a template's objects to the ids of their copies during Instantiate.
+class ObjectRemap {
+public:
+    void Add(ObjectId from, ObjectId to) { _map[from] = to; }
+    /// The copy's id for an id inside the copied tree; other ids are returned unchanged.
+    ObjectId Map(ObjectId id) const {
+        auto it = _map.find(id);
+        return it == _map.end() ? id : it->second;
+    }
+
+private:
+    std::unordered_map<ObjectId, ObjectId, ObjectIdHash> _map;
+};
+
+/// A weak reference to a scene object (T = GameObject) or to the first component of type T on it.
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    explicit Handle(ObjectId id) : _id(id) {}
+    Handle(const T* target);  // defined in GameObject.h
+
+    T* Get() const;  // defined in GameObject.h
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    /// True while the object exists.
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsAlive() const { return Get() != nullptr; }
+
+    ObjectId Id() const { return _id; }
+    void Reset() { _id = {}; }
+    bool operator==(const Handle& o) const { return _id == o._id; }
+
+    /// The handle of the copy when the target lies in a tree being instantiated.
+    void Remap(const ObjectRemap& map) { _id = map.Map(_id); }
+
+private:
+    ObjectId _id;
+};
+
+}  // namespace upshot

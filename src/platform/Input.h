@@ -1,0 +1,47 @@
+#pragma once
+/// The input state of one frame, filled by the backend (or a test) and snapshotted by the frame
+/// loop. The primary pointer is the left mouse button or the first touch.
+
+#include <set>
+#include <string>
+
+#include "platform/Math.h"
+
+namespace upshot {
+
+/// Keys the game knows by name.
+enum class Key { None, Escape, Back, F11, Space, Return, H };
+
+/// What the game reads during a frame.
+struct InputState {
+    Vec2 pointerPosition{0, 0};  ///< pixels, origin at the bottom left
+    bool pointerHeld = false;
+    bool pointerPressed = false;   ///< went down this frame
+    bool pointerReleased = false;  ///< went up this frame
+    std::set<Key> keysPressed;     ///< went down this frame
+    Vec2 screenSize{1080, 1920};   ///< pixels
+
+    bool KeyPressed(Key k) const { return keysPressed.count(k) != 0; }
+};
+
+/// Collects events between frames; the frame loop turns them into the next InputState.
+class InputQueue {
+public:
+    void PointerDown(Vec2 position);
+    void PointerMove(Vec2 position);
+    void PointerUp(Vec2 position);
+    void KeyDown(Key key);
+    void SetScreenSize(Vec2 size);
+
+    /// The state of the frame that starts now; pressed and released flags last one frame.
+    InputState Snapshot();
+
+private:
+    InputState _pending;
+    bool _down = false;
+};
+
+Key KeyFromName(const std::string& name);
+const char* KeyName(Key key);
+
+}  // namespace upshot

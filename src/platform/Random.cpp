@@ -1,0 +1,58 @@
+#include "platform/Random.h"
+
+namespace upshot {
+
+namespace {
+struct RandomState {
+    std::unique_ptr<RandomSource> source = std::make_unique<MersenneSource>(5489u);
+    uint64_t draws = 0;
+};
+RandomState& State() {
+    static RandomState state;
+    return state;
+}
+}  // namespace
+
+int MersenneSource::NextInt(int a, int b) {
+    // Unbiased: rejection sampling on the top of the 32-bit range.
+    const uint64_t span = uint64_t(int64_t(b) - int64_t(a));
+    const uint64_t limit = (uint64_t(1) << 32) - ((uint64_t(1) << 32) % span);
+    uint64_t x;
+    do {
+        x = _engine();
+    } while (x >= limit);
+    return int(int64_t(a) + int64_t(x % span));
+}
+
+float MersenneSource::NextFloat(float a, float b) {
+    // 24 bits, mapped onto [0, 1] with both ends reachable.
+    const float u = float(_engine() >> 8) / float((1u << 24) - 1u);
+    float v = a + (b - a) * u;
+    if (v > b) v = b;  // guard against rounding past the end
+    if (v < a) v = a;
+    return v;
+}
+
+int Random::Range(int a, int b) {
+    RandomState& s = State();
+    s.draws++;
+    if (b <= a) return a;
+    return s.source->NextInt(a, b);
+}
+
+float Random::Range(float a, float b) {
+    RandomState& s = State();
+    s.draws++;
+    return s.source->NextFloat(a, b);
+}
+
+void Random::InitState(uint32_t seed) { State().source = std::make_unique<MersenneSource>(seed); }
+
+void Random::SetSource(std::unique_ptr<RandomSource> source) {
+    State().source = source ? std::move(source) : std::make_unique<MersenneSource>(5489u);
+}
+
+uint64_t Random::DrawCount() { return State().draws; }
+void Random::ResetDrawCount() { State().draws = 0; }
+
+}  // namespace upshot
