@@ -72,8 +72,19 @@ public:
     void DestroyImmediate(GameObject& object);
     /// Number of live objects (templates and persistent objects included).
     size_t ObjectCount() const { return _liveObjects; }
-    /// Every live object whose name is `name`, in creation order of slots.
+    /// The first live object (not a template) named `name`, in slot order.
     GameObject* FindObject(const std::string& name) const;
+    /// The first component of type T on a live object (not a template) for which `pred` holds.
+    template <class T, class Pred>
+    T* FindComponent(Pred pred) const {
+        for (size_t i = 1; i < _slots.size(); ++i) {
+            const GameObject* go = _slots[i].object.get();
+            if (!go || go->IsTemplate()) continue;
+            for (auto& c : go->Components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && pred(*t)) return t;
+        }
+        return nullptr;
+    }
 
     // --- frame loop ------------------------------------------------------------------------
     /// Runs one frame of `dt` seconds of real time.

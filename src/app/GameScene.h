@@ -1,0 +1,22 @@
+#pragma once
+/// Assembles the game scene from its designer data: camera, templates, board objects, warning,
+/// popup UI, tutorial overlay and hand, particles, and last the game manager with its drawing
+/// controller (whose creation reads the game manager).
+
+#include <memory>
+
+#include "app/SceneData.h"
+#include "platform/Engine.h"
+
+namespace upshot {
+
+/// The scene's name, as Restart reloads it.
+constexpr const char* kGameSceneName = "Game";
+
+/// Builds the objects of the game scene into the active scene of `engine`.
+void BuildGameScene(Engine& engine, const SceneData& data);
+
+/// Registers the game scene under kGameSceneName; the data is shared by every reload.
+void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data);
+
+}  // namespace upshot

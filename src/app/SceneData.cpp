@@ -1,0 +1,341 @@
+#include "app/SceneData.h"
+
+#include <filesystem>
+#include <regex>
+
+#include "game/GameConfigurationLoader.h"
+
+namespace upshot {
+
+using nlohmann::json;
+
+std::string DataSource::Resolve(const std::string& relative) const {
+    if (!overlayDir.empty()) {
+        std::filesystem::path p = std::filesystem::path(overlayDir) / relative;
+        if (std::filesystem::exists(p)) return p.string();
+    }
+    return (std::filesystem::path(shippedDir) / relative).string();
+}
+
+std::string DataSource::DisplayName(const std::string& relative) const {
+    if (!overlayDir.empty() && std::filesystem::exists(std::filesystem::path(overlayDir) / relative))
+        return (std::filesystem::path(overlayDir) / relative).string();
+    return "assets/" + relative;
+}
+
+DataSource DataSource::Shipped() {
+    DataSource s;
+    s.shippedDir = UPSHOT_ASSETS_DIR;
+    return s;
+}
+
+namespace {
+
+const char* kMaterialsFile = "scenes/materials.json";
+const char* kGameFile = "scenes/game.json";
+const char* kSceneFile = "scenes/scene.json";
+const char* kAnimationsFile = "scenes/animations.json";
+
+/// A --set value: JSON when it parses, "6,12" as a list of numbers, otherwise a string.
+json ParseOverride(const std::string& value) {
+    try {
+        return json::parse(value);
+    } catch (const json::parse_error&) {
+    }
+    static const std::regex kNumberList(R"(^\s*-?\d+(\.\d+)?(\s*,\s*-?\d+(\.\d+)?)+\s*$)");
+    if (std::regex_match(value, kNumberList)) {
+        json list = json::array();
+        std::string item;
+        for (size_t i = 0; i <= value.size(); ++i) {
+            if (i == value.size() || value[i] == ',') {
+                list.push_back(json::parse(item));
+                item.clear();
+            } else {
+                item += value[i];
+            }
+        }
+        return list;
+    }
+    return value;
+}
+
+void ReadMaterials(const DataReader& r, SceneData& out) {
+    r.RejectUnknown({"Materials"});
+    DataReader list(r.Node(), r.File(), "", r.Errors());
+    if (!r.Child("Materials", list)) return;
+    for (auto it = list.Node().begin(); it != list.Node().end(); ++it) {
+        DataReader m(*it, r.File(), "Materials." + it.key(), r.Errors());
+        if (!m.IsObject()) {
+            m.Fail("", "must be an object");
+            continue;
+        }
+        m.RejectUnknown({"Color"});
+        auto material = std::make_shared<Material>();
+        material->name = it.key();
+        m.Read("Color", material->color);
+        out.Materials[it.key()] = material;
+    }
+}
+
+TrackProperty ParseProperty(const std::string& s, bool& ok) {
+    static const std::pair<const char*, TrackProperty> kNames[] = {
+        {"LocalPositionX", TrackProperty::LocalPositionX}, {"LocalPositionY", TrackProperty::LocalPositionY},
+        {"LocalPositionZ", TrackProperty::LocalPositionZ}, {"LocalScaleX", TrackProperty::LocalScaleX},
+        {"LocalScaleY", TrackProperty::LocalScaleY},       {"LocalScaleZ", TrackProperty::LocalScaleZ},
+        {"LocalScale", TrackProperty::LocalScale},         {"Alpha", TrackProperty::Alpha},
+        {"Active", TrackProperty::Active}};
+    for (auto& [name, p] : kNames)
+        if (s == name) {
+            ok = true;
+            return p;
+        }
+    ok = false;
+    return TrackProperty::LocalScale;
+}
+
+void ReadAnimators(const DataReader& r, SceneData& out) {
+    r.RejectUnknown({"Controllers"});
+    DataReader controllers(r.Node(), r.File(), "", r.Errors());
+    if (!r.Child("Controllers", controllers)) return;
+    for (auto it = controllers.Node().begin(); it != controllers.Node().end(); ++it) {
+        DataReader c(*it, r.File(), "Controllers." + it.key(), r.Errors());
+        if (!c.IsObject()) {
+            c.Fail("", "must be an object");
+            continue;
+        }
+        c.RejectUnknown({"States", "Clips"});
+        auto controller = std::make_shared<AnimatorController>();
+        controller->name = it.key();
+        std::vector<DataReader> clips;
+        if (c.Array("Clips", clips)) {
+            for (auto& clipReader : clips) {
+                clipReader.RejectUnknown({"Name", "Length", "Loop", "Tracks"});
+                AnimationClip clip;
+                clipReader.Read("Name", clip.name);
+                if (clipReader.Read("Length", clip.length) && !(clip.length > 0))
+                    clipReader.Fail("Length", "must be greater than 0");
+                clipReader.Read("Loop", clip.loop, false);
+                if (controller->FindClip(clip.name))
+                    clipReader.Fail("Name", "clip \"" + clip.name + "\" is defined twice");
+                std::vector<DataReader> tracks;
+                if (clipReader.Array("Tracks", tracks, false)) {
+                    for (auto& t : tracks) {
+                        t.RejectUnknown({"Path", "Property", "Curve"});
+                        AnimationTrack track;
+                        t.Read("Path", track.path, false);
+                        std::string property;
+                        if (t.Read("Property", property)) {
+                            bool ok = false;
+                            track.property = ParseProperty(property, ok);
+                            if (!ok) t.Fail("Property", "unknown property \"" + property + "\"");
+                        }
+                        t.Read("Curve", track.curve);
+                        clip.tracks.push_back(std::move(track));
+                    }
+                }
+                controller->clips.push_back(std::move(clip));
+            }
+        }
+        std::vector<DataReader> states;
+        if (c.Array("States", states)) {
+            for (auto& s : states) {
+                s.RejectUnknown({"Name", "Clip"});
+                AnimatorState state;
+                s.Read("Name", state.name);
+                if (s.Read("Clip", state.clip) && !controller->FindClip(state.clip))
+                    s.Fail("Clip", "no clip named \"" + state.clip + "\"");
+                if (controller->FindState(state.name))
+                    s.Fail("Name", "state \"" + state.name + "\" is defined twice");
+                controller->states.push_back(std::move(state));
+            }
+        }
+        out.Animators[it.key()] = controller;
+    }
+}
+
+void ReadSprite(const DataReader& r, const std::string& key, SpriteData& out,
+                const std::vector<std::string>& extraFields = {}) {
+    DataReader s(r.Node(), r.File(), "", r.Errors());
+    if (!r.Child(key, s)) return;
+    std::vector<std::string> known = {"Sprite", "Color", "Position", "EulerAngles", "Size", "SortingOrder"};
+    known.insert(known.end(), extraFields.begin(), extraFields.end());
+    s.RejectUnknown(known);
+    s.Read("Sprite", out.Sprite);
+    s.Read("Color", out.Tint, false);
+    s.Read("Position", out.Position, false);
+    s.Read("EulerAngles", out.EulerAngles, false);
+    s.Read("Size", out.Size, false);
+    s.Read("SortingOrder", out.SortingOrder, false);
+}
+
+void RequireController(const DataReader& r, const std::string& field, const std::string& name,
+                       const SceneData& data, const std::vector<std::string>& states,
+                       const std::vector<std::string>& clips) {
+    auto it = data.Animators.find(name);
+    if (it == data.Animators.end()) {
+        r.Fail(field, "no animation controller named \"" + name + "\" in " + kAnimationsFile);
+        return;
+    }
+    for (auto& s : states)
+        if (!it->second->FindState(s)) r.Fail(field, "controller \"" + name + "\" lacks the state \"" + s + "\"");
+    for (auto& c : clips)
+        if (!it->second->FindClip(c)) r.Fail(field, "controller \"" + name + "\" lacks the clip \"" + c + "\"");
+}
+
+void ReadScene(const DataReader& r, SceneData& out) {
+    r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning", "Popup",
+                     "TutorialOverlay", "TutorialHand", "WinParticles"});
+    DataReader cam(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Camera", cam)) {
+        cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "Background"});
+        cam.Read("Position", out.Camera.Position);
+        cam.Read("EulerAngles", out.Camera.EulerAngles, false);
+        if (cam.Read("FieldOfView", out.Camera.FieldOfView) &&
+            !(out.Camera.FieldOfView > 1 && out.Camera.FieldOfView < 179))
+            cam.Fail("FieldOfView", "must be between 1 and 179 degrees");
+        cam.Read("Background", out.Camera.Background, false);
+    }
+    DataReader cube(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Cube", cube)) {
+        cube.RejectUnknown({"MeshScale", "FadeInCurve", "FadeOutCurve", "Duration", "RandomVariation",
+                            "DestroyAfterFadeOut", "SpringDamping", "SpringMass", "SpringStiffness",
+                            "ExplosionForce", "ExplosionRadius", "ExplosionUpwardsModifier"});
+        CubeData& c = out.Cube;
+        cube.Read("MeshScale", c.MeshScale, false);
+        cube.Read("FadeInCurve", c.FadeInCurve);
+        cube.Read("FadeOutCurve", c.FadeOutCurve);
+        cube.Read("Duration", c.Duration, false);
+        cube.Read("RandomVariation", c.RandomVariation, false);
+        cube.Read("DestroyAfterFadeOut", c.DestroyAfterFadeOut, false);
+        cube.Read("SpringDamping", c.SpringDamping, false);
+        if (cube.Read("SpringMass", c.SpringMass, false) && !(c.SpringMass > 0))
+            cube.Fail("SpringMass", "must be greater than 0");
+        cube.Read("SpringStiffness", c.SpringStiffness, false);
+        cube.Read("ExplosionForce", c.ExplosionForce, false);
+        cube.Read("ExplosionRadius", c.ExplosionRadius, false);
+        cube.Read("ExplosionUpwardsModifier", c.ExplosionUpwardsModifier, false);
+    }
+    DataReader fractured(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("FracturedCube", fractured)) {
+        fractured.RejectUnknown({"Pieces"});
+        std::vector<DataReader> pieces;
+        if (fractured.Array("Pieces", pieces)) {
+            for (auto& p : pieces) {
+                p.RejectUnknown({"Position", "Size"});
+                FracturePiece piece;
+                p.Read("Position", piece.Position);
+                if (p.Read("Size", piece.Size) &&
+                    !(piece.Size.x > 0 && piece.Size.y > 0 && piece.Size.z > 0))
+                    p.Fail("Size", "must be positive on every axis");
+                out.FracturedCube.push_back(piece);
+            }
+            if (out.FracturedCube.size() < 8)
+                fractured.Fail("Pieces", "a cube breaks into at least 8 pieces");
+        }
+    }
+    DataReader drawing(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Drawing", drawing)) {
+        drawing.RejectUnknown({"CubeDrawingMaterial", "DrawingCancellationZoneHeight"});
+        if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
+            !out.Materials.count(out.CubeDrawingMaterial))
+            drawing.Fail("CubeDrawingMaterial", "no material named \"" + out.CubeDrawingMaterial + "\"");
+        drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false);
+    }
+    ReadSprite(r, "ColumnHighlight", out.ColumnHighlight);
+    DataReader warning(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Warning", warning)) {
+        ReadSprite(r, "Warning", out.Warning, {"Controller"});
+        if (warning.Read("Controller", out.WarningController))
+            RequireController(warning, "Controller", out.WarningController, out,
+                              {"WarningShowUp_anim", "WarningHide_anim"}, {});
+    }
+    DataReader popup(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Popup", popup)) {
+        popup.RejectUnknown({"Controller", "LabelColor", "LabelSize"});
+        if (popup.Read("Controller", out.PopupController))
+            RequireController(popup, "Controller", out.PopupController, out,
+                              {"MissionPopup", "WinPopup", "FailPopup", "TutorialPopup"},
+                              {"WinPopup", "FailPopup", "TutorialPopup"});
+        popup.Read("LabelColor", out.PopupLabelColor, false);
+        popup.Read("LabelSize", out.PopupLabelSize, false);
+    }
+    ReadSprite(r, "TutorialOverlay", out.TutorialOverlay);
+    DataReader hand(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("TutorialHand", hand)) {
+        ReadSprite(r, "TutorialHand", out.TutorialHand, {"Controller"});
+        if (hand.Read("Controller", out.TutorialHandController, false))
+            RequireController(hand, "Controller", out.TutorialHandController, out, {"Hint"}, {});
+    }
+    DataReader particles(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("WinParticles", particles)) {
+        particles.RejectUnknown({"Position", "Duration", "Rate", "Burst", "Lifetime", "Speed", "Size", "Gravity",
+                                 "SpreadDegrees", "Colors"});
+        ParticleSettings& p = out.WinParticles;
+        particles.Read("Position", out.WinParticlesPosition, false);
+        particles.Read("Duration", p.duration, false);
+        particles.Read("Rate", p.rate, false);
+        particles.Read("Burst", p.burst, false);
+        particles.Read("Lifetime", p.lifetime, false);
+        Vec2 speed(p.speedMin, p.speedMax), size(p.sizeMin, p.sizeMax);
+        if (particles.Read("Speed", speed, false)) p.speedMin = speed.x, p.speedMax = speed.y;
+        if (particles.Read("Size", size, false)) p.sizeMin = size.x, p.sizeMax = size.y;
+        particles.Read("Gravity", p.gravity, false);
+        particles.Read("SpreadDegrees", p.spreadDegrees, false);
+        if (particles.Has("Colors")) {
+            const json& colors = particles.Node()["Colors"];
+            p.colors.clear();
+            bool ok = colors.is_array() && !colors.empty();
+            for (size_t i = 0; ok && i < colors.size(); ++i) {
+                Color c;
+                ok = DataReader::ToColor(colors[i], c);
+                p.colors.push_back(c);
+            }
+            if (!ok) particles.Fail("Colors", "must be a non-empty list of colours");
+        }
+    }
+}
+
+SceneData Load(const DataSource& source, DataErrors& errors) {
+    SceneData out;
+    json materials, game, scene, animations;
+    if (ParseJsonFile(source.Resolve(kMaterialsFile), source.DisplayName(kMaterialsFile), materials, errors))
+        ReadMaterials(DataReader(materials, source.DisplayName(kMaterialsFile), "", errors), out);
+    if (ParseJsonFile(source.Resolve(kAnimationsFile), source.DisplayName(kAnimationsFile), animations, errors))
+        ReadAnimators(DataReader(animations, source.DisplayName(kAnimationsFile), "", errors), out);
+    const std::string gameName = source.DisplayName(kGameFile);
+    if (ParseJsonFile(source.Resolve(kGameFile), gameName, game, errors)) {
+        for (auto& [field, value] : source.settingsOverrides) {
+            const auto& known = GameConfigurationFields();
+            if (std::find(known.begin(), known.end(), field) == known.end())
+                errors.Add("--set", field, "not a field of the game's settings record");
+            else
+                game[field] = ParseOverride(value);
+        }
+        auto config = std::make_shared<GameConfiguration>();
+        const size_t before = errors.Lines().size();
+        ReadGameConfiguration(DataReader(game, gameName, "", errors), out.Materials, *config);
+        // The rules need a record that was read whole.
+        if (errors.Lines().size() == before) ValidateGameConfiguration(*config, gameName, errors);
+        out.Configuration = config;
+    }
+    if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors))
+        ReadScene(DataReader(scene, source.DisplayName(kSceneFile), "", errors), out);
+    return out;
+}
+
+}  // namespace
+
+SceneData LoadSceneData(const DataSource& source) {
+    DataErrors errors;
+    SceneData data = Load(source, errors);
+    errors.ThrowIfAny();
+    return data;
+}
+
+std::vector<std::string> CheckSceneData(const DataSource& source) {
+    DataErrors errors;
+    Load(source, errors);
+    return errors.Lines();
+}
+
+}  // namespace upshot

@@ -1,0 +1,64 @@
+#include "effects/CubeController.h"
+
+#include "game/GameManager.h"
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace upshot {
+
+void CubeController::Update() {
+    SpringSimulator3D.Simulate();
+    if (GameObject* child = Child.Get()) child->transform().SetLocalPosition(SpringSimulator3D.Value());
+}
+
+MaterialRef CubeController::Material() const {
+    MeshRenderer* r = CubeRenderer.Get();
+    return r ? r->sharedMaterial : nullptr;
+}
+
+void CubeController::SetMaterial(const MaterialRef& material) {
+    if (MeshRenderer* r = CubeRenderer.Get()) r->sharedMaterial = material;
+}
+
+void CubeController::Fracture() {
+    Engine& engine = gameObject().engine();
+    const MaterialRef material = Material();
+    const Vec3 position = transform().Position();
+
+    const int rx = Random::Range(0, 4);
+    const int ry = Random::Range(0, 4);
+    const int rz = Random::Range(0, 4);
+    const Quat rotation = QuatFromEulerDegrees(Vec3(90.0f * float(rx), 90.0f * float(ry), 90.0f * float(rz)));
+
+    GameObject* prefab = FracturedPrefab.Get();
+    GameManager* gm = GameManager::Instance();
+    if (prefab) {
+        Transform* parent = nullptr;
+        if (gm)
+            if (GameObject* c = gm->InstancesContainer.Get()) parent = &c->transform();
+        GameObject& debris = engine.Instantiate(*prefab, parent, position, rotation);
+        std::vector<MeshRenderer*> pieces;
+        debris.GetComponentsInChildren(pieces, false);
+        const GameConfiguration* config = gm ? gm->Configuration.get() : nullptr;
+        const Vec2 massRange = config ? config->DebrisMassRange : Vec2(1, 1);
+        const Vec2 dragRange = config ? config->DebrisDragRange : Vec2(0, 0);
+        for (MeshRenderer* piece : pieces) {
+            piece->sharedMaterial = material;
+            Rigidbody* body = piece->gameObject().GetComponent<Rigidbody>();
+            if (!body) continue;  // the data check requires a body on every piece
+            body->SetMass(Random::Range(massRange.x, massRange.y));
+            body->SetDrag(Random::Range(dragRange.x, dragRange.y));
+            body->AddExplosionForce(ExplosionForce, transform().Position(), ExplosionRadius,
+                                    ExplosionUpwardsModifier, ForceMode::Impulse);
+            const float tx = Random::Range(-5.0f, 5.0f);
+            const float ty = Random::Range(-5.0f, 5.0f);
+            const float tz = Random::Range(-5.0f, 5.0f);
+            body->AddTorque(Vec3(tx, ty, tz), ForceMode::Force);
+        }
+        engine.Destroy(debris, 4.0f);
+    }
+    engine.Destroy(gameObject());
+}
+
+}  // namespace upshot

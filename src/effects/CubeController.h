@@ -1,0 +1,39 @@
+#pragma once
+/// The behaviour of every cube: steps the cube's wobble spring and drives its visible child with
+/// it, and breaks the cube into flying debris on request.
+
+#include "effects/SpringSimulator3D.h"
+#include "platform/GameObject.h"
+#include "platform/Rendering.h"
+
+namespace upshot {
+
+class CubeController final : public Cloneable<CubeController, Behaviour> {
+public:
+    ObjectHandle FracturedPrefab;      ///< the pre-broken model: pieces with bodies
+    Handle<MeshRenderer> CubeRenderer;  ///< holds the cube's material
+    ObjectHandle Child;                ///< the visible child that wobbles
+    float ExplosionForce = 1;
+    float ExplosionRadius = 1;
+    float ExplosionUpwardsModifier = 1;
+    ::upshot::SpringSimulator3D SpringSimulator3D;
+
+    /// Replaces the cube by debris that flies apart and vanishes 4 seconds later; the cube is
+    /// destroyed at the end of the frame.
+    void Fracture();
+
+    /// The cube's current material, or null.
+    MaterialRef Material() const;
+    void SetMaterial(const MaterialRef& material);
+
+    void RemapReferences(const ObjectRemap& map) override {
+        FracturedPrefab.Remap(map);
+        CubeRenderer.Remap(map);
+        Child.Remap(map);
+    }
+
+protected:
+    void Update() override;
+};
+
+}  // namespace upshot

@@ -1,0 +1,189 @@
+#include "game/GameManager.h"
+
+#include <stdexcept>
+
+#include "effects/CubeController.h"
+#include "effects/ScaleAnimator.h"
+#include "game/FigureRecognition.h"
+#include "game/GridController.h"
+#include "game/Transformations.h"
+#include "input/DrawingController.h"
+#include "missions/MissionController.h"
+#include "platform/Engine.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "ui/UiController.h"
+
+namespace upshot {
+
+GameManager* GameManager::s_instance = nullptr;
+
+GameManager::GameManager() = default;
+
+// A copy (Instantiate of a template) takes the designer values; what creation builds is made
+// anew by the copy's own creation.
+GameManager::GameManager(const GameManager& o)
+    : Cloneable(o),
+      Configuration(o.Configuration),
+      CubePrefab(o.CubePrefab),
+      TargetColumnsSpriteRenderer(o.TargetColumnsSpriteRenderer),
+      UiController(o.UiController),
+      InstancesContainer(o.InstancesContainer),
+      WarningAnimator(o.WarningAnimator),
+      WinParticles(o.WinParticles),
+      TutorialOverlay(o.TutorialOverlay),
+      TutorialHand(o.TutorialHand) {}
+
+GameManager::~GameManager() = default;
+
+DrawingController* GameManager::GetDrawingController() const { return _drawingController.Get(); }
+
+void GameManager::Awake() {
+    s_instance = this;
+    Transformations::CreateMatrices();
+    GridObjects = Grid(Configuration->GridSize.x, Configuration->GridSize.y);
+    const bool tutorial = ShouldStartTutorial();
+    _gridController = std::make_unique<GridController>(GridObjects, Configuration->GridSize, tutorial);
+    _missionController = std::make_unique<::upshot::MissionController>(*this);
+    if (SpriteRenderer* highlight = TargetColumnsSpriteRenderer.Get())
+        highlight->gameObject().SetActive(false);
+    _drawingController = Handle<DrawingController>(gameObject().GetComponent<DrawingController>());
+    if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = true;
+    if (Animator* warning = WarningAnimator.Get()) warning->gameObject().SetActive(false);
+    _warningActive = false;
+    if (tutorial)
+        StartTutorial();
+    else
+        _missionController->StartNextMission();
+}
+
+void GameManager::OnDestroy() {
+    // The instance pointer must not outlive its game manager; the next scene's creation sets it
+    // again.
+    if (s_instance == this) s_instance = nullptr;
+}
+
+// --- board services -------------------------------------------------------------------------
+
+void GameManager::SpawnEnemyFigure(const FigureDefinition& figureDefinition,
+                                   const std::vector<Int2>& points,
+                                   std::vector<std::pair<Int2, ObjectHandle>>& spawnedObjects) {
+    for (Int2 cell : points) {
+        ObjectHandle cube = SpawnTemporaryBlock(cell, figureDefinition.Material);
+        GridObjects[cell] = cube;
+        spawnedObjects.emplace_back(cell, cube);
+    }
+}
+
+ObjectHandle GameManager::SpawnTemporaryBlock(Int2 point, const MaterialRef& material) {
+    GameObject* prefab = CubePrefab.Get();
+    if (!prefab) throw std::logic_error("GameManager: CubePrefab is not set");
+    Transform* parent = nullptr;
+    if (GameObject* c = InstancesContainer.Get()) parent = &c->transform();
+    GameObject& cube = gameObject().engine().Instantiate(*prefab, parent, CellPosition(point), Quat(1, 0, 0, 0));
+    if (auto* cc = cube.GetComponent<CubeController>()) cc->SetMaterial(material);
+    return ObjectHandle(&cube);
+}
+
+bool GameManager::CheckLoseCondition() const {
+    const int y = Configuration->DrawingAreaHeight;
+    if (y < 0 || y >= GridObjects.Height()) return false;
+    for (int x = 0; x < GridObjects.Width(); ++x)
+        if (GridObjects.IsOccupied(x, y)) return true;
+    return false;
+}
+
+int GameManager::GetMinCubeHeight() const {
+    for (int y = 0; y < GridObjects.Height(); ++y)
+        for (int x = 0; x < GridObjects.Width(); ++x)
+            if (GridObjects.IsOccupied(x, y)) return y;
+    return GridObjects.Height() - 1;
+}
+
+bool GameManager::AnyBlocksExist() const {
+    for (int x = 0; x < GridObjects.Width(); ++x)
+        for (int y = 0; y < GridObjects.Height(); ++y)
+            if (GridObjects.IsOccupied(x, y)) return true;
+    return false;
+}
+
+void GameManager::ToggleWarning(bool enable) {
+    if (enable == _warningActive) return;
+    if (Animator* warning = WarningAnimator.Get()) {
+        warning->gameObject().SetActive(true);
+        warning->Play(enable ? "WarningShowUp_anim" : "WarningHide_anim");
+    }
+    _warningActive = enable;
+}
+
+const FigureDefinition& GameManager::DetectFigure(const std::vector<Int2>& points) const {
+    const int index = RecognizeFigure(Configuration->Figures, *Transformations::Matrices(), points);
+    if (index < 0) throw std::runtime_error("Figure not recognised");
+    return Configuration->Figures[size_t(index)];
+}
+
+// --- tutorial --------------------------------------------------------------------------------
+
+bool GameManager::ShouldStartTutorial() const {
+    switch (Configuration->TutorialMode) {
+        case TutorialMode::Never: return false;
+        case TutorialMode::Always: return true;
+        case TutorialMode::Once: return !KeyValueStore::Instance().HasKey("Tutorial");
+    }
+    throw std::out_of_range("TutorialMode: value out of range");
+}
+
+void GameManager::StartTutorial() {
+    _isTutorial = true;
+    if (GameObject* overlay = TutorialOverlay.Get()) overlay->SetActive(true);
+    if (GameObject* hand = TutorialHand.Get()) hand->SetActive(true);
+    OnComboEvent.Add(this, &GameManager::OnComboDuringTutorial);
+    DrawnFigureEvent.Add(this, &GameManager::HideTutorialHand);
+}
+
+void GameManager::HideTutorialHand() {
+    if (GameObject* hand = TutorialHand.Get()) hand->SetActive(false);
+    StartCoroutine(FadeOutTutorialOverlay());
+    DrawnFigureEvent.Remove(this, &GameManager::HideTutorialHand);
+}
+
+Routine GameManager::FadeOutTutorialOverlay() {
+    const float start = Time::GameTime();
+    GameObject* overlayObject = TutorialOverlay.Get();
+    SpriteRenderer* sprite = overlayObject ? overlayObject->GetComponent<SpriteRenderer>() : nullptr;
+    if (!sprite) co_return;
+    const Color from = sprite->color;
+    Color to = from;
+    to.a = 0;
+    const ObjectHandle overlay = TutorialOverlay;
+    for (;;) {
+        const float elapsed = Time::GameTime() - start;
+        if (elapsed >= 0.5f) break;
+        if (SpriteRenderer* s = overlay.Get() ? overlay->GetComponent<SpriteRenderer>() : nullptr)
+            s->color = Lerp(from, to, Clamp01(elapsed * 2.0f));
+        co_await NextFrame{};
+    }
+    if (GameObject* o = overlay.Get()) o->SetActive(false);
+}
+
+void GameManager::OnComboDuringTutorial(int combo) {
+    if (combo != 3) return;
+    CompleteTutorial();
+    OnComboEvent.Remove(this, &GameManager::OnComboDuringTutorial);
+}
+
+Task GameManager::CompleteTutorial() {
+    _isTutorial = false;
+    KeyValueStore::Instance().SetInt("Tutorial", 1);
+    if (::upshot::UiController* ui = UiController.Get()) co_await ui->ShowTutorialPopup();
+    _missionController->StartNextMission();
+}
+
+// --- restart ---------------------------------------------------------------------------------
+
+void GameManager::Restart() {
+    Engine& engine = gameObject().engine();
+    engine.LoadScene(engine.ActiveSceneName());
+}
+
+}  // namespace upshot

@@ -1,0 +1,113 @@
+#pragma once
+/// The root of one game: owns the grid, the grid controller and the mission controller, finds
+/// the drawing controller on its own object, raises the game's four events and answers the board
+/// scans. `GameManager::Instance()` is the game's single access point.
+
+#include <memory>
+#include <vector>
+
+#include "game/GameConfiguration.h"
+#include "game/Grid.h"
+#include "platform/Animator.h"
+#include "platform/Event.h"
+#include "platform/GameObject.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Rendering.h"
+
+namespace upshot {
+
+class DrawingController;
+class GridController;
+class MissionController;
+class UiController;
+
+class GameManager final : public Cloneable<GameManager, Behaviour> {
+public:
+    using OnCombo = Event<int>;
+    using OnClearedLine = Event<int>;
+    using OnClearedAllCubes = Event<>;
+    using DrawnFigure = Event<>;
+
+    GameManager();
+    GameManager(const GameManager& other);
+    ~GameManager() override;
+
+    /// The current game manager; null before the first one is created and after it is gone.
+    static GameManager* Instance() { return s_instance; }
+    bool IsTutorial() const { return _isTutorial; }
+
+    Grid GridObjects;
+    std::shared_ptr<const GameConfiguration> Configuration;
+    ObjectHandle CubePrefab;
+    Handle<SpriteRenderer> TargetColumnsSpriteRenderer;
+    Handle<::upshot::UiController> UiController;
+    ObjectHandle InstancesContainer;
+    Handle<Animator> WarningAnimator;
+    Handle<ParticleSystem> WinParticles;
+    ObjectHandle TutorialOverlay;
+    ObjectHandle TutorialHand;
+    OnCombo OnComboEvent;
+    OnClearedLine OnClearedLineEvent;
+    OnClearedAllCubes OnClearedAllCubesEvent;
+    DrawnFigure DrawnFigureEvent;
+
+    ::upshot::MissionController* MissionController() const { return _missionController.get(); }
+    GridController* GetGridController() const { return _gridController.get(); }
+    DrawingController* GetDrawingController() const;
+    bool WarningActive() const { return _warningActive; }
+
+    // --- board services ---------------------------------------------------------------------
+    /// Puts one enemy figure on the board: a cube per cell with the figure's material, stored
+    /// in the grid and listed in `spawnedObjects`. The cells must be inside the board.
+    void SpawnEnemyFigure(const FigureDefinition& figureDefinition, const std::vector<Int2>& points,
+                          std::vector<std::pair<Int2, ObjectHandle>>& spawnedObjects);
+    /// A cube at `point` with `material` that is not entered into the grid.
+    ObjectHandle SpawnTemporaryBlock(Int2 point, const MaterialRef& material);
+    /// A block stands in the lose row, the first row above the drawing area.
+    bool CheckLoseCondition() const;
+    /// The row of the lowest block, or the top row index when the board is empty.
+    int GetMinCubeHeight() const;
+    bool AnyBlocksExist() const;
+    /// Shows ("WarningShowUp_anim") or hides ("WarningHide_anim") the danger warning.
+    void ToggleWarning(bool enable);
+
+    /// The figure a drawing is; throws "Figure not recognised".
+    const FigureDefinition& DetectFigure(const std::vector<Int2>& points) const;
+
+    // --- the turn and the end of a game ------------------------------------------------------
+    /// Runs the turn of a finished drawing; returns when the turn first waits.
+    void SpawnPlayerFigure(std::vector<Int2> points, std::vector<ObjectHandle> cubes);
+    /// Reloads the active scene.
+    void Restart();
+    /// Number of turns running (0 or 1 with sound play; tests and the script runner read it).
+    int RunningTurns() const { return _runningTurns; }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    friend class GameManagerTestAccess;
+    Task RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cubes);
+    Task EndGame(bool win);
+    /// Leaves the game able to take the next drawing after a turn failed.
+    void RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes);
+
+    // Tutorial
+    bool ShouldStartTutorial() const;
+    void StartTutorial();
+    void OnComboDuringTutorial(int combo);
+    Task CompleteTutorial();
+    void HideTutorialHand();
+    Routine FadeOutTutorialOverlay();
+
+    static GameManager* s_instance;
+    bool _isTutorial = false;
+    std::unique_ptr<::upshot::MissionController> _missionController;
+    std::unique_ptr<GridController> _gridController;
+    Handle<DrawingController> _drawingController;
+    bool _warningActive = false;
+    int _runningTurns = 0;
+};
+
+}  // namespace upshot

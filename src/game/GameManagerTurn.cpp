@@ -1,0 +1,143 @@
+// The turn of a finished drawing and the end of a lost game.
+
+#include "effects/CubeController.h"
+#include "effects/ScaleAnimator.h"
+#include "game/GameManager.h"
+#include "game/GridController.h"
+#include "input/DrawingController.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "ui/UiController.h"
+
+namespace upshot {
+
+void GameManager::SpawnPlayerFigure(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
+    // Fire and forget: the turn runs on by itself; its errors reach the log.
+    RunTurn(std::move(points), std::move(cubes));
+}
+
+Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
+    struct Counter {
+        int& n;
+        explicit Counter(int& c) : n(c) { ++n; }
+        ~Counter() { --n; }
+    } running(_runningTurns);
+
+    DrawingController* dc = _drawingController.Get();
+    if (dc) dc->CanDraw = false;
+
+    const FigureDefinition* figure = nullptr;
+    try {
+        figure = &DetectFigure(points);
+    } catch (const std::exception& e) {
+        Log::Error(e.what());
+    }
+    if (!figure) {
+        RecoverFromFailedTurn(cubes);
+        co_return;
+    }
+
+    for (ObjectHandle& cube : cubes) {
+        GameObject* go = cube.Get();
+        if (!go) continue;
+        if (auto* cc = go->GetComponent<CubeController>()) cc->SetMaterial(figure->Material);
+        if (auto* animator = go->GetComponent<ScaleAnimator>()) {
+            animator->Factor = 0.33f;
+            animator->FadeIn(1.0f);
+        }
+    }
+
+    std::vector<Int2>* collisionPoints = nullptr;
+    const int steps = _gridController->SimulateFigurePathUpwards(points, collisionPoints);
+    if (steps < 0) {
+        // A drawn cell is itself occupied; the drawing input refuses such cells, so this only
+        // guards the board against cubes leaving the grid or landing on others.
+        Log::Error("Figure drawn over an occupied cell");
+        RecoverFromFailedTurn(cubes);
+        co_return;
+    }
+
+    co_await _gridController->MovePlayerFigure(points, steps, cubes);
+    co_await _gridController->AnimateCollision(*collisionPoints, float(steps), 1.0f);
+
+    int tetrises = 0;
+    int y = Configuration->DrawingAreaHeight;
+    while (y < Configuration->GridSize.y) {
+        if (!_gridController->CheckTetris(y)) {
+            ++y;
+            continue;
+        }
+        ++tetrises;
+        co_await _gridController->CompleteTetris(y);
+        if (!OnClearedLineEvent.Empty()) OnClearedLineEvent.Raise(y);
+        co_await _gridController->MoveUpOneStep(y);
+    }
+
+    if (tetrises == 0) {
+        co_await _gridController->MoveDownOneStep();
+        co_await _gridController->SpawnRandomFigures(8);
+    } else if (tetrises >= 2) {
+        if (!OnComboEvent.Empty()) OnComboEvent.Raise(tetrises);
+    }
+
+    if ((dc = _drawingController.Get())) dc->CanDraw = true;
+
+    if (CheckLoseCondition())
+        co_await EndGame(false);
+    else
+        ToggleWarning(GetMinCubeHeight() < Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
+
+    if (!AnyBlocksExist()) {
+        if (!OnClearedAllCubesEvent.Empty()) OnClearedAllCubesEvent.Raise();
+        co_await _gridController->SpawnRandomFigures(8);
+    }
+}
+
+Task GameManager::EndGame(bool win) {
+    DrawingController* dc = _drawingController.Get();
+    if (dc) dc->CanDraw = false;
+    ToggleWarning(false);
+    Log::Info(std::string("end game, win: ") + (win ? "True" : "False"));
+
+    for (int x = 0; x < GridObjects.Width(); ++x) {
+        for (int y = 0; y < GridObjects.Height(); ++y) {
+            GameObject* cube = GridObjects.CubeAt(x, y);
+            if (!cube) continue;
+            if (auto* cc = cube->GetComponent<CubeController>(); cc && dc) cc->SetMaterial(dc->CubeDrawingMaterial);
+            if (auto* animator = cube->GetComponent<ScaleAnimator>()) {
+                animator->Duration = 0.33f;
+                animator->RandomVariation = 0.1f;
+                animator->FadeOut();
+            }
+            GridObjects(x, y) = ObjectHandle();
+        }
+    }
+
+    if (::upshot::UiController* ui = UiController.Get()) co_await ui->PlayLoseAnimation();
+    if ((dc = _drawingController.Get())) dc->CanDraw = true;
+}
+
+void GameManager::RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes) {
+    // The drawing's cubes that never entered the grid fade away as a cancelled drawing's do.
+    for (const ObjectHandle& cube : cubes) {
+        GameObject* go = cube.Get();
+        if (!go) continue;
+        bool inGrid = false;
+        for (int x = 0; x < GridObjects.Width() && !inGrid; ++x)
+            for (int y = 0; y < GridObjects.Height() && !inGrid; ++y)
+                inGrid = GridObjects(x, y) == cube;
+        if (inGrid) continue;
+        if (auto* animator = go->GetComponent<ScaleAnimator>()) {
+            animator->Factor = 1;
+            animator->Duration = Configuration->CubeDespawnDuration;
+            animator->RandomVariation = 0;
+            animator->DestroyAfterFadeOut = true;
+            animator->FadeOut();
+        } else {
+            gameObject().engine().Destroy(*go);
+        }
+    }
+    if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = true;
+}
+
+}  // namespace upshot

@@ -1,0 +1,126 @@
+#include "input/DrawingController.h"
+
+#include <limits>
+
+#include "effects/ScaleAnimator.h"
+#include "game/GameManager.h"
+#include "platform/Engine.h"
+
+namespace upshot {
+
+void DrawingController::Awake() {
+    _camera = Handle<Camera>(Camera::Main());
+    _plane = Plane(Vec3(0, 0, -1), 0);
+    _gridSize = GameManager::Instance()->Configuration->GridSize;
+}
+
+void DrawingController::Update() {
+    const InputState& input = gameObject().engine().Input();
+    if (CanDraw) {
+        if (input.pointerPressed) _isDrawing = true;
+        if (input.pointerHeld) {
+            if (_isDrawing) Draw();
+        } else if (input.pointerReleased) {
+            EndDrawing(true);
+        }
+    } else if (_isDrawing) {
+        EndDrawing(true);
+    }
+}
+
+bool DrawingController::ScreenToCell(Vec2 pixel, Vec2 screenSize, Int2& cell) const {
+    const Camera* camera = _camera.Get();
+    if (!camera) return false;
+    const Ray ray = camera->ScreenPointToRay(pixel, screenSize);
+    float enter = 0;
+    if (!_plane.Raycast(ray, enter)) return false;
+    const Vec3 hit = ray.GetPoint(enter);
+    cell = {RoundHalfEven(hit.x), RoundHalfEven(hit.y)};
+    return true;
+}
+
+void DrawingController::Draw() {
+    const InputState& input = gameObject().engine().Input();
+    Int2 cell;
+    if (!ScreenToCell(input.pointerPosition, input.screenSize, cell)) return;
+    if (float(cell.y) < DrawingCancellationZoneHeight) {
+        EndDrawing(false);
+        return;
+    }
+    if (TryAddPoint(cell)) {
+        GameManager* gm = GameManager::Instance();
+        _spawnedCubes.push_back(gm->SpawnTemporaryBlock(cell, CubeDrawingMaterial));
+        UpdateTargetSprite();
+    }
+}
+
+bool DrawingController::PointWithinGrid(Int2 point) const {
+    return point.x >= 0 && point.x < _gridSize.x && point.y >= 0 && point.y < _gridSize.y;
+}
+
+bool DrawingController::TryAddPoint(Int2 point) {
+    GameManager* gm = GameManager::Instance();
+    const GameConfiguration& config = *gm->Configuration;
+    if (point.y >= config.DrawingAreaHeight) return false;
+    if (!PointWithinGrid(point)) return false;
+    if (int(_drawnPoints.size()) >= MaxPoints) return false;
+    if (gm->IsTutorial()) {
+        const auto& allowed = config.TutorialAllowedDrawPoints;
+        if (std::find(allowed.begin(), allowed.end(), point) == allowed.end()) return false;
+    }
+    if (!_drawnPoints.empty()) {
+        bool touches = false;
+        for (Int2 p : _drawnPoints)
+            if (glm::distance(Vec2(p), Vec2(point)) <= 1.0f) touches = true;
+        if (!touches) return false;
+    }
+    if (std::find(_drawnPoints.begin(), _drawnPoints.end(), point) != _drawnPoints.end()) return false;
+    // A cell still holding a block (left in the drawing area after a clear above it) cannot be
+    // drawn over: the figure's flight would start inside that block.
+    if (gm->GridObjects.IsOccupied(point)) return false;
+    _drawnPoints.push_back(point);
+    return true;
+}
+
+void DrawingController::UpdateTargetSprite() {
+    GameManager* gm = GameManager::Instance();
+    SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get();
+    if (!sprite) return;
+    float minX = std::numeric_limits<float>::max();
+    float maxX = -std::numeric_limits<float>::max();
+    for (Int2 p : _drawnPoints) {
+        minX = std::min(minX, float(p.x));
+        maxX = std::max(maxX, float(p.x));
+    }
+    Transform& t = sprite->transform();
+    const Vec3 pos = t.LocalPosition();
+    t.SetLocalPosition(Vec3(minX + (maxX - minX) * 0.5f, pos.y, 0.0f));
+    const Vec3 scale = t.LocalScale();
+    t.SetLocalScale(Vec3(scale.x, (maxX - minX + 1.0f) * 0.5f, 1.0f));
+    sprite->gameObject().SetActive(true);
+}
+
+void DrawingController::EndDrawing(bool spawn) {
+    GameManager* gm = GameManager::Instance();
+    if (spawn && int(_drawnPoints.size()) == MaxPoints) {
+        gm->SpawnPlayerFigure(std::vector<Int2>(_drawnPoints), std::vector<ObjectHandle>(_spawnedCubes));
+        if (!gm->DrawnFigureEvent.Empty()) gm->DrawnFigureEvent.Raise();
+    } else {
+        for (ObjectHandle& cube : _spawnedCubes) {
+            GameObject* go = cube.Get();
+            if (!go) continue;
+            if (auto* animator = go->GetComponent<ScaleAnimator>()) {
+                animator->Factor = 1;
+                animator->Duration = gm->Configuration->CubeDespawnDuration;
+                animator->RandomVariation = 0;
+                animator->FadeOut();
+            }
+        }
+    }
+    _isDrawing = false;
+    _drawnPoints.clear();
+    _spawnedCubes.clear();
+    if (SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get()) sprite->gameObject().SetActive(false);
+}
+
+}  // namespace upshot

@@ -1,0 +1,86 @@
+#include "missions/MissionController.h"
+
+#include "game/GameManager.h"
+#include "platform/Analytics.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "ui/UiController.h"
+
+namespace upshot {
+
+MissionController::MissionController(GameManager& gameManager) : _gameManager(gameManager) {
+    _gameManager.OnComboEvent.Add(this, &MissionController::OnComboEvent);
+    _gameManager.OnClearedLineEvent.Add(this, &MissionController::OnClearedLineEvent);
+    _gameManager.OnClearedAllCubesEvent.Add(this, &MissionController::OnClearedAllCubesEvent);
+    _missionTypeCounter = Random::Range(0, 3);
+}
+
+MissionController::~MissionController() {
+    _gameManager.OnComboEvent.Remove(this, &MissionController::OnComboEvent);
+    _gameManager.OnClearedLineEvent.Remove(this, &MissionController::OnClearedLineEvent);
+    _gameManager.OnClearedAllCubesEvent.Remove(this, &MissionController::OnClearedAllCubesEvent);
+}
+
+std::shared_ptr<Mission> MissionController::GetNextMission() {
+    const int type = _missionTypeCounter;
+    _missionTypeCounter = (type + 1) % 3;
+    return GenerateMission(Mission::MissionType(type));
+}
+
+std::shared_ptr<Mission> MissionController::GenerateMission(Mission::MissionType missionType) {
+    auto mission = std::make_shared<Mission>();
+    mission->Type = missionType;
+    switch (missionType) {
+        case Mission::MissionType::CompleteCombo: mission->Argument = Random::Range(2, 4); break;
+        case Mission::MissionType::ClearLines: mission->Argument = Random::Range(3, 8); break;
+        case Mission::MissionType::ClearLevel: break;
+    }
+    mission->UpdateText();
+    return mission;
+}
+
+Task MissionController::StartNextMission() {
+    auto mission = GetNextMission();
+    co_await StartMission(mission);
+}
+
+Task MissionController::StartMission(std::shared_ptr<Mission> mission) {
+    _currentMission = mission;
+    if (auto* ui = _gameManager.UiController.Get()) ui->ShowMissionPopup(mission.get());
+    Analytics::ReportGameStart();
+    co_return;
+}
+
+void MissionController::OnClearedLineEvent(int /*height*/) {
+    if (!_currentMission || _currentMission->Type != Mission::MissionType::ClearLines) return;
+    _currentMission->Argument -= 1;
+    if (_currentMission->Argument <= 0) {
+        CompleteMission(_currentMission);
+        return;
+    }
+    _currentMission->UpdateText();
+    if (auto* ui = _gameManager.UiController.Get())
+        if (Label* label = ui->MissionText.Get()) label->text = _currentMission->Text;
+}
+
+void MissionController::OnComboEvent(int combo) {
+    if (!_currentMission || _currentMission->Type != Mission::MissionType::CompleteCombo) return;
+    if (_currentMission->Argument <= combo) CompleteMission(_currentMission);
+}
+
+void MissionController::OnClearedAllCubesEvent() {
+    if (!_currentMission || _currentMission->Type != Mission::MissionType::ClearLevel) return;
+    CompleteMission(_currentMission);
+}
+
+Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
+    Log::Info("mission completed (" + mission->Text + ")");
+    _currentMission = nullptr;
+    _missionsCompleted += 1;
+    Analytics::ReportGameFinish(float(_missionsCompleted));
+    if (auto* ui = _gameManager.UiController.Get()) co_await ui->ShowWinPopup(mission.get());
+    auto next = GetNextMission();
+    co_await StartMission(next);
+}
+
+}  // namespace upshot

@@ -1,0 +1,114 @@
+#include "platform/Animator.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+
+namespace upshot {
+
+const AnimationClip* AnimatorController::FindClip(const std::string& n) const {
+    for (auto& c : clips)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
+const AnimatorState* AnimatorController::FindState(const std::string& n) const {
+    for (auto& s : states)
+        if (s.name == n) return &s;
+    return nullptr;
+}
+
+void Animator::Play(const std::string& state, int layer, float normalizedTime) {
+    const AnimatorState* s = controller ? controller->FindState(state) : nullptr;
+    if (!s) {
+        Log::Warning("Animator on '" + gameObject().Name() + "': no state named '" + state + "'");
+        return;
+    }
+    LayerState& l = _layers[layer];
+    l.state = state;
+    l.clip = controller->FindClip(s->clip);
+    l.time = l.clip ? normalizedTime * l.clip->length : 0.0f;
+    _playCount++;
+    Evaluate();
+}
+
+int Animator::GetInteger(const std::string& name) const {
+    auto it = _ints.find(name);
+    return it == _ints.end() ? 0 : it->second;
+}
+
+const std::string& Animator::CurrentState(int layer) const {
+    static const std::string kNone;
+    auto it = _layers.find(layer);
+    return it == _layers.end() ? kNone : it->second.state;
+}
+
+float Animator::NormalizedTime(int layer) const {
+    auto it = _layers.find(layer);
+    if (it == _layers.end() || !it->second.clip || it->second.clip->length <= 0) return 0;
+    return it->second.time / it->second.clip->length;
+}
+
+const std::vector<AnimationClip>& Animator::Clips() const {
+    static const std::vector<AnimationClip> kNone;
+    return controller ? controller->clips : kNone;
+}
+
+void Animator::Update() {
+    const float dt = Engine::Current().Time().deltaTime * speed;
+    for (auto& [layer, l] : _layers) {
+        if (!l.clip) continue;
+        l.time += dt;
+        if (l.clip->loop && l.clip->length > 0) {
+            while (l.time > l.clip->length) l.time -= l.clip->length;
+        }
+    }
+    Evaluate();
+}
+
+namespace {
+Transform* FindPath(Transform& root, const std::string& path) {
+    Transform* t = &root;
+    size_t start = 0;
+    while (t && start < path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        t = t->Find(part);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return t;
+}
+}  // namespace
+
+void Animator::Evaluate() {
+    for (auto& [layer, l] : _layers) {
+        if (!l.clip) continue;
+        const float t = l.clip->loop ? l.time : std::min(l.time, l.clip->length);
+        for (const AnimationTrack& track : l.clip->tracks) {
+            Transform* target = track.path.empty() ? &transform() : FindPath(transform(), track.path);
+            if (!target) continue;
+            const float v = track.curve.Evaluate(t);
+            Vec3 p = target->LocalPosition();
+            Vec3 s = target->LocalScale();
+            switch (track.property) {
+                case TrackProperty::LocalPositionX: p.x = v; target->SetLocalPosition(p); break;
+                case TrackProperty::LocalPositionY: p.y = v; target->SetLocalPosition(p); break;
+                case TrackProperty::LocalPositionZ: p.z = v; target->SetLocalPosition(p); break;
+                case TrackProperty::LocalScaleX: s.x = v; target->SetLocalScale(s); break;
+                case TrackProperty::LocalScaleY: s.y = v; target->SetLocalScale(s); break;
+                case TrackProperty::LocalScaleZ: s.z = v; target->SetLocalScale(s); break;
+                case TrackProperty::LocalScale: target->SetLocalScale(Vec3(v)); break;
+                case TrackProperty::Alpha:
+                    for (auto& c : target->gameObject().Components())
+                        if (auto* a = dynamic_cast<AlphaTarget*>(c.get())) a->SetAlpha(v);
+                    break;
+                case TrackProperty::Active:
+                    if (&target->gameObject() != &gameObject()) target->gameObject().SetActive(v > 0.5f);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace upshot

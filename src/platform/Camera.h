@@ -1,0 +1,46 @@
+#pragma once
+/// The camera: perspective or orthographic projection, and rays through screen points.
+
+#include "platform/GameObject.h"
+
+namespace upshot {
+
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;  ///< normalised
+    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+/// The plane of points p with Dot(normal, p) + distance = 0.
+struct Plane {
+    Vec3 normal{0, 0, 1};
+    float distance = 0;
+    Plane() = default;
+    Plane(Vec3 n, float d) : normal(glm::normalize(n)), distance(d) {}
+    /// Distance along the ray to the plane; false when the ray is parallel or the plane is
+    /// behind the ray's origin.
+    bool Raycast(const Ray& ray, float& enter) const;
+};
+
+class Camera final : public Cloneable<Camera> {
+public:
+    bool orthographic = false;
+    float fieldOfView = 60;       ///< vertical, degrees
+    float orthographicSize = 5;   ///< half the view height in world units
+    float nearClip = 0.1f;
+    float farClip = 100;
+    Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
+    bool isMain = true;
+
+    /// The first main camera of the current engine's objects, or nullptr.
+    static Camera* Main();
+
+    Mat4 ViewMatrix() const;
+    Mat4 ProjectionMatrix(float aspect) const;
+    /// A ray from the camera through a screen point in pixels (origin bottom left).
+    Ray ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const;
+    /// The screen point, in pixels, of a world position.
+    Vec2 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const;
+};
+
+}  // namespace upshot

@@ -1,0 +1,58 @@
+#pragma once
+/// What the renderer draws, as scene data: materials, mesh renderers and sprite renderers. The
+/// headless build keeps only the data; the window backend draws it.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/GameObject.h"
+
+namespace upshot {
+
+/// A render material, shared by every renderer that uses it.
+struct Material {
+    std::string name;
+    Color color{1, 1, 1, 1};
+    std::map<std::string, float> floats;  ///< named float properties ("_Blend")
+
+    float GetFloat(const std::string& key) const {
+        auto it = floats.find(key);
+        return it == floats.end() ? 0.0f : it->second;
+    }
+    void SetFloat(const std::string& key, float v) { floats[key] = v; }
+};
+
+using MaterialRef = std::shared_ptr<Material>;
+/// Materials of the designer data by name.
+using MaterialLibrary = std::map<std::string, MaterialRef>;
+
+/// Something whose opacity an animation track can drive.
+class AlphaTarget {
+public:
+    virtual ~AlphaTarget() = default;
+    virtual void SetAlpha(float alpha) = 0;
+    virtual float Alpha() const = 0;
+};
+
+/// Draws a mesh (by name: "Cube" is the unit cube) with a shared material.
+class MeshRenderer final : public Cloneable<MeshRenderer> {
+public:
+    std::string mesh = "Cube";
+    Vec3 meshScale{1, 1, 1};  ///< size of the mesh in the object's local units
+    MaterialRef sharedMaterial;
+};
+
+/// Draws a flat sprite (by name) tinted with a colour, facing the camera's plane.
+class SpriteRenderer final : public Cloneable<SpriteRenderer, Component>, public AlphaTarget {
+public:
+    std::string sprite;
+    Color color{1, 1, 1, 1};
+    Vec2 size{1, 1};  ///< world units before the object's scale
+    int sortingOrder = 0;
+
+    void SetAlpha(float alpha) override { color.a = alpha; }
+    float Alpha() const override { return color.a; }
+};
+
+}  // namespace upshot

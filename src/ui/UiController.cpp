@@ -1,0 +1,77 @@
+#include "ui/UiController.h"
+
+#include "game/GameManager.h"
+#include "missions/Mission.h"
+#include "missions/MissionController.h"
+#include "platform/Log.h"
+
+namespace upshot {
+
+void UiController::Awake() {
+    if (Animator* a = PopupAnimation.Get())
+        for (const AnimationClip& clip : a->Clips()) _animationClipLengths.emplace(clip.name, clip.length);
+}
+
+void UiController::ShowImage() {
+    if (GameObject* go = Image.Get()) go->SetActive(true);
+}
+
+void UiController::SetLabel(const std::string& text) {
+    if (Label* l = MissionText.Get()) l->text = text;
+}
+
+void UiController::PlayState(const char* state) {
+    if (Animator* a = PopupAnimation.Get()) a->Play(state, 0, 0.0f);
+}
+
+float UiController::ClipLength(const char* clip) const {
+    auto it = _animationClipLengths.find(clip);
+    // The data load refuses a popup controller without this clip; stay safe regardless.
+    if (it == _animationClipLengths.end()) {
+        Log::Warning(std::string("UiController: no clip named ") + clip);
+        return 0;
+    }
+    return it->second;
+}
+
+void UiController::ShowMissionPopup(const Mission* mission) {
+    ShowImage();
+    SetLabel(mission ? mission->Text : std::string());
+    PlayState("MissionPopup");
+}
+
+Task UiController::ShowWinPopup(const Mission* /*mission*/) {
+    ShowImage();
+    co_await PlayWinAnimation();
+}
+
+Task UiController::ShowTutorialPopup() { co_await PlayTutorialAnimation(); }
+
+Routine UiController::PlayWinAnimation() {
+    ShowImage();
+    SetLabel("<b>CONGRATULATIONS</b>");
+    PlayState("WinPopup");
+    if (GameManager* gm = GameManager::Instance())
+        if (ParticleSystem* p = gm->WinParticles.Get()) p->Play(true);
+    co_await WaitForSeconds{ClipLength("WinPopup")};
+}
+
+Routine UiController::PlayLoseAnimation() {
+    ShowImage();
+    SetLabel("try again");
+    PlayState("FailPopup");
+    co_await WaitForSeconds{ClipLength("FailPopup")};
+    // After a loss with no current mission (during the tutorial, or while a win popup runs)
+    // there is nothing to show again; the lose popup simply ends.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->MissionController())
+        if (const Mission* m = gm->MissionController()->CurrentMission()) ShowMissionPopup(m);
+}
+
+Routine UiController::PlayTutorialAnimation() {
+    ShowImage();
+    PlayState("TutorialPopup");
+    co_await WaitForSeconds{ClipLength("TutorialPopup")};
+}
+
+}  // namespace upshot

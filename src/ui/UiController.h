@@ -1,0 +1,50 @@
+#pragma once
+/// The four in-game popups (mission, win, lose, tutorial): one label, one image and one
+/// animation controller, each popup a named state whose clip length is how long it lasts.
+
+#include <map>
+#include <string>
+
+#include "platform/Animator.h"
+#include "platform/Coroutine.h"
+#include "platform/GameObject.h"
+#include "platform/Ui.h"
+
+namespace upshot {
+
+struct Mission;
+
+class UiController final : public Cloneable<UiController, Behaviour> {
+public:
+    Handle<Animator> PopupAnimation;
+    Handle<Label> MissionText;
+    ObjectHandle Image;
+    float WinParticlesDelay = 0.5f;
+
+    /// Shows `mission`'s text with the "MissionPopup" state; returns at once.
+    void ShowMissionPopup(const Mission* mission);
+    /// Completes when the "WinPopup" clip has run.
+    Task ShowWinPopup(const Mission* mission);
+    /// Completes when the "TutorialPopup" clip has run.
+    Task ShowTutorialPopup();
+    /// The lose popup ("try again"), then the current mission's popup again.
+    Routine PlayLoseAnimation();
+
+    /// Clip name -> length in seconds, read at creation.
+    const std::map<std::string, float>& AnimationClipLengths() const { return _animationClipLengths; }
+
+protected:
+    void Awake() override;
+
+private:
+    Routine PlayWinAnimation();
+    Routine PlayTutorialAnimation();
+    void ShowImage();
+    void SetLabel(const std::string& text);
+    void PlayState(const char* state);
+    float ClipLength(const char* clip) const;
+
+    std::map<std::string, float> _animationClipLengths;
+};
+
+}  // namespace upshot

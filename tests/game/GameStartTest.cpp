@@ -1,0 +1,32 @@
+// Start-up of a game from the shipped data: the creation order's visible results.
+
+#include <gtest/gtest.h>
+
+#include "missions/MissionController.h"
+#include "support/GameFixture.h"
+#include "ui/UiController.h"
+
+namespace upshot::test {
+namespace {
+
+TEST(GameStartTest, CreationPlacesFiguresSwitchesDrawingOnAndStartsTheFirstMission) {
+    GameFixture game;
+    GameManager& gm = game.gm();
+    EXPECT_EQ(GameManager::Instance(), &gm);
+    EXPECT_EQ(gm.GridObjects.Size(), Int2(8, 16));
+    EXPECT_TRUE(game.drawing().CanDraw);
+    EXPECT_FALSE(gm.IsTutorial());
+    EXPECT_GT(game.CubeCount(), 0);
+    ASSERT_NE(gm.MissionController(), nullptr);
+    ASSERT_NE(gm.MissionController()->CurrentMission(), nullptr);
+    EXPECT_FALSE(gm.TargetColumnsSpriteRenderer->gameObject().ActiveSelf());
+    EXPECT_FALSE(gm.WarningAnimator->gameObject().ActiveSelf());
+    EXPECT_FALSE(gm.WarningActive());
+    ASSERT_EQ(game.analytics().size(), 1u);
+    EXPECT_EQ(game.analytics()[0].event, "game_start");
+    EXPECT_TRUE(game.Settle());
+    EXPECT_EQ(game.log().Count(LogLevel::Error), 0) << (game.log().Lines().empty() ? "" : game.log().Lines()[0].text);
+}
+
+}  // namespace
+}  // namespace upshot::test

@@ -1,0 +1,110 @@
+#pragma once
+// A started game built from the shipped designer data, headless: the board can be set from a
+// picture of rows (top row first, "." empty, a digit i a cube with the material of Figures[i],
+// "#" a cube with the drawing material), frames stepped with chosen durations and the primary
+// pointer driven over cells.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameScene.h"
+#include "app/SceneData.h"
+#include "game/GameManager.h"
+#include "game/GridController.h"
+#include "input/DrawingController.h"
+#include "platform/Analytics.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "support/TempDir.h"
+
+namespace upshot::test {
+
+/// Records the analytics reports instead of writing them.
+class RecordingAnalytics final : public AnalyticsSink {
+public:
+    struct Report {
+        std::string event;
+        float score;
+    };
+    explicit RecordingAnalytics(std::vector<Report>& out) : _out(out) {}
+    void GameStart() override { _out.push_back({"game_start", 0}); }
+    void GameFinish(float score) override { _out.push_back({"game_finish", score}); }
+
+private:
+    std::vector<Report>& _out;
+};
+
+struct GameOptions {
+    /// FIELD=VALUE overrides of the game's settings record; by default no tutorial.
+    std::vector<std::pair<std::string, std::string>> settings{{"TutorialMode", "Never"}};
+    uint32_t seed = 12345;
+    /// Changes the loaded data before the scene is built.
+    std::function<void(SceneData&)> edit;
+    /// Build the scene at once (otherwise call Start()).
+    bool start = true;
+};
+
+class GameFixture {
+public:
+    explicit GameFixture(GameOptions options = {});
+    ~GameFixture();
+
+    /// Builds and starts the game scene.
+    void Start();
+
+    Engine& engine() { return *_engine; }
+    GameManager& gm() const;
+    GridController& grid() const { return *gm().GetGridController(); }
+    DrawingController& drawing() const { return *gm().GetDrawingController(); }
+    const GameConfiguration& config() const { return *gm().Configuration; }
+    SceneData& data() { return *_data; }
+    LogCapture& log() { return _log; }
+    const std::vector<RecordingAnalytics::Report>& analytics() const { return _analytics; }
+    const std::string& saveDir() const { return _saveDir.Path(); }
+
+    /// One frame of `dt` seconds (1/60 by default).
+    void Step(float dt = 1.0f / 60.0f);
+    void Steps(int n, float dt = 1.0f / 60.0f);
+    /// Frames of 1/60 s until `seconds` of game time have passed.
+    void Wait(float seconds);
+    /// Frames until drawing is on and no turn or animation is running; false after `limit` s.
+    bool Settle(float limit = 120.0f);
+
+    /// Replaces every cube of the board (no animation, no event).
+    void SetBoard(const std::vector<std::string>& rows);
+    /// The board as rows, top row first, in the characters of SetBoard ("?" for another material).
+    std::vector<std::string> Board() const;
+    /// Number of cubes standing in the grid.
+    int CubeCount() const;
+
+    /// The screen point, in pixels, over the centre of a cell.
+    Vec2 CellToScreen(Int2 cell) const;
+    void Press(Int2 cell);
+    void Move(Int2 cell);
+    void Release();
+    /// Presses over the first cell, moves over each following one (a frame each) and releases
+    /// in a further frame.
+    void Draw(const std::vector<Int2>& cells);
+
+    /// Every occupied cell, and a check that no cube stands in two cells or outside the grid.
+    std::string CheckBoardConsistency() const;
+
+private:
+    GameOptions _options;
+    LogCapture _log;
+    TempDir _saveDir;
+    std::vector<RecordingAnalytics::Report> _analytics;
+    std::unique_ptr<Engine> _engine;
+    std::unique_ptr<PhysicsWorld> _physics;
+    std::shared_ptr<SceneData> _data;
+    Vec2 _screen{1080, 1920};
+};
+
+/// A small game configuration for unit tests of the board: width x height, given bands, the
+/// five shipped figures, simple linear curves.
+std::shared_ptr<GameConfiguration> MakeTestConfiguration(int width, int height, int drawingAreaHeight = 4);
+
+}  // namespace upshot::test
