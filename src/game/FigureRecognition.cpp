@@ -41,9 +41,9 @@ std::vector<std::vector<Int2>> AllFourCellDrawings() {
     // Every symmetry of the square, normalised so the smallest x and y are 0; duplicates removed.
     std::set<std::vector<std::pair<int, int>>> seen;
     std::vector<std::vector<Int2>> out;
-    auto build = Transformations::Matrices();
+    const auto build = Transformations::BuildOrder();
     for (auto& shape : shapes) {
-        for (const Mat4& m : *build) {
+        for (const Mat4& m : build) {
             std::vector<Int2> cells;
             for (Int2 p : shape) cells.push_back(Transformations::TransformCell(m, p));
             Int2 lo = cells[0];

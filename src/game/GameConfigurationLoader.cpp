@@ -136,7 +136,7 @@ int Extent(const FigureDefinition& f) {
 
 void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file, DataErrors& errors) {
     if (c.GridSize.x <= 0 || c.GridSize.y <= 0) return;
-    const auto& matrices = *Transformations::Matrices();
+    const auto matrices = Transformations::BuildOrder();
     std::vector<std::vector<bool>> occupied(size_t(c.GridSize.x), std::vector<bool>(size_t(c.GridSize.y)));
     for (size_t i = 0; i < c.TutorialFigures.size(); ++i) {
         const PredefinedFigure& p = c.TutorialFigures[i];
@@ -235,7 +235,7 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
 
     // Every four-cell drawing the player can make must be recognised.
     if (!c.Figures.empty()) {
-        const auto& matrices = *Transformations::Matrices();
+        const auto matrices = Transformations::BuildOrder();
         for (const auto& drawing : AllFourCellDrawings()) {
             if (RecognizeFigure(c.Figures, matrices, drawing) >= 0) continue;
             std::string cells;
@@ -254,7 +254,7 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
                            "cell " + ToString(p) + " lies outside the drawing area");
         }
     }
-    CheckTutorialPlacement(c, file, errors);
+    if (c.TutorialMode != TutorialMode::Never) CheckTutorialPlacement(c, file, errors);
 
     auto positive = [&](float v, const char* name) {
         if (!(v > 0)) errors.Add(file, name, "must be greater than 0");

@@ -18,6 +18,8 @@ public:
     static std::shared_ptr<std::vector<Mat4>>& Matrices();
     /// Replaces Matrices() with a freshly built array in build order.
     static void CreateMatrices();
+    /// A new array in build order, not shared (checks of designer data use it).
+    static std::vector<Mat4> BuildOrder() { return *CreateTransformationMatrices(); }
     /// The cell transform: applies `m` to (p.x, p.y, 0) and rounds x and y half to even.
     static Int2 TransformCell(const Mat4& m, Int2 p);
 

@@ -1,0 +1,111 @@
+// Recognition of a drawing as one of the configured figures.
+
+#include <gtest/gtest.h>
+
+#include "game/FigureRecognition.h"
+#include "game/Transformations.h"
+#include "support/GameFixture.h"
+
+namespace upshot::test {
+namespace {
+
+FigureDefinition Figure(const char* name, std::vector<Int2> points) {
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    return {name, m, std::move(points)};
+}
+
+const std::vector<Mat4>& BuildOrder() {
+    Transformations::CreateMatrices();
+    return *Transformations::Matrices();
+}
+
+TEST(FigureRecognitionTest, WorkedExampleFindsTheTAtTheFirstAnchor) {
+    std::vector<FigureDefinition> figures = {Figure("T", {{0, 0}, {1, 0}, {2, 0}, {1, 1}})};
+    EXPECT_EQ(RecognizeFigure(figures, BuildOrder(), {{5, 1}, {6, 1}, {7, 1}, {6, 2}}), 0);
+}
+
+TEST(FigureRecognitionTest, EveryFixedDrawingAnywhereInAnyOrderIsItsShape) {
+    auto config = MakeTestConfiguration(8, 16);
+    const auto& matrices = BuildOrder();
+    const auto drawings = AllFourCellDrawings();
+    ASSERT_EQ(drawings.size(), 19u);
+    // Which shape each drawing is: by the number of distinct rows and columns and a few traits.
+    for (const auto& base : drawings) {
+        std::vector<Int2> d = base;
+        for (Int2& c : d) c += Int2(2, 1);  // somewhere else on the board
+        const int expected = RecognizeFigure(config->Figures, matrices, base);
+        ASSERT_GE(expected, 0);
+        std::sort(d.begin(), d.end(), [](Int2 a, Int2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        do {
+            EXPECT_EQ(RecognizeFigure(config->Figures, matrices, d), expected);
+        } while (std::next_permutation(d.begin(), d.end(), [](Int2 a, Int2 b) {
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        }));
+    }
+}
+
+TEST(FigureRecognitionTest, TheFiveShapesAreToldApart) {
+    auto config = MakeTestConfiguration(8, 16);
+    const auto& matrices = BuildOrder();
+    const std::pair<std::vector<Int2>, int> cases[] = {
+        {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}, 0},  // a vertical line, defined horizontally
+        {{{4, 4}, {5, 4}, {4, 3}, {5, 3}}, 1},  // square
+        {{{1, 0}, {1, 1}, {1, 2}, {0, 1}}, 2},  // T pointing left
+        {{{0, 2}, {0, 1}, {1, 1}, {1, 0}}, 3},  // S standing
+        {{{2, 0}, {1, 0}, {0, 0}, {0, 1}}, 4},  // L lying, drawn from its foot
+    };
+    for (auto& [drawing, figure] : cases) EXPECT_EQ(RecognizeFigure(config->Figures, matrices, drawing), figure);
+}
+
+TEST(FigureRecognitionTest, InclusionIsEnoughSoAnEarlierSmallerFigureWins) {
+    std::vector<FigureDefinition> figures = {Figure("Three", {{0, 0}, {1, 0}, {2, 0}}),
+                                             Figure("Four", {{0, 0}, {1, 0}, {2, 0}, {3, 0}})};
+    EXPECT_EQ(RecognizeFigure(figures, BuildOrder(), {{0, 1}, {1, 1}, {2, 1}, {3, 1}}), 0);
+}
+
+TEST(FigureRecognitionTest, AnEmptyFigureMatchesAnyDrawing) {
+    std::vector<FigureDefinition> figures = {Figure("Empty", {}), Figure("Line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}})};
+    EXPECT_EQ(RecognizeFigure(figures, BuildOrder(), {{0, 1}, {1, 1}, {2, 1}, {3, 1}}), 0);
+}
+
+TEST(FigureRecognitionTest, TheEarliestAnchorDecidesBetweenTwoFiguresOfOneShape) {
+    // The same L with (0, 0) at its corner or at its far end: at anchor 0 (a drawn far end) only
+    // the second can sit its (0, 0) there.
+    std::vector<FigureDefinition> figures = {Figure("Corner", {{0, 0}, {0, 1}, {0, 2}, {1, 0}}),
+                                             Figure("End", {{0, 0}, {0, -1}, {0, -2}, {1, -2}})};
+    const std::vector<Int2> fromTheTop = {{0, 2}, {0, 1}, {0, 0}, {1, 0}};
+    EXPECT_EQ(RecognizeFigure(figures, BuildOrder(), fromTheTop), 1);
+    const std::vector<Int2> fromTheCorner = {{0, 0}, {0, 1}, {0, 2}, {1, 0}};
+    EXPECT_EQ(RecognizeFigure(figures, BuildOrder(), fromTheCorner), 0);
+}
+
+TEST(FigureRecognitionTest, TheAnswerDoesNotDependOnTheTableOrder) {
+    auto config = MakeTestConfiguration(8, 16);
+    auto shuffled = BuildOrder();
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[2], shuffled[9]);
+    for (const auto& d : AllFourCellDrawings())
+        EXPECT_EQ(RecognizeFigure(config->Figures, shuffled, d), RecognizeFigure(config->Figures, BuildOrder(), d));
+}
+
+TEST(FigureRecognitionTest, AShapeNoFigureHasIsNotRecognised) {
+    auto config = MakeTestConfiguration(8, 16);
+    config->Figures.erase(config->Figures.begin() + 3);  // no S
+    EXPECT_EQ(RecognizeFigure(config->Figures, BuildOrder(), {{0, 0}, {1, 0}, {1, 1}, {2, 1}}), -1);
+}
+
+TEST(FigureRecognitionTest, TheGameManagerReportsAnUnknownShape) {
+    GameFixture game({.settings = {{"TutorialMode", "Never"}},
+                      .edit = [](SceneData& d) { d.Configuration->Figures.erase(d.Configuration->Figures.begin() + 3); }});
+    try {
+        game.gm().DetectFigure({{0, 1}, {1, 1}, {1, 2}, {2, 2}});
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Figure not recognised");
+    }
+    EXPECT_EQ(&game.gm().DetectFigure({{0, 1}, {1, 1}, {2, 1}, {3, 1}}), &game.config().Figures[0]);
+}
+
+}  // namespace
+}  // namespace upshot::test

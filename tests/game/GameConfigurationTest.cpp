@@ -1,0 +1,198 @@
+// The game's settings record: its defaults, the checks of its loader, and the shipped data.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/SceneData.h"
+#include "game/FigureRecognition.h"
+#include "game/GameConfigurationLoader.h"
+#include "game/Transformations.h"
+#include "support/TempDir.h"
+
+namespace upshot::test {
+namespace {
+
+using nlohmann::json;
+
+TEST(GameConfigurationTest, AFreshRecordHasTheConstructorDefaults) {
+    GameConfiguration c;
+    EXPECT_EQ(c.GridSize, Int2(0, 0));
+    EXPECT_EQ(c.DrawingAreaHeight, 4);
+    EXPECT_EQ(c.DangerZoneHeight, 2);
+    EXPECT_FLOAT_EQ(c.CubeDespawnDuration, 0.125f);
+    EXPECT_FLOAT_EQ(c.DescentDuration, 0.5f);
+    EXPECT_FLOAT_EQ(c.AscentDuration, 0.5f);
+    EXPECT_FLOAT_EQ(c.CollisionDuration, 1.0f);
+    EXPECT_FLOAT_EQ(c.SpawnDuration, 0.5f);
+    EXPECT_FLOAT_EQ(c.SpawnHeight, 4.0f);
+    EXPECT_FLOAT_EQ(c.SpringStrength, 100.0f);
+    EXPECT_FLOAT_EQ(c.SpringDistance, 6.0f);
+    EXPECT_EQ(c.TutorialMode, TutorialMode::Never);
+    EXPECT_TRUE(c.Figures.empty());
+    EXPECT_TRUE(c.TutorialFigures.empty());
+    EXPECT_TRUE(c.TutorialAllowedDrawPoints.empty());
+    EXPECT_TRUE(c.AscentOffsetCurve.Empty());
+    EXPECT_TRUE(c.CollisionCurve.Empty());
+}
+
+json ShippedGame() {
+    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/game.json");
+    return json::parse(in);
+}
+
+/// The fault lines for the shipped data with game.json replaced by `game`.
+std::vector<std::string> FaultsWith(const json& game) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/scenes");
+    std::ofstream(dir.Path() + "/scenes/game.json") << game.dump(2);
+    DataSource source = DataSource::Shipped();
+    source.overlayDir = dir.Path();
+    return CheckSceneData(source);
+}
+
+std::string FileName(const std::string& line) { return line.substr(0, line.find(':')); }
+
+struct FaultCase {
+    const char* name;
+    std::function<void(json&)> edit;
+    const char* expected;  // the line after "FILE: "
+};
+
+TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoads) {
+    const FaultCase cases[] = {
+        {"points lack (0, 0)", [](json& g) { g["Figures"][2]["Points"] = {{1, 0}, {2, 0}, {3, 0}, {2, 1}}; },
+         "Figures[2].Points: must contain (0, 0)"},
+        {"repeated cell", [](json& g) { g["Figures"][1]["Points"] = {{0, 0}, {1, 0}, {1, 0}, {1, 1}}; },
+         "Figures[1].Points: cell (1, 0) is listed twice"},
+        {"no figures", [](json& g) { g["Figures"] = json::array(); }, "Figures: must not be empty"},
+        {"unknown material", [](json& g) { g["Figures"][0]["Material"] = "Gold"; },
+         "Figures[0].Material: no material named \"Gold\""},
+        {"board too low", [](json& g) { g["GridSize"] = {8, 5}; }, "GridSize: height must be above DrawingAreaHeight (5)"},
+        {"no room above the danger zone", [](json& g) { g["GridSize"] = {8, 10}; },
+         "GridSize: height leaves 3 rows above the danger zone; the figures need 4"},
+        {"board too narrow", [](json& g) { g["GridSize"] = {3, 16}; },
+         "GridSize: width must be at least the widest figure (4)"},
+        {"wrong type", [](json& g) { g["DrawingAreaHeight"] = "five"; }, "DrawingAreaHeight: must be an integer"},
+        {"a misspelt field", [](json& g) { g["SpawnHieght"] = 3; }, "SpawnHieght: unknown field"},
+        {"missing curve", [](json& g) { g.erase("CollisionCurve"); }, "CollisionCurve: missing"},
+        {"curve off the unit range", [](json& g) { g["AscentOffsetCurve"] = {{0, 0}, {2, 1}}; },
+         "AscentOffsetCurve: must run over the normalized time 0 to 1 (first key at 0, last at 1)"},
+        {"zero duration", [](json& g) { g["SpawnDuration"] = 0; }, "SpawnDuration: must be greater than 0"},
+        {"bad tutorial mode", [](json& g) { g["TutorialMode"] = "Sometimes"; }, "TutorialMode: must be Never, Always or Once"},
+        {"tutorial index out of range", [](json& g) { g["TutorialFigures"][1]["FigureDefIndex"] = 9; },
+         "TutorialFigures[1].FigureDefIndex: must be an index into Figures (0 to 4)"},
+        {"tutorial matrix out of range", [](json& g) { g["TutorialFigures"][0]["MatrixIndex"] = 16; },
+         "TutorialFigures[0].MatrixIndex: must be 0 to 15"},
+        {"tutorial figures overlap", [](json& g) { g["TutorialFigures"][1]["Offset"] = {7, 15}; },
+         "TutorialFigures[1]: cannot be placed on the empty board (Line): cell (7, 15) is taken by an earlier "
+         "tutorial figure"},
+        {"tutorial figure leaves the board", [](json& g) { g["TutorialFigures"][0]["Offset"] = {2, 15}; },
+         "TutorialFigures[0]: cannot be placed on the empty board (Line): cell (-1, 15) lies outside the board"},
+        {"tutorial cell outside the drawing area", [](json& g) { g["TutorialAllowedDrawPoints"][0] = {3, 5}; },
+         "TutorialAllowedDrawPoints[0]: cell (3, 5) lies outside the drawing area"},
+        {"no S", [](json& g) { g["Figures"].erase(3); },
+         "Figures: no figure recognises the drawing (0, 0) (1, 0) (1, 1) (2, 1)"},
+        {"debris range reversed", [](json& g) { g["DebrisMassRange"] = {2, 1}; },
+         "DebrisMassRange: must be [min, max] with 0 < min <= max"},
+    };
+    for (const FaultCase& c : cases) {
+        json game = ShippedGame();
+        c.edit(game);
+        auto faults = FaultsWith(game);
+        bool found = false;
+        for (auto& line : faults) {
+            EXPECT_NE(FileName(line), "assets/scenes/scene.json") << c.name;
+            auto colon = line.find(": ");
+            if (colon != std::string::npos && line.substr(colon + 2) == c.expected) found = true;
+        }
+        EXPECT_TRUE(found) << c.name << ": got\n" << (faults.empty() ? "(no fault)" : faults[0]);
+    }
+}
+
+TEST(GameConfigurationTest, MalformedJsonIsOneLineAndLoadingThrows) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/scenes");
+    std::ofstream(dir.Path() + "/scenes/game.json") << "{ \"GridSize\": [8, 16], ";
+    DataSource source = DataSource::Shipped();
+    source.overlayDir = dir.Path();
+    auto faults = CheckSceneData(source);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].rfind(dir.Path() + "/scenes/game.json: malformed JSON", 0), 0u) << faults[0];
+    EXPECT_THROW(LoadSceneData(source), DataError);
+}
+
+TEST(GameConfigurationTest, OverridesReplaceOneFieldEach) {
+    DataSource source = DataSource::Shipped();
+    source.settingsOverrides = {{"TutorialMode", "Never"}, {"GridSize", "6,12"}, {"SpawnHeight", "2.5"}};
+    SceneData data = LoadSceneData(source);
+    EXPECT_EQ(data.Configuration->TutorialMode, TutorialMode::Never);
+    EXPECT_EQ(data.Configuration->GridSize, Int2(6, 12));
+    EXPECT_FLOAT_EQ(data.Configuration->SpawnHeight, 2.5f);
+    source.settingsOverrides = {{"NoSuchField", "1"}};
+    auto faults = CheckSceneData(source);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "--set: NoSuchField: not a field of the game's settings record");
+}
+
+// --- the shipped data is a real game's ------------------------------------------------------
+
+class ShippedDataTest : public ::testing::Test {
+protected:
+    void SetUp() override { data = LoadSceneData(DataSource::Shipped()); }
+    SceneData data;
+};
+
+TEST_F(ShippedDataTest, LoadsWithoutFaults) {
+    EXPECT_TRUE(CheckSceneData(DataSource::Shipped()).empty());
+    const GameConfiguration& c = *data.Configuration;
+    EXPECT_GT(c.GridSize.y, c.GridSize.x);  // portrait
+    // Four drawable rows between the cancellation strip and the lose row.
+    EXPECT_EQ(c.DrawingAreaHeight - int(data.DrawingCancellationZoneHeight), 4);
+    EXPECT_EQ(c.Figures.size(), 5u);
+    for (size_t i = 0; i < c.Figures.size(); ++i)
+        for (size_t j = i + 1; j < c.Figures.size(); ++j)
+            EXPECT_FALSE(c.Figures[i].Material->color == c.Figures[j].Material->color) << i << " " << j;
+}
+
+TEST_F(ShippedDataTest, RecognisesAllNineteenFourCellDrawingsAsTheirShape) {
+    Transformations::CreateMatrices();
+    const auto drawings = AllFourCellDrawings();
+    ASSERT_EQ(drawings.size(), 19u);
+    // Rotations and mirrorings: 2 lines, 1 square, 4 T, 4 S (two of each hand), 8 L.
+    std::map<std::string, int> byName;
+    for (const auto& d : drawings) {
+        const int f = RecognizeFigure(data.Configuration->Figures, *Transformations::Matrices(), d);
+        ASSERT_GE(f, 0);
+        byName[data.Configuration->Figures[size_t(f)].Name]++;
+    }
+    EXPECT_EQ(byName, (std::map<std::string, int>{{"L", 8}, {"Line", 2}, {"S", 4}, {"Square", 1}, {"T", 4}}));
+}
+
+TEST_F(ShippedDataTest, CurvesStartAndEndWhereTheAnimationsExpect) {
+    const GameConfiguration& c = *data.Configuration;
+    for (const Curve* offset : {&c.DesentOffsetCurve, &c.AscentOffsetCurve, &c.SpawnOffsetCurve}) {
+        EXPECT_FLOAT_EQ(offset->Evaluate(0), 0);
+        EXPECT_FLOAT_EQ(offset->Evaluate(1), 1);
+    }
+    for (const Curve* bounce : {&c.CollisionCurve, &c.CompressionCurve}) {
+        EXPECT_FLOAT_EQ(bounce->Evaluate(0), 0);
+        EXPECT_FLOAT_EQ(bounce->Evaluate(1), 0);
+    }
+    EXPECT_FLOAT_EQ(data.Cube.FadeInCurve.Evaluate(1), 1);
+    EXPECT_FLOAT_EQ(data.Cube.FadeOutCurve.Evaluate(0), 0);
+    EXPECT_FLOAT_EQ(data.Cube.FadeOutCurve.Evaluate(1), 1);
+}
+
+TEST_F(ShippedDataTest, PopupClipsAreThereOnce) {
+    auto popup = data.Animators.at(data.PopupController);
+    for (const char* clip : {"WinPopup", "FailPopup", "TutorialPopup"}) {
+        int n = 0;
+        for (auto& c : popup->clips) n += c.name == clip;
+        EXPECT_EQ(n, 1) << clip;
+    }
+}
+
+}  // namespace
+}  // namespace upshot::test

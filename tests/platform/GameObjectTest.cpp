@@ -1,0 +1,347 @@
+// Scene objects: transforms under parents, re-parenting, active flags, templates and copies.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace upshot {
+namespace {
+
+constexpr float kEps = 1e-5f;
+
+void ExpectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, kEps);
+    EXPECT_NEAR(a.y, b.y, kEps);
+    EXPECT_NEAR(a.z, b.z, kEps);
+}
+
+// Quaternions q and -q are the same rotation: compare what they do to two axes.
+void ExpectSameRotation(Quat a, Quat b) {
+    ExpectNear(a * Vec3(1, 0, 0), b * Vec3(1, 0, 0));
+    ExpectNear(a * Vec3(0, 1, 0), b * Vec3(0, 1, 0));
+}
+
+Quat AboutZ(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
+Quat AboutY(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)); }
+
+class TransformTest : public ::testing::Test {
+protected:
+    Engine engine;
+};
+
+TEST_F(TransformTest, ChildWorldPlacementComposesParentPositionRotationAndScale) {
+    GameObject& parent = engine.CreateObject("parent");
+    parent.transform().SetLocalPosition({1, 2, 3});
+    parent.transform().SetLocalRotation(AboutZ(90));
+    parent.transform().SetLocalScale({2, 2, 2});
+    GameObject& child = engine.CreateObject("child", &parent.transform());
+    child.transform().SetLocalPosition({1, 0, 0});
+    child.transform().SetLocalRotation(AboutY(90));
+    child.transform().SetLocalScale({3, 1, 1});
+
+    // (1, 0, 0) scaled by 2 and turned a quarter about z is (0, 2, 0).
+    ExpectNear(child.transform().Position(), {1, 4, 3});
+    ExpectSameRotation(child.transform().Rotation(), AboutZ(90) * AboutY(90));
+    ExpectNear(child.transform().LossyScale(), {6, 2, 2});
+    ExpectNear(TransformPoint(child.transform().LocalToWorldMatrix(), {0, 0, 0}), {1, 4, 3});
+    // The child's forward axis (+z) turned by y then z.
+    ExpectNear(child.transform().Forward(), AboutZ(90) * AboutY(90) * Vec3(0, 0, 1));
+}
+
+TEST_F(TransformTest, WorldSettersWriteTheLocalValuesUnderTheParent) {
+    GameObject& parent = engine.CreateObject("parent");
+    parent.transform().SetLocalPosition({10, 0, 0});
+    parent.transform().SetLocalRotation(AboutZ(90));
+    parent.transform().SetLocalScale({2, 2, 2});
+    GameObject& child = engine.CreateObject("child", &parent.transform());
+
+    child.transform().SetPosition({10, 4, 0});
+    child.transform().SetRotation(AboutZ(180));
+
+    ExpectNear(child.transform().LocalPosition(), {2, 0, 0});
+    ExpectSameRotation(child.transform().LocalRotation(), AboutZ(90));
+    ExpectNear(child.transform().Position(), {10, 4, 0});
+    ExpectSameRotation(child.transform().Rotation(), AboutZ(180));
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalPlacementOnRequest) {
+    GameObject& parent = engine.CreateObject("parent");
+    parent.transform().SetLocalPosition({5, 0, 0});
+    parent.transform().SetLocalRotation(AboutZ(90));
+    parent.transform().SetLocalScale({2, 2, 2});
+
+    GameObject& kept = engine.CreateObject("kept");
+    kept.transform().SetLocalPosition({1, 1, 0});
+    kept.transform().SetLocalRotation(AboutY(30));
+    kept.transform().SetLocalScale({4, 4, 4});
+    kept.transform().SetParent(&parent.transform());
+    ExpectNear(kept.transform().Position(), {1, 1, 0});
+    ExpectSameRotation(kept.transform().Rotation(), AboutY(30));
+    ExpectNear(kept.transform().LossyScale(), {4, 4, 4});
+    ExpectNear(kept.transform().LocalScale(), {2, 2, 2});
+
+    GameObject& moved = engine.CreateObject("moved");
+    moved.transform().SetLocalPosition({1, 0, 0});
+    moved.transform().SetParent(&parent.transform(), false);
+    ExpectNear(moved.transform().LocalPosition(), {1, 0, 0});
+    ExpectNear(moved.transform().Position(), {5, 2, 0});
+
+    // Back to the root keeps the world placement again.
+    kept.transform().SetParent(nullptr);
+    ExpectNear(kept.transform().LocalPosition(), {1, 1, 0});
+    ExpectNear(kept.transform().LocalScale(), {4, 4, 4});
+    ASSERT_EQ(parent.transform().ChildCount(), 1u);
+    EXPECT_EQ(&parent.transform().GetChild(0), &moved.transform());
+}
+
+TEST_F(TransformTest, ChildrenKeepTheirOrderAndAreFoundByName) {
+    GameObject& root = engine.CreateObject("root");
+    GameObject& a = engine.CreateObject("a", &root.transform());
+    GameObject& b = engine.CreateObject("b", &root.transform());
+    GameObject& c = engine.CreateObject("c", &root.transform());
+    b.transform().SetParent(nullptr);
+    b.transform().SetParent(&root.transform());
+    ASSERT_EQ(root.transform().ChildCount(), 3u);
+    EXPECT_EQ(&root.transform().GetChild(0), &a.transform());
+    EXPECT_EQ(&root.transform().GetChild(1), &c.transform());
+    EXPECT_EQ(&root.transform().GetChild(2), &b.transform());
+    EXPECT_EQ(root.transform().Find("c"), &c.transform());
+    EXPECT_EQ(root.transform().Find("missing"), nullptr);
+}
+
+TEST_F(TransformTest, LookAtTurnsForwardTowardsTheTarget) {
+    GameObject& go = engine.CreateObject("eye");
+    go.transform().SetPosition({0, 0, 0});
+    go.transform().LookAt({10, 0, 0});
+    ExpectNear(go.transform().Forward(), {1, 0, 0});
+    ExpectNear(go.transform().Up(), {0, 1, 0});
+
+    go.transform().RotateWorld({0, 1, 0}, 90);  // +x turns to -z about +y
+    ExpectNear(go.transform().Forward(), {0, 0, -1});
+}
+
+// --- active flags and templates -----------------------------------------------------------
+
+class ActiveTest : public ::testing::Test {
+protected:
+    Engine engine;
+};
+
+TEST_F(ActiveTest, ActiveInHierarchyNeedsEveryAncestorActive) {
+    GameObject& root = engine.CreateObject("root");
+    GameObject& mid = engine.CreateObject("mid", &root.transform());
+    GameObject& leaf = engine.CreateObject("leaf", &mid.transform());
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+
+    root.SetActive(false);
+    EXPECT_FALSE(root.ActiveSelf());
+    EXPECT_TRUE(mid.ActiveSelf());
+    EXPECT_FALSE(mid.ActiveInHierarchy());
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
+
+    leaf.SetActive(false);
+    root.SetActive(true);
+    EXPECT_TRUE(mid.ActiveInHierarchy());
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
+
+    // Moving under an inactive parent deactivates; moving out activates again.
+    GameObject& shelf = engine.CreateObject("shelf");
+    shelf.SetActive(false);
+    mid.transform().SetParent(&shelf.transform());
+    EXPECT_FALSE(mid.ActiveInHierarchy());
+    mid.transform().SetParent(nullptr);
+    EXPECT_TRUE(mid.ActiveInHierarchy());
+}
+
+struct Counters {
+    int awake = 0, enable = 0, start = 0, update = 0;
+};
+
+class CountingBehaviour : public Cloneable<CountingBehaviour, Behaviour> {
+public:
+    explicit CountingBehaviour(Counters* counters) : _counters(counters) {}
+
+protected:
+    void Awake() override { _counters->awake++; }
+    void OnEnable() override { _counters->enable++; }
+    void Start() override { _counters->start++; }
+    void Update() override { _counters->update++; }
+
+private:
+    Counters* _counters;
+};
+
+TEST_F(ActiveTest, TemplateIsNeverActiveAndItsBehavioursNeverRun) {
+    Counters counters;
+    GameObject& prefab = engine.CreateTemplate("prefab");
+    GameObject& part = engine.CreateObject("part", &prefab.transform());
+    prefab.AddComponent<CountingBehaviour>(&counters);
+    part.AddComponent<CountingBehaviour>(&counters);
+
+    prefab.SetActive(true);
+    EXPECT_TRUE(prefab.IsTemplate());
+    EXPECT_TRUE(prefab.ActiveSelf());
+    EXPECT_FALSE(prefab.ActiveInHierarchy());
+    EXPECT_FALSE(part.ActiveInHierarchy());
+    prefab.SetActive(false);
+    prefab.SetActive(true);
+    for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60);
+    EXPECT_EQ(counters.awake, 0);
+    EXPECT_EQ(counters.enable, 0);
+    EXPECT_EQ(counters.update, 0);
+    // Templates are found with includeInactive only.
+    EXPECT_EQ(prefab.GetComponentInChildren<CountingBehaviour>(true),
+              prefab.GetComponent<CountingBehaviour>());
+}
+
+// --- Instantiate -------------------------------------------------------------------------
+
+/// Holds handles the way game components do: plain fields, copied by Clone, no remap code.
+class Wiring : public Cloneable<Wiring, Behaviour> {
+public:
+    ObjectHandle target;
+    std::vector<ObjectHandle> targets;
+    Handle<CountingBehaviour> counter;
+};
+
+/// Remaps explicitly, as a component holding a raw id must.
+class IdHolder : public Cloneable<IdHolder, Behaviour> {
+public:
+    ObjectId id;
+    void RemapReferences(const ObjectRemap& map) override { id = map.Map(id); }
+};
+
+class InstantiateTest : public ::testing::Test {
+protected:
+    InstantiateTest()
+        : prefab(engine.CreateTemplate("Cube")),
+          body(engine.CreateObject("Body", &prefab.transform())),
+          eye(engine.CreateObject("Eye", &body.transform())) {
+        body.transform().SetLocalPosition({0, 1, 0});
+        body.transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+        eye.transform().SetLocalPosition({0, 0, 2});
+        eye.SetActive(false);
+        eye.AddComponent<CountingBehaviour>(&counters);
+    }
+    Counters counters;
+    Engine engine;
+    GameObject& prefab;
+    GameObject& body;
+    GameObject& eye;
+};
+
+TEST_F(InstantiateTest, CopiesTheTreeUnderTheParentAtTheGivenPlacement) {
+    GameObject& board = engine.CreateObject("Board");
+    board.transform().SetPosition({100, 0, 0});
+    board.transform().SetLocalRotation(AboutZ(90));
+
+    GameObject& copy = engine.Instantiate(prefab, &board.transform(), {3, 4, 5}, AboutY(90));
+
+    EXPECT_FALSE(copy.IsTemplate());
+    EXPECT_TRUE(copy.ActiveInHierarchy());
+    EXPECT_EQ(copy.Name(), "Cube");
+    EXPECT_EQ(copy.transform().Parent(), &board.transform());
+    ExpectNear(copy.transform().Position(), {3, 4, 5});
+    ExpectSameRotation(copy.transform().Rotation(), AboutY(90));
+    ASSERT_EQ(copy.transform().ChildCount(), 1u);
+    Transform& copyBody = copy.transform().GetChild(0);
+    EXPECT_NE(&copyBody, &body.transform());
+    EXPECT_EQ(copyBody.gameObject().Name(), "Body");
+    ExpectNear(copyBody.LocalPosition(), {0, 1, 0});
+    ExpectNear(copyBody.LocalScale(), {0.5f, 0.5f, 0.5f});
+    ASSERT_EQ(copyBody.ChildCount(), 1u);
+    GameObject& copyEye = copyBody.GetChild(0).gameObject();
+    EXPECT_FALSE(copyEye.ActiveSelf());
+    ASSERT_NE(copyEye.GetComponent<CountingBehaviour>(), nullptr);
+    EXPECT_NE(copyEye.GetComponent<CountingBehaviour>(), eye.GetComponent<CountingBehaviour>());
+    // The template is untouched.
+    EXPECT_EQ(prefab.transform().ChildCount(), 1u);
+    EXPECT_EQ(body.transform().ChildCount(), 1u);
+    EXPECT_EQ(engine.ObjectCount(), 7u);  // 3 template + board + 3 copies
+
+    // The inactive copied child wakes when activated, not before.
+    EXPECT_EQ(counters.awake, 0);
+    copyEye.SetActive(true);
+    EXPECT_EQ(counters.awake, 1);
+    EXPECT_EQ(counters.enable, 1);
+}
+
+TEST_F(InstantiateTest, HandlesIntoTheTemplateAreRemappedToTheCopy) {
+    GameObject& outside = engine.CreateObject("Outside");
+    Wiring& wiring = prefab.AddComponent<Wiring>();
+    wiring.target = ObjectHandle(&eye);
+    wiring.targets = {ObjectHandle(&prefab), ObjectHandle(&body), ObjectHandle(&outside), {}};
+    wiring.counter = Handle<CountingBehaviour>(eye.GetComponent<CountingBehaviour>());
+    IdHolder& holder = body.AddComponent<IdHolder>();
+    holder.id = eye.Id();
+
+    GameObject& copy = engine.Instantiate(prefab, nullptr, {0, 0, 0}, Quat(1, 0, 0, 0));
+    GameObject& copyBody = copy.transform().GetChild(0).gameObject();
+    GameObject& copyEye = copyBody.transform().GetChild(0).gameObject();
+
+    Wiring* copied = copy.GetComponent<Wiring>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->target.Get(), &copyEye);
+    ASSERT_EQ(copied->targets.size(), 4u);
+    EXPECT_EQ(copied->targets[0].Get(), &copy);
+    EXPECT_EQ(copied->targets[1].Get(), &copyBody);
+    EXPECT_EQ(copied->targets[2].Get(), &outside);
+    EXPECT_FALSE(copied->targets[3]);
+    EXPECT_EQ(copied->counter.Get(), copyEye.GetComponent<CountingBehaviour>());
+    EXPECT_EQ(copyBody.GetComponent<IdHolder>()->id, copyEye.Id());
+
+    // The template still points into itself.
+    EXPECT_EQ(wiring.target.Get(), &eye);
+    EXPECT_EQ(wiring.targets[1].Get(), &body);
+    EXPECT_EQ(holder.id, eye.Id());
+}
+
+TEST_F(InstantiateTest, HooksOfTheCopyRunAfterItIsAssembledAndWired) {
+    struct Seen {
+        bool childThere = false;
+        bool handleRemapped = false;
+        Vec3 position{};
+    };
+    class Checker : public Cloneable<Checker, Behaviour> {
+    public:
+        explicit Checker(Seen* seen) : _seen(seen) {}
+        ObjectHandle body;
+
+    protected:
+        void Awake() override {
+            _seen->childThere = transform().ChildCount() == 1;
+            _seen->handleRemapped =
+                body && body->transform().Parent() == &transform() && !body->IsTemplate() &&
+                body->ActiveInHierarchy();
+            _seen->position = transform().Position();
+        }
+
+    private:
+        Seen* _seen;
+    };
+    Seen seen;
+    prefab.AddComponent<Checker>(&seen).body = ObjectHandle(&body);
+    engine.Instantiate(prefab, nullptr, {7, 8, 9}, Quat(1, 0, 0, 0));
+    EXPECT_TRUE(seen.childThere);
+    EXPECT_TRUE(seen.handleRemapped);
+    ExpectNear(seen.position, {7, 8, 9});
+}
+
+TEST_F(InstantiateTest, CopyUnderAnInactiveParentDefersItsHooks) {
+    GameObject& shelf = engine.CreateObject("Shelf");
+    shelf.SetActive(false);
+    GameObject& copy = engine.Instantiate(eye, &shelf.transform(), {0, 0, 0}, Quat(1, 0, 0, 0));
+    copy.SetActive(true);
+    EXPECT_EQ(counters.awake, 0);
+    shelf.SetActive(true);
+    EXPECT_EQ(counters.awake, 1);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(counters.start, 1);
+    EXPECT_EQ(counters.update, 1);
+}
+
+}  // namespace
+}  // namespace upshot

@@ -1,0 +1,60 @@
+// The input queue: edges of the primary pointer and keys last one frame each.
+
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+
+namespace upshot {
+namespace {
+
+TEST(InputTest, PressHoldReleaseEachShowForTheirFrames) {
+    Engine engine;
+    engine.InputEvents().PointerDown({10, 20});
+    engine.Step(0.1f);
+    EXPECT_TRUE(engine.Input().pointerPressed);
+    EXPECT_TRUE(engine.Input().pointerHeld);
+    EXPECT_EQ(engine.Input().pointerPosition, Vec2(10, 20));
+
+    engine.InputEvents().PointerMove({30, 40});
+    engine.Step(0.1f);
+    EXPECT_FALSE(engine.Input().pointerPressed);
+    EXPECT_TRUE(engine.Input().pointerHeld);
+    EXPECT_EQ(engine.Input().pointerPosition, Vec2(30, 40));
+
+    engine.InputEvents().PointerUp({30, 40});
+    engine.Step(0.1f);
+    EXPECT_TRUE(engine.Input().pointerReleased);
+    EXPECT_FALSE(engine.Input().pointerHeld);
+    engine.Step(0.1f);
+    EXPECT_FALSE(engine.Input().pointerReleased);
+}
+
+TEST(InputTest, TapWithinOneFrameReportsThePressThenTheRelease) {
+    Engine engine;
+    engine.InputEvents().PointerDown({1, 1});
+    engine.InputEvents().PointerUp({1, 1});
+    engine.Step(0.1f);
+    EXPECT_TRUE(engine.Input().pointerPressed);
+    EXPECT_TRUE(engine.Input().pointerHeld);
+    EXPECT_FALSE(engine.Input().pointerReleased);
+    engine.Step(0.1f);
+    EXPECT_FALSE(engine.Input().pointerPressed);
+    EXPECT_FALSE(engine.Input().pointerHeld);
+    EXPECT_TRUE(engine.Input().pointerReleased);
+}
+
+TEST(InputTest, KeyPressLastsOneFrame) {
+    Engine engine;
+    engine.InputEvents().KeyDown(Key::Escape);
+    engine.Step(0.1f);
+    EXPECT_TRUE(engine.Input().KeyPressed(Key::Escape));
+    EXPECT_FALSE(engine.Input().KeyPressed(Key::Back));
+    engine.Step(0.1f);
+    EXPECT_FALSE(engine.Input().KeyPressed(Key::Escape));
+    EXPECT_EQ(KeyFromName("Back"), Key::Back);
+    EXPECT_STREQ(KeyName(Key::F11), "F11");
+    EXPECT_EQ(KeyFromName("nope"), Key::None);
+}
+
+}  // namespace
+}  // namespace upshot

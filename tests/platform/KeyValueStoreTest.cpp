@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/ScopedDataFolder.h"
+#include "platform/Storage.h"
+
+namespace upshot {
+namespace {
+
+using test::ScopedDataFolder;
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    std::string StoreFile() const { return data.File(KeyValueStore::FileName); }
+
+    ScopedDataFolder data;
+    LogCapture log;
+};
+
+TEST_F(KeyValueStoreTest, StartsEmptyWithoutAFile) {
+    KeyValueStore& store = KeyValueStore::Instance();
+    EXPECT_FALSE(store.HasKey("Tutorial"));
+    EXPECT_EQ(store.GetInt("Tutorial", 7), 7);
+    EXPECT_EQ(store.GetString("name", "none"), "none");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_FALSE(Storage::Exists(StoreFile())) << "reading alone writes nothing";
+}
+
+TEST_F(KeyValueStoreTest, TutorialKeySurvivesANewRun) {
+    KeyValueStore::Instance().SetInt("Tutorial", 1);
+    // A scene restart keeps the same process-wide store.
+    EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));
+
+    KeyValueStore::ResetInstance();  // what a new run of the app sees
+    EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));
+    EXPECT_EQ(KeyValueStore::Instance().GetInt("Tutorial"), 1);
+    EXPECT_EQ(nlohmann::json::parse(Storage::ReadAllText(StoreFile())),
+              nlohmann::json({{"Tutorial", 1}}));
+}
+
+TEST_F(KeyValueStoreTest, ValuesKeepTheirTypeAcrossRuns) {
+    KeyValueStore& store = KeyValueStore::Instance();
+    store.SetInt("min", -2147483647 - 1);
+    store.SetInt("max", 2147483647);
+    store.SetString("name", "Grüße \"quoted\"\n");
+    store.SetString("looksLikeNumber", "12");
+    store.SetInt("replaced", 1);
+    store.SetString("replaced", "now text");
+
+    KeyValueStore::ResetInstance();
+    KeyValueStore& again = KeyValueStore::Instance();
+    EXPECT_EQ(again.GetInt("min"), -2147483647 - 1);
+    EXPECT_EQ(again.GetInt("max"), 2147483647);
+    EXPECT_EQ(again.GetString("name"), "Grüße \"quoted\"\n");
+    EXPECT_EQ(again.GetString("looksLikeNumber"), "12");
+    EXPECT_EQ(again.GetInt("looksLikeNumber", -1), -1) << "a text is not an integer";
+    EXPECT_EQ(again.GetString("max", "default"), "default") << "an integer is not a text";
+    EXPECT_EQ(again.GetString("replaced"), "now text");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(KeyValueStoreTest, DeleteKeyAndDeleteAllPersist) {
+    KeyValueStore& store = KeyValueStore::Instance();
+    store.SetInt("Tutorial", 1);
+    store.SetInt("other", 2);
+    store.SetString("third", "3");
+    store.DeleteKey("other");
+    store.DeleteKey("never there");
+    KeyValueStore::ResetInstance();
+    EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));
+    EXPECT_FALSE(KeyValueStore::Instance().HasKey("other"));
+
+    KeyValueStore::Instance().DeleteAll();
+    EXPECT_FALSE(KeyValueStore::Instance().HasKey("Tutorial"));
+    KeyValueStore::ResetInstance();
+    EXPECT_FALSE(KeyValueStore::Instance().HasKey("Tutorial"));
+    EXPECT_FALSE(KeyValueStore::Instance().HasKey("third"));
+}
+
+TEST_F(KeyValueStoreTest, BlankFileIsAnEmptyStoreWithoutWarning) {
+    for (const char* content : {"", "  \n\t\r\n"}) {
+        Storage::WriteAllText(StoreFile(), content);
+        KeyValueStore::ResetInstance();
+        EXPECT_FALSE(KeyValueStore::Instance().HasKey("Tutorial"));
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    KeyValueStore::Instance().SetInt("Tutorial", 1);
+    KeyValueStore::ResetInstance();
+    EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));
+}
+
+TEST_F(KeyValueStoreTest, CorruptFileReadsEmptyKeepsACopyAndIsReplacedOnWrite) {
+    const char* corruptFiles[] = {
+        "{\"Tutorial\": 1",            // cut short
+        "Tutorial=1",                  // not JSON
+        "[1, 2]",                      // not an object
+        "{\"Tutorial\": [1]}",         // a value of no stored type
+        "{\"Tutorial\": true}",        //
+        "{\"Tutorial\": 1.5}",         //
+        "{\"Tutorial\": 4294967296}",  // beyond 32 bits
+        "{\"Tutorial\": \"\xFF\"}",    // not UTF-8
+    };
+    for (const char* content : corruptFiles) {
+        SCOPED_TRACE(content);
+        log.Clear();
+        Storage::Delete(data.File(std::string(KeyValueStore::FileName) + ".corrupt"));
+        Storage::WriteAllText(StoreFile(), content);
+        KeyValueStore::ResetInstance();
+
+        KeyValueStore& store = KeyValueStore::Instance();
+        EXPECT_FALSE(store.HasKey("Tutorial"));
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_NE(log.Texts(LogLevel::Warning)[0].find(StoreFile()), std::string::npos);
+        EXPECT_EQ(Storage::ReadAllText(store.CorruptCopyPath()), content);
+
+        store.SetInt("Tutorial", 1);
+        KeyValueStore::ResetInstance();
+        EXPECT_EQ(KeyValueStore::Instance().GetInt("Tutorial"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "the replaced file reads cleanly";
+    }
+}
+
+TEST_F(KeyValueStoreTest, DeleteAllAlsoForgetsTheCorruptCopy) {
+    Storage::WriteAllText(StoreFile(), "garbage");
+    KeyValueStore::ResetInstance();
+    KeyValueStore& store = KeyValueStore::Instance();
+    ASSERT_TRUE(Storage::Exists(store.CorruptCopyPath()));
+    store.DeleteAll();
+    EXPECT_FALSE(Storage::Exists(store.CorruptCopyPath()));
+}
+
+TEST_F(KeyValueStoreTest, FailedWriteWarnsAndKeepsTheValueInMemory) {
+    // A file where the store's folder should be makes every write fail.
+    Storage::WriteAllText(data.File("blocked"), "a file, not a folder");
+    KeyValueStore store(data.File("blocked/prefs.json"));
+    EXPECT_NO_THROW(store.SetInt("Tutorial", 1));
+    EXPECT_TRUE(store.HasKey("Tutorial"));
+    EXPECT_EQ(store.GetInt("Tutorial"), 1);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("blocked"), std::string::npos);
+    EXPECT_FALSE(store.Save());
+}
+
+TEST_F(KeyValueStoreTest, InterruptedWriteKeepsThePreviousFile) {
+    KeyValueStore::Instance().SetInt("Tutorial", 1);
+    Storage::SetWriteHook([](Storage::WriteStage stage, const std::string&) {
+        if (stage == Storage::WriteStage::TemporaryWritten) throw std::runtime_error("power cut");
+    });
+    KeyValueStore::Instance().DeleteAll();
+    Storage::SetWriteHook({});
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+
+    KeyValueStore::ResetInstance();
+    EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));
+}
+
+TEST_F(KeyValueStoreTest, InstanceFollowsThePersistentDataFolder) {
+    KeyValueStore::Instance().SetInt("Tutorial", 1);
+    {
+        ScopedDataFolder other;
+        EXPECT_FALSE(KeyValueStore::Instance().HasKey("Tutorial"));
+    }
+    EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));
+}
+
+}  // namespace
+}  // namespace upshot

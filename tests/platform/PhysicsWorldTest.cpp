@@ -1,0 +1,279 @@
+// The rigid-body world with the real physics library: gravity, forces in each mode, drag,
+// kinematic bodies, the explosion rule, torque, collisions.
+
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace upshot {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+class PhysicsWorldTest : public ::testing::Test {
+protected:
+    Engine engine;
+    PhysicsWorld world{engine};
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Step(kDt);
+    }
+
+    Rigidbody& AddBox(Vec3 position, Vec3 size = Vec3(1), float mass = 1, bool gravity = true) {
+        GameObject& go = engine.CreateObject("box");
+        go.transform().SetPosition(position);
+        go.AddComponent<BoxCollider>().SetSize(size);
+        Rigidbody& rb = go.AddComponent<Rigidbody>();
+        rb.SetMass(mass);
+        rb.SetUseGravity(gravity);
+        rb.SetAngularDrag(0);
+        return rb;
+    }
+};
+
+TEST_F(PhysicsWorldTest, BodyFallsHalfGTSquaredInOneSecond) {
+    EXPECT_EQ(world.Gravity(), Vec3(0, -9.81f, 0));
+    Rigidbody& rb = AddBox(Vec3(3, 10, -0.5f));
+    Frames(60);
+    // Semi-implicit stepping overshoots the exact 4.905 m by (1 + 1/60).
+    EXPECT_NEAR(rb.transform().Position().y, 10 - 0.5f * 9.81f, 0.1f);
+    EXPECT_NEAR(rb.Velocity().y, -9.81f, 0.05f);
+    EXPECT_FLOAT_EQ(rb.transform().Position().x, 3);
+    EXPECT_FLOAT_EQ(rb.transform().Position().z, -0.5f);
+}
+
+TEST_F(PhysicsWorldTest, ForceModesChangeVelocityOnceAndOnlyForOneStep) {
+    struct Case {
+        ForceMode mode;
+        float mass;
+        Vec3 input;
+        Vec3 expected;  // velocity after the first step, and after every later one
+    } cases[] = {
+        {ForceMode::Impulse, 2, {4, 0, 0}, {2, 0, 0}},
+        {ForceMode::Impulse, 0.5f, {0, 1, -1}, {0, 2, -2}},
+        {ForceMode::VelocityChange, 4, {3, 0, 0}, {3, 0, 0}},
+        {ForceMode::Force, 2, {120, 0, 0}, {1, 0, 0}},        // F / m · dt
+        {ForceMode::Acceleration, 3, {0, 60, 0}, {0, 1, 0}},  // a · dt
+    };
+    for (const Case& c : cases) {
+        // Added in the frame the body is made, before the world has built it.
+        Rigidbody& rb = AddBox(Vec3(0), Vec3(0.5f), c.mass, false);
+        rb.AddForce(c.input, c.mode);
+        EXPECT_FALSE(rb.HasBody());
+        Frames(1);
+        ASSERT_TRUE(rb.HasBody());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(glm::length(rb.Velocity() - c.expected), 0, 1e-4f)
+                << "mode " << int(c.mode) << " mass " << c.mass << " after step " << i + 1;
+            Frames(1);
+        }
+        engine.DestroyImmediate(rb.gameObject());
+    }
+}
+
+TEST_F(PhysicsWorldTest, ImpulseAddsToExistingVelocityAndWakesASleepingBody) {
+    Rigidbody& rb = AddBox(Vec3(0), Vec3(1), 1, false);
+    Frames(200);  // at rest for more than the library's two seconds: asleep
+    ASSERT_TRUE(rb.IsSleeping());
+    rb.AddForce(Vec3(0, 0, 3), ForceMode::Impulse);
+    rb.AddForce(Vec3(0, 0, 1), ForceMode::Impulse);
+    Frames(1);
+    EXPECT_FALSE(rb.IsSleeping());
+    EXPECT_NEAR(rb.Velocity().z, 4, 1e-4f);
+    EXPECT_NEAR(rb.transform().Position().z, 4 * kDt, 1e-4f);
+}
+
+TEST_F(PhysicsWorldTest, LinearDragDampsVelocityByOnePlusDragTimesDtPerStep) {
+    Rigidbody& free = AddBox(Vec3(0, 0, 0), Vec3(0.5f), 1, false);
+    Rigidbody& dragged = AddBox(Vec3(0, 5, 0), Vec3(0.5f), 1, false);
+    dragged.SetDrag(2);
+    free.SetVelocity(Vec3(10, 0, 0));
+    dragged.SetVelocity(Vec3(10, 0, 0));
+    Frames(60);
+    EXPECT_NEAR(free.Velocity().x, 10, 1e-4f);
+    EXPECT_NEAR(dragged.Velocity().x, 10 * std::pow(1 / (1 + 2 * kDt), 60.0f), 1e-3f);
+    EXPECT_LT(dragged.transform().Position().x, free.transform().Position().x - 3);
+}
+
+TEST_F(PhysicsWorldTest, KinematicBodyIgnoresGravityAndForcesButFollowsItsTransform) {
+    Rigidbody& platform = AddBox(Vec3(0, 0, 0), Vec3(4, 1, 4));
+    platform.SetIsKinematic(true);
+    platform.AddForce(Vec3(0, 100, 0), ForceMode::Impulse);
+    Frames(60);
+    EXPECT_EQ(platform.transform().Position(), Vec3(0));
+
+    platform.transform().SetPosition(Vec3(0, -2, 0));
+    Frames(1);
+    btRigidBody* body = world.FindBody(platform);
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->getWorldTransform().getOrigin().y(), -2, 1e-5f);
+
+    // A dynamic box lands on it and stays on top (half heights 0.5 + 0.5 above y = -2).
+    Rigidbody& box = AddBox(Vec3(0, 1, 0));
+    Frames(120);
+    EXPECT_NEAR(box.transform().Position().y, -1, 0.05f);
+    EXPECT_EQ(platform.transform().Position(), Vec3(0, -2, 0));
+}
+
+TEST_F(PhysicsWorldTest, SwitchingKinematicOffLetsTheBodyFall) {
+    Rigidbody& rb = AddBox(Vec3(0));
+    rb.SetIsKinematic(true);
+    Frames(10);
+    EXPECT_EQ(rb.transform().Position(), Vec3(0));
+    rb.SetIsKinematic(false);
+    Frames(30);
+    EXPECT_LT(rb.transform().Position().y, -0.5f);
+    EXPECT_EQ(world.BodyCount(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, ExplosionFallsOffLinearlyAndStopsAtTheRadius) {
+    const Vec3 centre(5, 1, 0);
+    struct Case {
+        Vec3 offset;  // body's centre of mass relative to the explosion centre
+        float radius;
+        float expectedSpeed;  // force 10, mass 2: 5 × (1 − distance / radius)
+    } cases[] = {
+        {{1, 0, 0}, 4, 5 * 0.75f},  {{0, 0, -2}, 4, 5 * 0.5f},
+        {{0, -3, 0}, 4, 5 * 0.25f}, {{0, 4.5f, 0}, 4, 0},  // beyond the radius
+        {{10, 0, 0}, 0, 5},                                // radius 0: no limit, no falloff
+    };
+    for (const Case& c : cases) {
+        Rigidbody& rb = AddBox(centre + c.offset, Vec3(0.2f), 2, false);
+        rb.AddExplosionForce(10, centre, c.radius, 0, ForceMode::Impulse);
+        Frames(1);
+        Vec3 v = rb.Velocity();
+        EXPECT_NEAR(glm::length(v), c.expectedSpeed, 1e-4f) << "offset y " << c.offset.y;
+        if (c.expectedSpeed > 0) {
+            EXPECT_NEAR(glm::dot(glm::normalize(v), glm::normalize(c.offset)), 1, 1e-5f);
+        }
+        engine.DestroyImmediate(rb.gameObject());
+    }
+}
+
+TEST_F(PhysicsWorldTest, UpwardsModifierLiftsABodyLevelWithTheCentre) {
+    const Vec3 centre(0, 2, 0);
+    Rigidbody& rb = AddBox(centre + Vec3(2, 0, 0), Vec3(0.2f), 1, false);
+    rb.AddExplosionForce(6, centre, 4, 1, ForceMode::Impulse);
+    Frames(1);
+    // Direction from the lowered centre (0, 1, 0); strength from the true distance 2.
+    const Vec3 expected = glm::normalize(Vec3(2, 1, 0)) * (6 * 0.5f);
+    EXPECT_NEAR(glm::length(rb.Velocity() - expected), 0, 1e-4f);
+    EXPECT_GT(rb.Velocity().y, 1);
+
+    // A body exactly at the lowered centre is pushed straight up.
+    Rigidbody& below = AddBox(centre - Vec3(0, 1, 0), Vec3(0.2f), 1, false);
+    below.AddExplosionForce(6, centre, 4, 1, ForceMode::VelocityChange);
+    Frames(1);
+    EXPECT_NEAR(glm::length(below.Velocity() - Vec3(0, 6 * 0.75f, 0)), 0, 1e-4f);
+}
+
+TEST_F(PhysicsWorldTest, ExplosionUsesTheCentreOfMassOfTheColliders) {
+    // The collider sits off the object's origin; the explosion at the origin pushes along +x.
+    GameObject& go = engine.CreateObject("piece");
+    go.AddComponent<BoxCollider>().SetCenter(Vec3(1, 0, 0));
+    Rigidbody& rb = go.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    EXPECT_EQ(rb.WorldCenterOfMass(), Vec3(1, 0, 0));
+    rb.AddExplosionForce(4, Vec3(0), 2, 0, ForceMode::VelocityChange);
+    Frames(1);
+    EXPECT_NEAR(glm::length(rb.Velocity() - Vec3(2, 0, 0)), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(rb.WorldCenterOfMass() - Vec3(1 + 2 * kDt, 0, 0)), 0, 1e-5f);
+    EXPECT_NEAR(go.transform().Position().x, 2 * kDt, 1e-5f);
+}
+
+TEST_F(PhysicsWorldTest, TorqueInForceModeActsForOneStepOnly) {
+    // A unit cube of mass 1: inertia 1/6 about every axis.
+    Rigidbody& rb = AddBox(Vec3(0), Vec3(1), 1, false);
+    Frames(1);
+    rb.AddTorque(Vec3(0, 0, 2));
+    Frames(1);
+    const float expected = 2 * kDt * 6;
+    EXPECT_NEAR(rb.AngularVelocity().z, expected, 1e-3f);
+    Frames(5);
+    EXPECT_NEAR(rb.AngularVelocity().z, expected, 1e-3f);
+    EXPECT_NEAR(glm::length(rb.Velocity()), 0, 1e-6f);
+
+    rb.AddTorque(Vec3(0.5f, 0, 0), ForceMode::Impulse);
+    Frames(1);
+    EXPECT_NEAR(rb.AngularVelocity().x, 0.5f * 6, 1e-2f);
+}
+
+TEST_F(PhysicsWorldTest, AngularDragDampsSpin) {
+    Rigidbody& rb = AddBox(Vec3(0), Vec3(1), 1, false);
+    rb.SetAngularDrag(3);
+    rb.SetAngularVelocity(Vec3(0, 2, 0));
+    Frames(30);
+    EXPECT_NEAR(rb.AngularVelocity().y, 2 * std::pow(1 / (1 + 3 * kDt), 30.0f), 1e-3f);
+}
+
+TEST_F(PhysicsWorldTest, BoxesCollideInsteadOfPassingThrough) {
+    // Two debris-like boxes thrown at each other, no gravity.
+    Rigidbody& left = AddBox(Vec3(-2, 0, 0), Vec3(0.5f), 1, false);
+    Rigidbody& right = AddBox(Vec3(2, 0, 0), Vec3(0.5f), 1, false);
+    left.SetVelocity(Vec3(5, 0, 0));
+    right.SetVelocity(Vec3(-5, 0, 0));
+    Frames(60);
+    const float gap = right.transform().Position().x - left.transform().Position().x;
+    EXPECT_GT(gap, 0.45f);
+    EXPECT_GT(right.Velocity().x, 0);  // bounced back or at least stopped approaching
+    EXPECT_LE(left.Velocity().x, 0.01f);
+
+    // A box dropped onto another falling one stays above it.
+    Rigidbody& floor = AddBox(Vec3(10, 0, 0), Vec3(2, 0.5f, 2));
+    floor.SetIsKinematic(true);
+    Rigidbody& lower = AddBox(Vec3(10, 1, 0), Vec3(0.5f));
+    Rigidbody& upper = AddBox(Vec3(10, 3, 0), Vec3(0.5f));
+    Frames(120);
+    EXPECT_NEAR(lower.transform().Position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(upper.transform().Position().y, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsWorldTest, ScaleAndCapsuleShapeTheBody) {
+    GameObject& parent = engine.CreateObject("parent");
+    parent.transform().SetLocalScale(Vec3(2, 2, 2));
+    GameObject& go = engine.CreateObject("capsule", &parent.transform());
+    go.transform().SetLocalScale(Vec3(1, 1, 0.5f));
+    CapsuleCollider& capsule = go.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.25f);
+    capsule.SetHeight(2);
+    capsule.SetDirection(0);
+    Rigidbody& rb = go.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    Frames(1);
+    btVector3 lo, hi;
+    world.FindBody(rb)->getAabb(lo, hi);
+    // World scale (2, 2, 1): length 2 × 2 along x, radius 0.25 × max(2, 1) across.
+    EXPECT_NEAR(hi.x() - lo.x(), 4, 0.01f);
+    EXPECT_NEAR(hi.y() - lo.y(), 1, 0.01f);
+    EXPECT_NEAR(hi.z() - lo.z(), 1, 0.01f);
+
+    // Changing a collider rebuilds the shape at the next step.
+    capsule.SetDirection(1);
+    Frames(1);
+    world.FindBody(rb)->getAabb(lo, hi);
+    EXPECT_NEAR(hi.y() - lo.y(), 4, 0.01f);
+    EXPECT_EQ(world.BodyCount(), 1u);
+
+    EXPECT_THROW(capsule.SetDirection(3), std::out_of_range);
+}
+
+TEST_F(PhysicsWorldTest, MovingADynamicBodyByItsTransformTeleportsIt) {
+    Rigidbody& rb = AddBox(Vec3(0), Vec3(1), 1, false);
+    rb.SetVelocity(Vec3(1, 0, 0));
+    Frames(1);
+    rb.transform().SetPosition(Vec3(0, 20, 0));
+    Frames(1);
+    EXPECT_NEAR(rb.transform().Position().y, 20, 1e-5f);
+    EXPECT_NEAR(rb.transform().Position().x, kDt, 1e-5f);
+    EXPECT_NEAR(rb.Velocity().x, 1, 1e-5f);
+}
+
+}  // namespace
+}  // namespace upshot
