@@ -42,6 +42,9 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     camera.fieldOfView = data.Camera.FieldOfView;
     camera.backgroundColor = data.Camera.Background;
 
+    for (size_t i = 0; i < data.Backgrounds.size(); ++i)
+        MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
+
     GameObject& instances = engine.CreateObject("Instances");
 
     // The fractured cube: pieces, each a box with a body.

@@ -1,7 +1,6 @@
 #include "app/SceneData.h"
 
 #include <filesystem>
-#include <regex>
 
 #include "game/GameConfigurationLoader.h"
 
@@ -42,17 +41,18 @@ json ParseOverride(const std::string& value) {
         return json::parse(value);
     } catch (const json::parse_error&) {
     }
-    static const std::regex kNumberList(R"(^\s*-?\d+(\.\d+)?(\s*,\s*-?\d+(\.\d+)?)+\s*$)");
-    if (std::regex_match(value, kNumberList)) {
+    // "6,12": every comma-separated item a JSON number.
+    if (value.find(',') != std::string::npos) {
         json list = json::array();
-        std::string item;
-        for (size_t i = 0; i <= value.size(); ++i) {
-            if (i == value.size() || value[i] == ',') {
-                list.push_back(json::parse(item));
-                item.clear();
-            } else {
-                item += value[i];
-            }
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = value.find(',', start);
+            const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            json number = json::parse(item, nullptr, false);
+            if (number.is_discarded() || !number.is_number()) return value;
+            list.push_back(number);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
         }
         return list;
     }
@@ -184,7 +184,18 @@ void RequireController(const DataReader& r, const std::string& field, const std:
 
 void ReadScene(const DataReader& r, SceneData& out) {
     r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning", "Popup",
-                     "TutorialOverlay", "TutorialHand", "WinParticles"});
+                     "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds"});
+    std::vector<DataReader> backgrounds;
+    if (r.Array("Backgrounds", backgrounds, false)) {
+        for (size_t i = 0; i < backgrounds.size(); ++i) {
+            // Read each element through a wrapper object so the sprite reader names its path.
+            SpriteData sprite;
+            json wrapper = {{"Backgrounds[" + std::to_string(i) + "]", backgrounds[i].Node()}};
+            DataReader w(wrapper, r.File(), "", r.Errors());
+            ReadSprite(w, "Backgrounds[" + std::to_string(i) + "]", sprite);
+            out.Backgrounds.push_back(sprite);
+        }
+    }
     DataReader cam(r.Node(), r.File(), "", r.Errors());
     if (r.Child("Camera", cam)) {
         cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "Background"});

@@ -84,6 +84,7 @@ struct SceneData {
     std::string PopupController;
     Color PopupLabelColor{1, 1, 1, 1};
     float PopupLabelSize = 72;
+    std::vector<SpriteData> Backgrounds;  ///< flat bands behind the board, drawn first
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};
     std::map<std::string, std::shared_ptr<AnimatorController>> Animators;

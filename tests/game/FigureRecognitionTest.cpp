@@ -96,8 +96,8 @@ TEST(FigureRecognitionTest, AShapeNoFigureHasIsNotRecognised) {
 }
 
 TEST(FigureRecognitionTest, TheGameManagerReportsAnUnknownShape) {
-    GameFixture game({.settings = {{"TutorialMode", "Never"}},
-                      .edit = [](SceneData& d) { d.Configuration->Figures.erase(d.Configuration->Figures.begin() + 3); }});
+    GameFixture game(GameOptions().Edit(
+        [](SceneData& d) { d.Configuration->Figures.erase(d.Configuration->Figures.begin() + 3); }));
     try {
         game.gm().DetectFigure({{0, 1}, {1, 1}, {1, 2}, {2, 2}});
         FAIL() << "no error";

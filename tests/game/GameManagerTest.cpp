@@ -124,7 +124,7 @@ TEST(GameManagerCreationTest, TheTutorialStartsByModeAndStoredKey) {
     const TutorialModeCase cases[] = {{"Never", false, false}, {"Never", true, false}, {"Always", false, true},
                                       {"Always", true, true},  {"Once", false, true},  {"Once", true, false}};
     for (const auto& c : cases) {
-        GameFixture game({.settings = {{"TutorialMode", c.mode}}, .start = false});
+        GameFixture game(GameOptions().Set("TutorialMode", c.mode).Deferred());
         if (c.keyStored) KeyValueStore::Instance().SetInt("Tutorial", 1);
         game.Start();
         GameManager& gm = game.gm();
@@ -148,8 +148,9 @@ TEST(GameManagerCreationTest, TheTutorialStartsByModeAndStoredKey) {
 }
 
 TEST(GameManagerCreationTest, ATutorialFigureThatDoesNotFitStopsPlacementWithItsIndexAndName) {
-    GameFixture game({.settings = {{"TutorialMode", "Always"}},
-                      .edit = [](SceneData& d) { d.Configuration->TutorialFigures[2].Offset = Int2(7, 14); }});
+    GameFixture game(GameOptions().Set("TutorialMode", "Always").Edit([](SceneData& d) {
+        d.Configuration->TutorialFigures[2].Offset = Int2(7, 14);
+    }));
     EXPECT_TRUE(game.log().Contains("Cannot spawn predefined figure 2 (Line)"));
     EXPECT_EQ(game.CubeCount(), 8) << "the figures placed before it stay";
     EXPECT_TRUE(game.gm().IsTutorial()) << "the game goes on";

@@ -75,10 +75,13 @@ TEST_F(GridPlacementTest, TheShufflesDrawInTheStatedOrder) {
     EXPECT_TRUE(t.IsCompleted()) << "the count reached zero: no drop-in, no bounce";
     EXPECT_EQ(game.CubeCount(), 4);
     // The placed cubes stand on their cells at once.
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 16; ++y)
-            if (GameObject* c = game.gm().GridObjects.CubeAt(x, y))
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 16; ++y) {
+            if (GameObject* c = game.gm().GridObjects.CubeAt(x, y)) {
                 EXPECT_EQ(c->transform().Position(), Vec3(float(x), float(y), -0.5f));
+            }
+        }
+    }
 }
 
 TEST_F(GridPlacementTest, ThePlacementReordersTheSharedTableInPlace) {
@@ -97,7 +100,7 @@ TEST_F(GridPlacementTest, ThePlacementReordersTheSharedTableInPlace) {
 }
 
 TEST(GridPlacementNarrowTest, ABoardNarrowerThanTheCountTriesEveryColumnOnceAndAnimates) {
-    GameFixture game({.settings = {{"TutorialMode", "Never"}, {"GridSize", "5,14"}}});
+    GameFixture game(GameOptions().Set("GridSize", "5,14"));
     EXPECT_TRUE(game.Settle());
     game.SetBoard(Rows(14, "....."));
     Task t = game.grid().SpawnRandomFigures(8);
@@ -108,7 +111,7 @@ TEST(GridPlacementNarrowTest, ABoardNarrowerThanTheCountTriesEveryColumnOnceAndA
 }
 
 TEST(GridPlacementNarrowTest, NothingFittingStillCostsBothAnimations) {
-    GameFixture game({.settings = {{"TutorialMode", "Never"}}});
+    GameFixture game;
     EXPECT_TRUE(game.Settle());
     auto rows = Rows(16, "1111.111");
     game.SetBoard(rows);

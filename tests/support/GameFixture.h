@@ -37,6 +37,7 @@ private:
     std::vector<Report>& _out;
 };
 
+/// How a fixture builds its game: GameOptions().Set("GridSize", "6,12").Edit(...).Deferred().
 struct GameOptions {
     /// FIELD=VALUE overrides of the game's settings record; by default no tutorial.
     std::vector<std::pair<std::string, std::string>> settings{{"TutorialMode", "Never"}};
@@ -45,6 +46,28 @@ struct GameOptions {
     std::function<void(SceneData&)> edit;
     /// Build the scene at once (otherwise call Start()).
     bool start = true;
+
+    GameOptions& Set(const std::string& field, const std::string& value) {
+        for (auto& [f, v] : settings)
+            if (f == field) {
+                v = value;
+                return *this;
+            }
+        settings.emplace_back(field, value);
+        return *this;
+    }
+    GameOptions& Edit(std::function<void(SceneData&)> fn) {
+        edit = std::move(fn);
+        return *this;
+    }
+    GameOptions& Seed(uint32_t s) {
+        seed = s;
+        return *this;
+    }
+    GameOptions& Deferred() {
+        start = false;
+        return *this;
+    }
 };
 
 class GameFixture {

@@ -30,7 +30,7 @@ public:
         _log.ints.push_back({a, b, v});
         return v;
     }
-    float NextFloat(float a, float b) override {
+    float NextFloat(float a, float /*b*/) override {
         float v = a;
         if (!_floats.empty()) {
             v = _floats.front();

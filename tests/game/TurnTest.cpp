@@ -1,0 +1,192 @@
+// The turn of a finished drawing: recognition, flight, clears with their events, descent and
+// refill, the warning, the loss and the refill of an empty board.
+
+#include <gtest/gtest.h>
+
+#include "effects/CubeController.h"
+#include "effects/ScaleAnimator.h"
+#include "missions/MissionController.h"
+#include "support/GameFixture.h"
+#include "ui/UiController.h"
+
+namespace upshot::test {
+namespace {
+
+/// Records the game's events in order as "name(arg)".
+class EventRecorder {
+public:
+    explicit EventRecorder(GameManager& gm) : _gm(gm) {
+        gm.OnClearedLineEvent.Add(this, 1, [this](int y) { events.push_back("line(" + std::to_string(y) + ")"); });
+        gm.OnComboEvent.Add(this, 2, [this](int n) { events.push_back("combo(" + std::to_string(n) + ")"); });
+        gm.OnClearedAllCubesEvent.Add(this, 3, [this] { events.push_back("allCleared"); });
+        gm.DrawnFigureEvent.Add(this, 4, [this] { events.push_back("drawn"); });
+    }
+    ~EventRecorder() {
+        _gm.OnClearedLineEvent.Remove(this, 1);
+        _gm.OnComboEvent.Remove(this, 2);
+        _gm.OnClearedAllCubesEvent.Remove(this, 3);
+        _gm.DrawnFigureEvent.Remove(this, 4);
+    }
+    std::vector<std::string> events;
+
+private:
+    GameManager& _gm;
+};
+
+using Rows = std::vector<std::string>;
+const std::vector<Int2> kVerticalLineAt3 = {{3, 1}, {3, 2}, {3, 3}, {3, 4}};
+
+class TurnTest : public ::testing::Test {
+protected:
+    TurnTest() { EXPECT_TRUE(game.Settle()); }
+    /// Plays one drawing and waits until the turn (and what it started) has finished.
+    void Play(const std::vector<Int2>& cells) {
+        game.Draw(cells);
+        ASSERT_TRUE(game.Settle());
+    }
+    GameFixture game;
+};
+
+TEST_F(TurnTest, ATurnWithoutAClearDescendsAndRefillsWithoutEvents) {
+    Rows rows(16, "........");
+    rows[0] = "11......";  // row 15
+    game.SetBoard(rows);
+    EventRecorder rec(game.gm());
+    Play(kVerticalLineAt3);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"drawn"}));
+    auto board = game.Board();
+    // The enemy pair descended to row 14, the line stands in rows 11..14 of column 3, and new
+    // figures hang from the top.
+    EXPECT_EQ(board[1].substr(0, 2), "11");
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(board[size_t(r)][3], '0') << r;
+    EXPECT_NE(board[0], "........");
+    EXPECT_TRUE(game.drawing().CanDraw);
+}
+
+TEST_F(TurnTest, OneFilledRowRaisesOneLineEventAndNoDescent) {
+    Rows rows(16, "........");
+    rows[0] = "111.1111";  // row 15, one gap at column 3
+    rows[1] = "1.......";  // row 14
+    game.SetBoard(rows);
+    EventRecorder rec(game.gm());
+    Play(kVerticalLineAt3);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"drawn", "line(15)"}));
+    auto board = game.Board();
+    // Row 15 is cleared; the blocks below moved up one row to close the gap.
+    EXPECT_EQ(board[0], "1..0....");
+    EXPECT_EQ(board[1], "...0....");
+    EXPECT_EQ(game.CubeCount(), 4) << "no new figures after a clear";
+}
+
+TEST_F(TurnTest, ThreeFilledRowsRaiseTheirEventsLowestFirstThenTheCombo) {
+    Rows rows(16, "........");
+    rows[0] = rows[1] = rows[2] = "222.2222";  // rows 15, 14, 13
+    rows[3] = "2.......";                      // row 12 keeps a block
+    game.SetBoard(rows);
+    EventRecorder rec(game.gm());
+    Play(kVerticalLineAt3);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"drawn", "line(13)", "line(14)", "line(15)", "combo(3)"}));
+    EXPECT_EQ(game.CubeCount(), 2);
+}
+
+TEST_F(TurnTest, TheWarningShowsWhileTheLowestBlockIsInTheDangerZone) {
+    const int dah = game.config().DrawingAreaHeight, zone = game.config().DangerZoneHeight;
+    struct Case {
+        int lowestRow;
+        bool warning;
+    };
+    // After the turn the blocks descend one row (nothing is cleared).
+    for (Case c : {Case{dah + zone, true}, Case{dah + zone + 1, false}}) {
+        Rows rows(16, "........");
+        rows[size_t(15 - c.lowestRow)] = ".......1";
+        rows[0] = ".......1";
+        game.SetBoard(rows);
+        Play({{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+        EXPECT_EQ(game.gm().WarningActive(), c.warning) << "lowest block before the turn in row " << c.lowestRow;
+    }
+}
+
+TEST_F(TurnTest, ALossWipesTheBoardShowsTheLosePopupAndRefills) {
+    const int dah = game.config().DrawingAreaHeight;
+    Rows rows(16, "........");
+    rows[size_t(15 - (dah + 1))] = "1.......";  // descends into the lose row
+    game.SetBoard(rows);
+    EventRecorder rec(game.gm());
+    game.Draw(kVerticalLineAt3);
+    // Flight, bounce, descent and refill, then the loss.
+    bool sawLose = false, canDrawDuringPopup = true;
+    for (int i = 0; i < 600 && !sawLose; ++i) {
+        game.Step();
+        if (game.gm().UiController->PopupAnimation->CurrentState() == "FailPopup") {
+            sawLose = true;
+            canDrawDuringPopup = game.drawing().CanDraw;
+        }
+    }
+    ASSERT_TRUE(sawLose);
+    EXPECT_FALSE(canDrawDuringPopup);
+    EXPECT_TRUE(game.log().Contains("end game, win: False"));
+    EXPECT_EQ(game.gm().UiController->MissionText->text, "try again");
+    EXPECT_EQ(game.CubeCount(), 0) << "wiped";
+    EXPECT_FALSE(game.gm().WarningActive());
+    ASSERT_TRUE(game.Settle());
+    EXPECT_EQ(rec.events.back(), "allCleared");
+    EXPECT_GT(game.CubeCount(), 0) << "a fresh board";
+    EXPECT_TRUE(game.drawing().CanDraw);
+    // The lose popup showed the current mission again at its end.
+    const Mission* m = game.gm().MissionController()->CurrentMission();
+    if (m) {
+        EXPECT_EQ(game.gm().UiController->MissionText->text, m->Text);
+    }
+}
+
+TEST_F(TurnTest, TheWipedCubesTakeTheDrawingMaterialAndShrinkAway) {
+    const int dah = game.config().DrawingAreaHeight;
+    Rows rows(16, "........");
+    rows[size_t(15 - (dah + 1))] = "1.......";
+    rows[0] = ".....22.";
+    game.SetBoard(rows);
+    std::vector<ObjectHandle> cubes;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 16; ++y)
+            if (game.gm().GridObjects(x, y)) cubes.push_back(game.gm().GridObjects(x, y));
+    game.Draw(kVerticalLineAt3);
+    for (int i = 0; i < 600 && !game.log().Contains("end game, win: False"); ++i) game.Step();
+    for (auto& c : cubes) {
+        if (c) {
+            EXPECT_EQ(c->GetComponent<CubeController>()->Material(), game.drawing().CubeDrawingMaterial);
+        }
+    }
+    game.Wait(0.5f);
+    for (auto& c : cubes) EXPECT_FALSE(c && c->ActiveInHierarchy());
+}
+
+TEST_F(TurnTest, ClearingTheLastBlockRaisesAllClearedAfterTheComboAndRefills) {
+    Rows rows(16, "........");
+    rows[0] = rows[1] = "111111..";  // rows 15 and 14
+    game.SetBoard(rows);
+    EventRecorder rec(game.gm());
+    Play({{6, 1}, {7, 1}, {6, 2}, {7, 2}});  // a square that completes both rows exactly
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"drawn", "line(14)", "line(15)", "combo(2)", "allCleared"}));
+    EXPECT_GT(game.CubeCount(), 0) << "new figures after the board was emptied";
+}
+
+TEST_F(TurnTest, AnUnrecognisedDrawingLeavesTheGameReadyForTheNext) {
+    GameFixture broken(GameOptions().Edit([](SceneData& d) {
+        d.Configuration->Figures.erase(d.Configuration->Figures.begin() + 3);  // no S
+    }));
+    ASSERT_TRUE(broken.Settle());
+    broken.SetBoard(Rows(16, "........"));
+    const int before = broken.CubeCount();
+    broken.Draw({{0, 1}, {1, 1}, {1, 2}, {2, 2}});  // an S
+    EXPECT_TRUE(broken.drawing().CanDraw);
+    EXPECT_EQ(broken.log().Texts(LogLevel::Error), std::vector<std::string>{"Figure not recognised"});
+    broken.Wait(0.5f);
+    EXPECT_EQ(broken.CubeCount(), before);
+    EXPECT_EQ(broken.engine().FindObject("Cube"), nullptr) << "the drawing's cubes are gone";
+    broken.Draw(kVerticalLineAt3);
+    EXPECT_TRUE(broken.Settle());
+    EXPECT_EQ(broken.log().Count(LogLevel::Error), 1);
+}
+
+}  // namespace
+}  // namespace upshot::test

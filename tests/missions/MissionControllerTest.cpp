@@ -1,0 +1,191 @@
+// The mission cycle, the texts, what counts toward each mission and the completion.
+
+#include <gtest/gtest.h>
+
+#include "missions/MissionController.h"
+#include "support/GameFixture.h"
+#include "support/ScriptedRandom.h"
+#include "ui/UiController.h"
+
+namespace upshot::test {
+namespace {
+
+using Type = Mission::MissionType;
+
+TEST(MissionTextTest, TextsFollowTypeAndArgument) {
+    struct Case {
+        Type type;
+        int argument;
+        const char* text;
+    };
+    const Case cases[] = {{Type::ClearLevel, 0, "clear the level"}, {Type::ClearLevel, 7, "clear the level"},
+                          {Type::CompleteCombo, 3, "get a triple line"}, {Type::CompleteCombo, 2, "get a double line"},
+                          {Type::CompleteCombo, 4, "before"},         {Type::ClearLines, 1, "fill 1 line"},
+                          {Type::ClearLines, 0, "fill 0 line"},      {Type::ClearLines, -2, "fill -2 line"},
+                          {Type::ClearLines, 2, "fill 2 lines"},     {Type::ClearLines, 7, "fill 7 lines"}};
+    for (const Case& c : cases) {
+        Mission m;
+        m.Text = "before";
+        m.Type = c.type;
+        m.Argument = c.argument;
+        m.UpdateText();
+        EXPECT_EQ(m.Text, c.text);
+    }
+    Mission unknown;
+    unknown.Text = "before";
+    unknown.Type = Type(7);
+    unknown.UpdateText();
+    EXPECT_EQ(unknown.Text, "before");
+}
+
+/// A game whose first mission is chosen by scripting the first draws: the mission type counter
+/// (one int in [0, 3)) comes before the mission's argument.
+class MissionTest : public ::testing::Test {
+protected:
+    void StartWith(Type first, int argument) {
+        // Draws at creation: the opening placement's shuffles come first, so script by hooking
+        // the mission controller's own draws instead: restart the mission cycle directly.
+        game = std::make_unique<GameFixture>();
+        ASSERT_TRUE(game->Settle());
+        MissionController& mc = *game->gm().MissionController();
+        // Advance the cycle until the next mission has the wanted type, completing none.
+        while (mc.MissionTypeCounter() != int(first)) {
+            ScopedScriptedRandom r;
+            Task t = mc.StartNextMission();
+        }
+        std::deque<int> draws;
+        if (first == Type::CompleteCombo) draws = {argument};
+        if (first == Type::ClearLines) draws = {argument};
+        ScopedScriptedRandom r(draws);
+        Task t = mc.StartNextMission();
+        ASSERT_NE(mc.CurrentMission(), nullptr);
+        ASSERT_EQ(mc.CurrentMission()->Type, first);
+        game->log().Clear();
+    }
+    Mission* current() { return game->gm().MissionController()->CurrentMission(); }
+    const std::string& label() { return game->gm().UiController->MissionText->text; }
+    std::unique_ptr<GameFixture> game;
+};
+
+TEST_F(MissionTest, AClearLinesMissionCountsDownAndCompletesWithTheLastText) {
+    StartWith(Type::ClearLines, 3);
+    EXPECT_EQ(label(), "fill 3 lines");
+    GameManager& gm = game->gm();
+    gm.OnClearedLineEvent.Raise(9);
+    EXPECT_EQ(label(), "fill 2 lines");
+    EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "MissionPopup");
+    const int plays = game->gm().UiController->PopupAnimation->PlayCount();
+    gm.OnClearedLineEvent.Raise(9);
+    EXPECT_EQ(label(), "fill 1 line");
+    EXPECT_EQ(game->gm().UiController->PopupAnimation->PlayCount(), plays) << "progress plays no popup";
+    gm.OnClearedLineEvent.Raise(9);
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_TRUE(game->log().Contains("mission completed (fill 1 line)"));
+    EXPECT_EQ(label(), "<b>CONGRATULATIONS</b>");
+    EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "WinPopup");
+    EXPECT_TRUE(game->gm().WinParticles->IsPlaying());
+}
+
+TEST_F(MissionTest, EveryRowOfAMultiRowClearCountsAndExtraRowsAreDropped) {
+    StartWith(Type::ClearLines, 5);
+    for (int i = 0; i < 3; ++i) game->gm().OnClearedLineEvent.Raise(10 + i);
+    EXPECT_EQ(label(), "fill 2 lines");
+    StartWith(Type::ClearLines, 3);
+    current()->Argument = 1;
+    game->gm().OnClearedLineEvent.Raise(10);
+    game->gm().OnClearedLineEvent.Raise(11);
+    game->gm().OnComboEvent.Raise(2);
+    EXPECT_EQ(game->gm().MissionController()->MissionsCompleted(), 1);
+}
+
+TEST_F(MissionTest, CombosCompleteAtLeastTheAskedRows) {
+    StartWith(Type::CompleteCombo, 2);
+    EXPECT_EQ(label(), "get a double line");
+    game->gm().OnComboEvent.Raise(3);
+    EXPECT_EQ(current(), nullptr);
+    StartWith(Type::CompleteCombo, 3);
+    game->gm().OnComboEvent.Raise(2);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->Text, "get a triple line");
+    game->gm().OnClearedLineEvent.Raise(5);
+    game->gm().OnClearedAllCubesEvent.Raise();
+    EXPECT_NE(current(), nullptr) << "other events do not count";
+}
+
+TEST_F(MissionTest, ClearLevelCompletesOnAnyEmptyBoard) {
+    StartWith(Type::ClearLevel, 0);
+    EXPECT_EQ(label(), "clear the level");
+    game->gm().OnComboEvent.Raise(3);
+    EXPECT_NE(current(), nullptr);
+    game->gm().OnClearedAllCubesEvent.Raise();
+    EXPECT_EQ(current(), nullptr);
+}
+
+TEST_F(MissionTest, NoMissionCompletesDuringTheWinPopupAndTheNextStartsAtItsEnd) {
+    StartWith(Type::ClearLevel, 0);
+    const int reportsBefore = int(game->analytics().size());
+    game->gm().OnClearedAllCubesEvent.Raise();
+    game->gm().OnClearedAllCubesEvent.Raise();
+    EXPECT_EQ(game->gm().MissionController()->MissionsCompleted(), 1);
+    ASSERT_EQ(int(game->analytics().size()), reportsBefore + 1);
+    EXPECT_EQ(game->analytics().back().event, "game_finish");
+    EXPECT_FLOAT_EQ(game->analytics().back().score, 1.0f);
+    const float win = game->gm().UiController->AnimationClipLengths().at("WinPopup");
+    game->Wait(win - 0.05f);
+    EXPECT_EQ(current(), nullptr);
+    game->Wait(0.1f);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->Type, Type::ClearLines) << "the cycle goes on from ClearLevel to ClearLines";
+    EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "MissionPopup");
+    EXPECT_EQ(label(), current()->Text);
+    EXPECT_EQ(game->analytics().back().event, "game_start");
+}
+
+TEST_F(MissionTest, TheScoreOfTheNthCompletionIsN) {
+    StartWith(Type::ClearLevel, 0);
+    std::vector<float> scores;
+    for (int n = 0; n < 3; ++n) {
+        MissionController& mc = *game->gm().MissionController();
+        // Complete whatever is current.
+        Mission* m = mc.CurrentMission();
+        ASSERT_NE(m, nullptr);
+        if (m->Type == Type::ClearLevel) game->gm().OnClearedAllCubesEvent.Raise();
+        if (m->Type == Type::CompleteCombo) game->gm().OnComboEvent.Raise(3);
+        if (m->Type == Type::ClearLines)
+            for (int i = 0; i < 7; ++i) game->gm().OnClearedLineEvent.Raise(6);
+        scores.push_back(game->analytics().back().score);
+        game->Wait(3.0f);
+    }
+    EXPECT_EQ(scores, (std::vector<float>{1, 2, 3}));
+}
+
+TEST(MissionCycleTest, TheFirstTypeIsRandomAndTheTypesCycle) {
+    GameFixture game;
+    MissionController& mc = *game.gm().MissionController();
+    const int first = int(mc.CurrentMission()->Type);
+    std::vector<int> types{first};
+    for (int i = 0; i < 5; ++i) {
+        Task t = mc.StartNextMission();
+        types.push_back(int(mc.CurrentMission()->Type));
+    }
+    for (size_t i = 1; i < types.size(); ++i) EXPECT_EQ(types[i], (types[i - 1] + 1) % 3);
+    // Arguments lie in their ranges.
+    for (int i = 0; i < 30; ++i) {
+        Task t = mc.StartNextMission();
+        const Mission& m = *mc.CurrentMission();
+        if (m.Type == Type::ClearLines) {
+            EXPECT_GE(m.Argument, 3);
+            EXPECT_LE(m.Argument, 7);
+        }
+        if (m.Type == Type::CompleteCombo) {
+            EXPECT_GE(m.Argument, 2);
+            EXPECT_LE(m.Argument, 3);
+        }
+        if (m.Type == Type::ClearLevel) {
+            EXPECT_EQ(m.Argument, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace upshot::test
