@@ -14,9 +14,10 @@
 /// scene loads, never stopped by the game). The routine's first step runs inside the wait; if it
 /// ends there, the task goes on without giving up the frame. Otherwise the task resumes in the
 /// very step, and frame, in which the routine ends. A task waiting for a finished task goes on at
-/// once. An error inside a waited-for routine is logged and stops the wrapper; the waiting task
-/// then never resumes. An error inside a task passes to the task waiting for it; a task nobody
-/// waits for (its `Task` dropped) writes its error to the log.
+/// once; every task waiting for a running task resumes when it completes, in the order they
+/// began to wait. An error inside a waited-for routine is logged and stops the wrapper; the
+/// waiting task then never resumes. An error inside a task passes to the tasks waiting for it; a
+/// task nobody waits for (its `Task` dropped) writes its error to the log.
 ///
 /// Ownership: every routine and task belongs to the scene that was active when it started and is
 /// freed when it ends or when that scene unloads, a task that will never resume included.
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace upshot {
 
@@ -112,7 +114,9 @@ public:
     /// Waits for a routine wrapped on the shared runner (see the file comment).
     struct RoutineAwaiter {
         Routine routine;
+        SceneId scene;  ///< the waiting task's scene, which the wrapped routine belongs to
         CoroutineId entry;
+        bool faulted = false;  ///< the routine failed in its first step
         bool await_ready();
         void await_suspend(Handle waiting);
         void await_resume() {}
@@ -121,6 +125,7 @@ public:
     /// Waits for another task.
     struct TaskAwaiter {
         CoroutineId awaited;
+        promise_type* waiter = nullptr;  ///< set once suspended
         bool await_ready();
         void await_suspend(Handle waiting);
         void await_resume();
@@ -132,8 +137,14 @@ public:
         bool done = false;
         bool detached = false;  ///< nobody holds the Task any more
         bool observed = false;  ///< a waiting task has taken the error
+        /// It waits, directly or through other tasks, for a routine that failed: it will never
+        /// resume. Owners use it to recover (the frame itself is freed with its scene).
+        bool abandoned = false;
         std::exception_ptr error;
-        CoroutineId continuation;  ///< the task waiting for this one
+        std::vector<CoroutineId> continuations;  ///< the tasks waiting for this one
+        /// The error of the task this one waited for, handed over when that one completed (its
+        /// frame may be gone by the time this one runs).
+        std::exception_ptr handedError;
 
         promise_type();
         Task get_return_object() { return Task(id); }
@@ -142,7 +153,9 @@ public:
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
-        RoutineAwaiter await_transform(Routine&& r) { return RoutineAwaiter{std::move(r), {}}; }
+        RoutineAwaiter await_transform(Routine&& r) {
+            return RoutineAwaiter{std::move(r), scene, {}};
+        }
         TaskAwaiter await_transform(Task&& t) { return TaskAwaiter{t._id}; }
         TaskAwaiter await_transform(Task& t) { return TaskAwaiter{t._id}; }
     };
@@ -164,6 +177,9 @@ public:
     /// True once the sequence has run to its end (with or without error).
     bool IsCompleted() const;
     bool IsFaulted() const;
+    /// True when it waits for a routine that failed (directly or through other tasks): it will
+    /// never resume.
+    bool IsAbandoned() const;
     /// False once its scene has been unloaded (or for a default-constructed Task).
     bool IsAlive() const;
     CoroutineId Id() const { return _id; }

@@ -43,22 +43,29 @@ namespace {
 class SharedRoutineRunner final : public Cloneable<SharedRoutineRunner, Behaviour> {};
 }  // namespace
 
-Coroutines::~Coroutines() { DestroyAll(); }
+Coroutines::~Coroutines() {
+    DestroyAll();
+}
 
-CoroutineId Coroutines::Start(Routine routine, ObjectId owner, SceneId scene, StartResult* result) {
-    return Launch(std::move(routine), owner, scene, result);
+CoroutineId Coroutines::Start(Routine routine, ObjectId owner, SceneId scene, StartResult* result,
+                              const void* starter) {
+    return Launch(std::move(routine), owner, starter, scene, result);
 }
 
 CoroutineId Coroutines::StartWrapped(Routine routine, StartResult* result) {
+    return StartWrapped(std::move(routine), _engine.ActiveScene(), result);
+}
+
+CoroutineId Coroutines::StartWrapped(Routine routine, SceneId scene, StartResult* result) {
     if (!_sharedRunner || !_engine.Resolve(_sharedRunner)) {
         GameObject& go = _engine.CreatePersistentObject("[SharedRoutineRunner]");
         go.AddComponent<SharedRoutineRunner>();
         _sharedRunner = go.Id();
     }
-    return Launch(std::move(routine), _sharedRunner, _engine.ActiveScene(), result);
+    return Launch(std::move(routine), _sharedRunner, nullptr, scene, result);
 }
 
-CoroutineId Coroutines::Launch(Routine routine, ObjectId owner, SceneId scene,
+CoroutineId Coroutines::Launch(Routine routine, ObjectId owner, const void* starter, SceneId scene,
                                StartResult* result) {
     if (!routine.Valid()) {
         if (result) *result = StartResult::Completed;
@@ -75,13 +82,14 @@ CoroutineId Coroutines::Launch(Routine routine, ObjectId owner, SceneId scene,
     RoutineEntry& e = _routines[index];
     e.frame = routine.Release();
     e.owner = owner;
+    e.starter = starter;
     e.scene = scene;
     e.continuation = {};
     e.running = false;
     e.stopRequested = false;
     _liveRoutines++;
-    _order.push_back(index);
     CoroutineId id{index, e.generation};
+    _order.push_back(id);
     StartResult r = StepEntry(index);
     if (result) *result = r;
     return r == StartResult::Running ? id : CoroutineId{};
@@ -101,8 +109,10 @@ Coroutines::StartResult Coroutines::StepEntry(uint32_t index) {
     if (promise.error) {
         // The wrapper stops; a waiting task never resumes.
         std::exception_ptr error = promise.error;
+        CoroutineId continuation = e.continuation;
         FreeRoutine(index);
         Log::Error(DescribeException(error));
+        if (continuation) MarkAbandoned(continuation);
         return StartResult::Faulted;
     }
     if (e.frame.done()) {
@@ -125,6 +135,7 @@ void Coroutines::FreeRoutine(uint32_t index) {
     e.generation++;
     e.continuation = {};
     e.owner = {};
+    e.starter = nullptr;
     _freeRoutines.push_back(index);
     _liveRoutines--;
     if (frame) frame.destroy();  // locals' destructors may call back into the runner
@@ -140,24 +151,33 @@ const Coroutines::RoutineEntry* Coroutines::Entry(CoroutineId id) const {
     return const_cast<Coroutines*>(this)->Entry(id);
 }
 
-void Coroutines::Stop(CoroutineId id) {
-    RoutineEntry* e = Entry(id);
-    if (!e) return;
-    if (e->running) {
-        e->stopRequested = true;
+void Coroutines::StopEntry(uint32_t index) {
+    RoutineEntry& e = _routines[index];
+    if (e.running) {
+        // Destroying a frame that is executing is undefined; StepEntry frees it when it yields.
+        e.stopRequested = true;
         return;
     }
-    FreeRoutine(id.index);
+    FreeRoutine(index);
+}
+
+void Coroutines::Stop(CoroutineId id) {
+    if (!Entry(id)) return;
+    StopEntry(id.index);
 }
 
 void Coroutines::StopOwnedBy(ObjectId owner) {
     for (uint32_t i = 1; i < _routines.size(); ++i) {
         RoutineEntry& e = _routines[i];
-        if (!e.frame || !(e.owner == owner)) continue;
-        if (e.running)
-            e.stopRequested = true;
-        else
-            FreeRoutine(i);
+        if (e.frame && e.owner == owner) StopEntry(i);
+    }
+}
+
+void Coroutines::StopStartedBy(const void* starter) {
+    if (!starter) return;
+    for (uint32_t i = 1; i < _routines.size(); ++i) {
+        RoutineEntry& e = _routines[i];
+        if (e.frame && e.starter == starter) StopEntry(i);
     }
 }
 
@@ -173,43 +193,30 @@ void Coroutines::SetContinuation(CoroutineId routine, CoroutineId task) {
 bool Coroutines::Due(const RoutineEntry& e, const TimeState& time) const {
     const auto& p = e.frame.promise();
     switch (p.wait) {
-        case WaitKind::NextFrame: return true;
-        case WaitKind::GameTime: return time.gameTime >= p.resumeAt;
-        case WaitKind::RealTime: return time.realTime >= p.resumeAt;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::GameTime:
+            return time.gameTime >= p.resumeAt;
+        case WaitKind::RealTime:
+            return time.realTime >= p.resumeAt;
     }
     return true;
 }
 
 void Coroutines::ResumeDue(const TimeState& time) {
     // Routines started during this phase are appended to _order; they have stepped already in
-    // this frame and are skipped by the lastFrame test.
+    // this frame and are skipped by the lastFrame test. Ids carry the generation, so a slot
+    // reused by a later start is stepped at its new place in the order, not the old one.
     for (size_t k = 0; k < _order.size(); ++k) {
-        uint32_t index = _order[k];
-        RoutineEntry& e = _routines[index];
-        if (!e.frame || e.running || e.lastFrame == time.frameCount) continue;
-        if (e.stopRequested) continue;
-        if (!Due(e, time)) continue;
-        StepEntry(index);
+        const RoutineEntry* e = Entry(_order[k]);
+        if (!e || e->running || e->stopRequested || e->lastFrame == time.frameCount) continue;
+        if (!Due(*e, time)) continue;
+        StepEntry(_order[k].index);
     }
-    // Compact: keep live routines in start order, each once.
     size_t w = 0;
-    for (size_t k = 0; k < _order.size(); ++k) {
-        uint32_t index = _order[k];
-        if (_routines[index].frame) _order[w++] = index;
-    }
+    for (size_t k = 0; k < _order.size(); ++k)
+        if (Entry(_order[k])) _order[w++] = _order[k];
     _order.resize(w);
-    // A freed slot can be reused by a later start while its old index is still queued; drop
-    // the duplicates this can leave.
-    if (_order.size() != _liveRoutines) {
-        std::vector<bool> seen(_routines.size(), false);
-        size_t v = 0;
-        for (uint32_t index : _order)
-            if (!seen[index]) {
-                seen[index] = true;
-                _order[v++] = index;
-            }
-        _order.resize(v);
-    }
 }
 
 // --- tasks -----------------------------------------------------------------------------------
@@ -254,12 +261,19 @@ void Coroutines::ResumeTask(CoroutineId id) {
     Task::Handle::from_promise(*p).resume();
 }
 
+void Coroutines::MarkAbandoned(CoroutineId id) {
+    Task::promise_type* p = ResolveTask(id);
+    if (!p || p->abandoned || p->done) return;
+    p->abandoned = true;
+    for (CoroutineId waiting : p->continuations) MarkAbandoned(waiting);
+}
+
 void Coroutines::DestroyScene(SceneId scene) {
     bool wasDestroying = _destroying;
     _destroying = true;
     for (uint32_t i = 1; i < _routines.size(); ++i) {
         RoutineEntry& e = _routines[i];
-        if (e.frame && e.scene == scene) FreeRoutine(i);
+        if (e.frame && e.scene == scene) StopEntry(i);
     }
     for (uint32_t i = 1; i < _tasks.size(); ++i) {
         TaskEntry& t = _tasks[i];
@@ -274,7 +288,7 @@ void Coroutines::DestroyScene(SceneId scene) {
 void Coroutines::DestroyAll() {
     _destroying = true;
     for (uint32_t i = 1; i < _routines.size(); ++i)
-        if (_routines[i].frame) FreeRoutine(i);
+        if (_routines[i].frame) StopEntry(i);
     for (uint32_t i = 1; i < _tasks.size(); ++i) {
         TaskEntry& t = _tasks[i];
         if (!t.frame) continue;
@@ -298,29 +312,41 @@ std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     p.done = true;
     Coroutines& runner = Engine::Current().Routines();
-    CoroutineId continuation = p.continuation;
+    // Hand the outcome to every waiting task now: a waiter that runs first may free this frame.
+    std::vector<CoroutineId> waiting = std::move(p.continuations);
+    for (CoroutineId id : waiting)
+        if (promise_type* w = runner.ResolveTask(id); w && !w->done) {
+            w->handedError = p.error;
+            if (p.error) p.observed = true;
+        }
     if (p.detached) {
-        if (p.error) Log::Error(DescribeException(p.error));
+        if (p.error && !p.observed) Log::Error(DescribeException(p.error));
         runner.UnregisterTask(p.id);
         h.destroy();
     }
-    if (continuation) {
-        if (promise_type* next = runner.ResolveTask(continuation); next && !next->done)
-            return Handle::from_promise(*next);
-    }
+    // Nothing below may touch `p` or `h`.
+    if (waiting.empty()) return std::noop_coroutine();
+    for (size_t i = 0; i + 1 < waiting.size(); ++i) runner.ResumeTask(waiting[i]);
+    if (promise_type* last = runner.ResolveTask(waiting.back()); last && !last->done)
+        return Handle::from_promise(*last);
     return std::noop_coroutine();
 }
 
 bool Task::RoutineAwaiter::await_ready() {
     Coroutines::StartResult result;
-    entry = Engine::Current().Routines().StartWrapped(std::move(routine), &result);
+    entry = Engine::Current().Routines().StartWrapped(std::move(routine), scene, &result);
+    faulted = result == Coroutines::StartResult::Faulted;
     return result == Coroutines::StartResult::Completed;
 }
 
 void Task::RoutineAwaiter::await_suspend(Handle waiting) {
     // A faulted routine leaves no entry: the waiting task never resumes (it is freed with its
     // scene).
-    if (entry) Engine::Current().Routines().SetContinuation(entry, waiting.promise().id);
+    Coroutines& runner = Engine::Current().Routines();
+    if (faulted)
+        runner.MarkAbandoned(waiting.promise().id);
+    else if (entry)
+        runner.SetContinuation(entry, waiting.promise().id);
 }
 
 bool Task::TaskAwaiter::await_ready() {
@@ -329,11 +355,21 @@ bool Task::TaskAwaiter::await_ready() {
 }
 
 void Task::TaskAwaiter::await_suspend(Handle waiting) {
-    if (promise_type* p = Engine::Current().Routines().ResolveTask(awaited))
-        p->continuation = waiting.promise().id;
+    waiter = &waiting.promise();
+    Coroutines& runner = Engine::Current().Routines();
+    if (promise_type* p = runner.ResolveTask(awaited)) {
+        p->continuations.push_back(waiter->id);
+        if (p->abandoned) runner.MarkAbandoned(waiter->id);
+    }
 }
 
 void Task::TaskAwaiter::await_resume() {
+    if (waiter) {
+        // Resumed by the completing task, which handed over its outcome.
+        if (std::exception_ptr error = std::exchange(waiter->handedError, {}))
+            std::rethrow_exception(error);
+        return;
+    }
     promise_type* p = Engine::Current().Routines().ResolveTask(awaited);
     if (p && p->error) {
         p->observed = true;
@@ -346,6 +382,13 @@ bool Task::IsCompleted() const {
     if (!engine) return false;
     auto* p = engine->Routines().ResolveTask(_id);
     return p && p->done;
+}
+
+bool Task::IsAbandoned() const {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return false;
+    auto* p = engine->Routines().ResolveTask(_id);
+    return p && p->abandoned;
 }
 
 bool Task::IsFaulted() const {

@@ -25,13 +25,20 @@ public:
     enum class StartResult { Running, Completed, Faulted };
 
     /// Starts a routine owned by `owner` (stopped when it is deactivated or destroyed) in
-    /// `scene`, and runs its first step now.
-    CoroutineId Start(Routine routine, ObjectId owner, SceneId scene, StartResult* result = nullptr);
-    /// Starts a routine on the shared runner for a waiting task, in the active scene.
+    /// `scene`, and runs its first step now. `starter` is the behaviour that started it, if any
+    /// (StopStartedBy).
+    CoroutineId Start(Routine routine, ObjectId owner, SceneId scene, StartResult* result = nullptr,
+                      const void* starter = nullptr);
+    /// Starts a routine on the shared runner for a task of `scene` that waits for it.
+    CoroutineId StartWrapped(Routine routine, SceneId scene, StartResult* result);
+    /// The same for a task of the active scene.
     CoroutineId StartWrapped(Routine routine, StartResult* result);
     /// Stops a routine; from inside its own step the stop takes effect when the step ends.
     void Stop(CoroutineId id);
+    /// Stops every routine of an object (it was deactivated or destroyed).
     void StopOwnedBy(ObjectId owner);
+    /// Stops every routine one behaviour started (StopAllCoroutines, the behaviour removed).
+    void StopStartedBy(const void* starter);
     bool IsRunning(CoroutineId id) const;
     /// The task to resume in the step in which the routine ends.
     void SetContinuation(CoroutineId routine, CoroutineId task);
@@ -49,6 +56,8 @@ public:
     Task::promise_type* ResolveTask(CoroutineId id) const;
     /// Resumes a suspended task now, if it still exists.
     void ResumeTask(CoroutineId id);
+    /// Marks a task, and every task waiting for it, as never to resume.
+    void MarkAbandoned(CoroutineId id);
     size_t LiveTasks() const { return _liveTasks; }
 
     /// Frees every routine and task of `scene`, without resuming anything.
@@ -61,6 +70,7 @@ private:
         Routine::Handle frame;
         uint32_t generation = 1;
         ObjectId owner;
+        const void* starter = nullptr;
         SceneId scene = 0;
         uint64_t lastFrame = 0;
         CoroutineId continuation;
@@ -73,7 +83,10 @@ private:
         SceneId scene = 0;
     };
 
-    CoroutineId Launch(Routine routine, ObjectId owner, SceneId scene, StartResult* result);
+    CoroutineId Launch(Routine routine, ObjectId owner, const void* starter, SceneId scene,
+                       StartResult* result);
+    /// Frees a routine now, or when its step ends if it is running.
+    void StopEntry(uint32_t index);
     /// Runs one step; returns how the routine stands afterwards.
     StartResult StepEntry(uint32_t index);
     void FreeRoutine(uint32_t index);
@@ -84,7 +97,7 @@ private:
     Engine& _engine;
     std::vector<RoutineEntry> _routines{1};  // index 0 unused
     std::vector<uint32_t> _freeRoutines;
-    std::vector<uint32_t> _order;  // start order of live routines (lazily compacted)
+    std::vector<CoroutineId> _order;  // start order; ids of ended routines are dropped lazily
     size_t _liveRoutines = 0;
     std::vector<TaskEntry> _tasks{1};
     std::vector<uint32_t> _freeTasks;

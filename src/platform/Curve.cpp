@@ -15,10 +15,14 @@ Curve Curve::Linear(float t0, float v0, float t1, float v1) {
     return Curve({{t0, v0, slope, slope}, {t1, v1, slope, slope}});
 }
 
-Curve Curve::Constant(float value) { return Curve({{0.0f, value, 0, 0}}); }
+Curve Curve::Constant(float value) {
+    return Curve({{0.0f, value, 0, 0}});
+}
 
 float Curve::Evaluate(float time) const {
     if (_keys.empty()) return 0.0f;
+    // NaN compares false with every key and would run the search past the end.
+    if (std::isnan(time)) return _keys.front().value;
     if (time <= _keys.front().time) return _keys.front().value;
     if (time >= _keys.back().time) return _keys.back().value;
     // First key strictly after `time`; keys are few, so a linear scan would do, but stay

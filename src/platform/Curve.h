@@ -24,7 +24,7 @@ public:
     /// A curve that is `value` everywhere.
     static Curve Constant(float value);
 
-    /// The value at `time`. An empty curve is 0 everywhere.
+    /// The value at `time`. An empty curve is 0 everywhere; a NaN time gives the first value.
     float Evaluate(float time) const;
 
     const std::vector<CurveKey>& Keys() const { return _keys; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -21,14 +22,13 @@ Engine::Engine() : _slots(1), _coroutines(std::make_unique<Coroutines>(*this)) {
 }
 
 Engine::~Engine() {
+    Engine* previous = s_current;
+    s_current = this;  // hooks and frames being freed resolve through this engine
     // Routines first: their frames may hold handles, never the other way round.
     _coroutines->DestroyAll();
-    for (size_t i = 1; i < _slots.size(); ++i) {
-        GameObject* go = _slots[i].object.get();
-        if (go && !go->transform().Parent()) DestroyImmediate(*go);
-    }
+    DestroyRoots(kPersistentScene, true);
     _coroutines->DestroyAll();
-    s_current = _previous;
+    s_current = previous == this ? _previous : previous;
 }
 
 Engine& Engine::Current() {
@@ -36,7 +36,9 @@ Engine& Engine::Current() {
     return *s_current;
 }
 
-Engine* Engine::CurrentOrNull() { return s_current; }
+Engine* Engine::CurrentOrNull() {
+    return s_current;
+}
 
 void Engine::Guard(const char* where, const std::function<void()>& fn) {
     try {
@@ -66,7 +68,8 @@ GameObject& Engine::NewObject(std::string name, SceneId scene) {
 }
 
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
-    GameObject& go = NewObject(std::move(name), parent ? parent->gameObject().Scene() : _activeScene);
+    GameObject& go =
+        NewObject(std::move(name), parent ? parent->gameObject().Scene() : _activeScene);
     if (parent) go.transform().SetParent(parent, false);
     return go;
 }
@@ -89,8 +92,10 @@ GameObject* Engine::Resolve(ObjectId id) const {
 }
 
 GameObject* Engine::FindObject(const std::string& name) const {
-    for (size_t i = 1; i < _slots.size(); ++i)
-        if (_slots[i].object && _slots[i].object->Name() == name) return _slots[i].object.get();
+    for (size_t i = 1; i < _slots.size(); ++i) {
+        const GameObject* go = _slots[i].object.get();
+        if (go && !go->IsTemplate() && go->Name() == name) return _slots[i].object.get();
+    }
     return nullptr;
 }
 
@@ -123,7 +128,11 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent, V
     root._constructing = true;
     ObjectRemap map;
     std::vector<GameObject*> made;
-    CloneInto(original, root, map, made);
+    {
+        HandleCopyScope copiedHandles;
+        CloneInto(original, root, map, made);
+        copiedHandles.Apply(map);
+    }
     for (GameObject* go : made)
         for (auto& c : go->_components) c->RemapReferences(map);
     if (parent) root._transform.SetParent(parent, false);
@@ -262,15 +271,30 @@ void Engine::SetFixedStep(float dt, int maxStepsPerFrame) {
     _maxFixedSteps = maxStepsPerFrame;
 }
 
-void Engine::AddSystem(FrameSystem* system) { _systems.push_back(system); }
+void Engine::AddSystem(FrameSystem* system) {
+    _systems.push_back(system);
+}
 
 void Engine::RemoveSystem(FrameSystem* system) {
     _systems.erase(std::remove(_systems.begin(), _systems.end(), system), _systems.end());
 }
 
 void Engine::ScheduleCall(ObjectId owner, float delay, bool realTime, std::function<void()> fn) {
+    AddTimer(owner, nullptr, delay, realTime, std::move(fn));
+}
+
+void Engine::AddTimer(ObjectId owner, const Behaviour* behaviour, float delay, bool realTime,
+                      std::function<void()> fn) {
     double now = realTime ? _time.realTime : _time.gameTime;
-    _timers.push_back({now + double(delay), realTime, owner, std::move(fn), _timerOrder++});
+    _timers.push_back(
+        {now + double(delay), realTime, owner, behaviour, std::move(fn), _timerOrder++});
+}
+
+void Engine::ForgetBehaviour(Behaviour& b) {
+    _coroutines->StopStartedBy(&b);
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
+                                 [&](const Timer& t) { return t.behaviour == &b; }),
+                  _timers.end());
 }
 
 void Engine::RunTimers() {
@@ -290,7 +314,12 @@ void Engine::RunTimers() {
         return a.at != b.at ? a.at < b.at : a.order < b.order;
     });
     for (auto& t : due) {
-        if (t.owner && !Resolve(t.owner)) continue;
+        GameObject* owner = t.owner ? Resolve(t.owner) : nullptr;
+        if (t.owner && !owner) continue;
+        // An earlier call of this batch may have removed the behaviour that asked.
+        if (t.behaviour && std::none_of(owner->_components.begin(), owner->_components.end(),
+                                        [&](const auto& c) { return c.get() == t.behaviour; }))
+            continue;
         Guard("delayed call", t.fn);
     }
 }
@@ -374,28 +403,47 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
 }
 
 void Engine::LoadScene(const std::string& name) {
-    if (!_inStep) {
-        LoadSceneNow(name);
+    if (_sceneBuilders.find(name) == _sceneBuilders.end())
+        throw std::runtime_error("Scene '" + name + "' is not registered");
+    // Inside a frame or a scene build the caller's objects and frames are still running:
+    // unloading under them would free what is executing.
+    if (_inStep || _loading) {
+        _pendingScene = name;
         return;
     }
-    _pendingScene = name;
+    LoadSceneNow(name);
+}
+
+void Engine::DestroyRoots(SceneId scene, bool everyScene) {
+    // Hooks of dying objects may make objects, also in slots freed a moment ago: repeat until a
+    // pass finds none. The bound only stops a hook that makes a new dying object every time.
+    for (int pass = 0; pass < 16; ++pass) {
+        bool found = false;
+        for (size_t i = 1; i < _slots.size(); ++i) {
+            GameObject* go = _slots[i].object.get();
+            if (!go || go->transform().Parent()) continue;
+            if (!everyScene && go->Scene() != scene) continue;
+            DestroyImmediate(*go);
+            found = true;
+        }
+        if (!found) return;
+    }
+    Log::Error("objects kept making objects while being destroyed; some were left");
 }
 
 void Engine::UnloadScene(SceneId scene) {
     if (scene == kPersistentScene) return;
     _coroutines->DestroyScene(scene);
-    for (size_t i = 1; i < _slots.size(); ++i) {
-        GameObject* go = _slots[i].object.get();
-        if (go && go->Scene() == scene && !go->transform().Parent()) DestroyImmediate(*go);
-    }
+    DestroyRoots(scene, false);
     // Routines started by OnDisable/OnDestroy hooks of the dying scene die with it too.
     _coroutines->DestroyScene(scene);
     _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
-                                 [&](const Timer& t) {
-                                     return t.owner && !Resolve(t.owner);
-                                 }),
+                                 [&](const Timer& t) { return t.owner && !Resolve(t.owner); }),
                   _timers.end());
-    _destroyQueue.clear();
+    // Pending end-of-frame destruction of objects that outlive the scene still happens.
+    _destroyQueue.erase(std::remove_if(_destroyQueue.begin(), _destroyQueue.end(),
+                                       [&](ObjectId id) { return !Resolve(id); }),
+                        _destroyQueue.end());
 }
 
 void Engine::UnloadActiveScene() {
@@ -406,14 +454,22 @@ void Engine::UnloadActiveScene() {
 
 void Engine::LoadSceneNow(const std::string& name) {
     auto it = _sceneBuilders.find(name);
-    if (it == _sceneBuilders.end()) throw std::runtime_error("Scene '" + name + "' is not registered");
+    if (it == _sceneBuilders.end())
+        throw std::runtime_error("Scene '" + name + "' is not registered");
     Engine* previous = s_current;
     s_current = this;
     UnloadActiveScene();
     _activeScene = _nextSceneId++;
     _activeSceneName = name;
     SceneBuilder builder = it->second;  // the builder may register scenes
+    const bool wasLoading = std::exchange(_loading, true);
     Guard("scene load", [&] { builder(*this); });
+    _loading = wasLoading;
+    // A load asked for by the builder runs now that it has finished (or at the end of the frame).
+    if (!_loading && !_inStep && !_pendingScene.empty()) {
+        std::string next = std::exchange(_pendingScene, {});
+        LoadSceneNow(next);
+    }
     s_current = previous;
 }
 
@@ -428,7 +484,8 @@ GameObject::~GameObject() {
 }
 
 bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->_transform.Parent() ? &go->_transform.Parent()->gameObject() : nullptr) {
+    for (const GameObject* go = this; go;
+         go = go->_transform.Parent() ? &go->_transform.Parent()->gameObject() : nullptr) {
         if (!go->_activeSelf || go->_isTemplate) return false;
     }
     return true;
@@ -444,6 +501,11 @@ void GameObject::SetActive(bool active) {
     }
     _activeSelf = active;
     if (active && !was && ActiveInHierarchy()) _engine->ActivateTree(*this);
+}
+
+void GameObject::MoveToScene(SceneId scene) {
+    _scene = scene;
+    for (Transform* child : _transform._children) child->_owner->MoveToScene(scene);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
@@ -464,6 +526,7 @@ void GameObject::RemoveComponent(Component& component) {
         if (auto* b = dynamic_cast<Behaviour*>(&component)) {
             _engine->CallDisable(*b);
             if (b->_awoken) Engine::Guard("OnDestroy", [&] { b->OnDestroy(); });
+            _engine->ForgetBehaviour(*b);
             if (b->_updateIndex >= 0) {
                 _engine->_behaviours[size_t(b->_updateIndex)] = nullptr;
                 b->_updateIndex = -1;
@@ -501,6 +564,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     _parent = parent;
     if (parent) parent->_children.push_back(this);
+    if (parent && parent->_owner->Scene() != _owner->Scene())
+        _owner->MoveToScene(parent->_owner->Scene());
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -577,7 +642,7 @@ Behaviour::~Behaviour() = default;
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled == _enabled) return;
     _enabled = enabled;
-    GameObject* go = &gameObject();
+    GameObject* go = _owner;  // not yet attached: only the flag changes
     if (!go || !go->ActiveInHierarchy()) return;
     Engine& e = go->engine();
     if (enabled) {
@@ -589,7 +654,7 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
-    return _enabled && _enabledCalled && gameObject().ActiveInHierarchy();
+    return _enabled && _enabledCalled && _owner && _owner->ActiveInHierarchy();
 }
 
 CoroutineId Behaviour::StartCoroutine(Routine routine) {
@@ -599,17 +664,20 @@ CoroutineId Behaviour::StartCoroutine(Routine routine) {
                    "' is inactive!");
         return {};
     }
-    return e.Routines().Start(std::move(routine), gameObject().Id(), gameObject().Scene());
+    return e.Routines().Start(std::move(routine), gameObject().Id(), gameObject().Scene(), nullptr,
+                              this);
 }
 
-void Behaviour::StopCoroutine(CoroutineId id) { gameObject().engine().Routines().Stop(id); }
+void Behaviour::StopCoroutine(CoroutineId id) {
+    gameObject().engine().Routines().Stop(id);
+}
 
 void Behaviour::StopAllCoroutines() {
-    gameObject().engine().Routines().StopOwnedBy(gameObject().Id());
+    gameObject().engine().Routines().StopStartedBy(this);
 }
 
 void Behaviour::Invoke(std::function<void()> fn, float delay) {
-    gameObject().engine().ScheduleCall(gameObject().Id(), delay, false, std::move(fn));
+    gameObject().engine().AddTimer(gameObject().Id(), this, delay, false, std::move(fn));
 }
 
 }  // namespace upshot

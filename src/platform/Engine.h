@@ -23,9 +23,9 @@ namespace upshot {
 
 /// Clocks of the current frame, all driven by Step, never by the OS clock.
 struct TimeState {
-    double gameTime = 0;      ///< seconds of game time (scaled) since start
-    double realTime = 0;      ///< unscaled real seconds since start
-    float deltaTime = 0;      ///< this frame's duration in game time
+    double gameTime = 0;  ///< seconds of game time (scaled) since start
+    double realTime = 0;  ///< unscaled real seconds since start
+    float deltaTime = 0;  ///< this frame's duration in game time
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     uint64_t frameCount = 0;  ///< frames stepped so far, this one included
@@ -97,7 +97,8 @@ public:
 
     InputQueue& InputEvents() { return _inputQueue; }
     const InputState& Input() const { return _input; }
-    /// Replaces the current frame's input (tests use it between frames).
+    /// Replaces the current frame's input until the next Step takes its own snapshot of the
+    /// queue (for calling input-reading code directly between frames).
     void SetInput(const InputState& state) { _input = state; }
 
     void AddSystem(FrameSystem* system);
@@ -110,14 +111,15 @@ public:
     // --- scenes ----------------------------------------------------------------------------
     using SceneBuilder = std::function<void(Engine&)>;
     void RegisterScene(const std::string& name, SceneBuilder builder);
-    /// Loads a scene by name at the end of the current frame: the active scene's objects,
-    /// routines and tasks are destroyed, then the builder runs.
+    /// Loads a scene by name at the end of the current frame (at once between frames, after the
+    /// load in progress during a load): the active scene's objects, routines and tasks are
+    /// destroyed, then the builder runs. An unregistered name throws here, at the call.
     void LoadScene(const std::string& name);
     /// Loads now (start-up and tests; never from inside a frame).
     void LoadSceneNow(const std::string& name);
     const std::string& ActiveSceneName() const { return _activeSceneName; }
     SceneId ActiveScene() const { return _activeScene; }
-    /// Unloads the active scene without loading another.
+    /// Unloads the active scene without loading another (between frames, like LoadSceneNow).
     void UnloadActiveScene();
 
     Coroutines& Routines() { return *_coroutines; }
@@ -138,6 +140,7 @@ private:
         double at;
         bool realTime;
         ObjectId owner;
+        const Behaviour* behaviour;  ///< the behaviour that asked (Invoke), if any
         std::function<void()> fn;
         uint64_t order;
     };
@@ -156,6 +159,12 @@ private:
     void CallDisable(Behaviour& b);
     void DestroySubtree(GameObject& go);
     void RunTimers();
+    void AddTimer(ObjectId owner, const Behaviour* behaviour, float delay, bool realTime,
+                  std::function<void()> fn);
+    /// Drops what a behaviour being removed from its object has running: routines, calls.
+    void ForgetBehaviour(Behaviour& b);
+    /// Destroys every root object of `scene` (of every scene with `everyScene`), with children.
+    void DestroyRoots(SceneId scene, bool everyScene);
     void FlushDestroyQueue();
     void UnloadScene(SceneId scene);
 
@@ -186,17 +195,28 @@ private:
     SceneId _nextSceneId = 1;
     std::string _pendingScene;
     bool _inStep = false;
+    bool _loading = false;  // a scene builder is running
 
     std::unique_ptr<Coroutines> _coroutines;
 };
 
 /// Clocks of the current engine's frame.
 namespace Time {
-inline float GameTime() { return float(Engine::Current().Time().gameTime); }
-inline float RealTime() { return float(Engine::Current().Time().realTime); }
-inline float DeltaTime() { return Engine::Current().Time().deltaTime; }
-inline float UnscaledDeltaTime() { return Engine::Current().Time().unscaledDeltaTime; }
-inline uint64_t FrameCount() { return Engine::Current().Time().frameCount; }
+inline float GameTime() {
+    return float(Engine::Current().Time().gameTime);
+}
+inline float RealTime() {
+    return float(Engine::Current().Time().realTime);
+}
+inline float DeltaTime() {
+    return Engine::Current().Time().deltaTime;
+}
+inline float UnscaledDeltaTime() {
+    return Engine::Current().Time().unscaledDeltaTime;
+}
+inline uint64_t FrameCount() {
+    return Engine::Current().Time().frameCount;
+}
 }  // namespace Time
 
 /// Scene 0 holds the objects that outlive scene loads.

@@ -90,18 +90,21 @@ public:
     GameObject& gameObject() const { return *_owner; }
     Transform& transform() const;
 
-    /// A copy for Instantiate. Handles to objects of the copied tree are remapped afterwards.
+    /// A copy for Instantiate. Every Handle the copy holds (fields, containers) that points into
+    /// the copied tree is pointed at the copied object afterwards, without further code.
     virtual std::unique_ptr<Component> Clone() const = 0;
-    /// Points handles that refer into the copied tree at the copies.
+    /// For references Handle does not carry (a raw ObjectId): point them at the copies.
     virtual void RemapReferences(const ObjectRemap&) {}
 
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Behaviour;
     GameObject* _owner = nullptr;
 };
 
-/// Implements Clone by copy construction.
+/// Implements Clone by copy construction. A behaviour holding something that cannot be copied
+/// (a running Task) writes a copy constructor that leaves it out.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
 public:
@@ -127,8 +130,10 @@ public:
     /// object is deactivated or destroyed.
     CoroutineId StartCoroutine(Routine routine);
     void StopCoroutine(CoroutineId id);
+    /// Stops every routine this behaviour started (not those of other behaviours on the object).
     void StopAllCoroutines();
-    /// Calls `fn` after `delay` seconds of game time, unless the object is destroyed first.
+    /// Calls `fn` after `delay` seconds of game time, unless the object is destroyed or this
+    /// behaviour removed first.
     void Invoke(std::function<void()> fn, float delay);
 
 protected:
@@ -167,7 +172,7 @@ public:
     /// Active itself and every ancestor; templates are never active in the hierarchy.
     bool ActiveInHierarchy() const;
     void SetActive(bool active);
-    /// Marks the object as an object template: never active in the hierarchy, only copied.
+    /// An object template: never active in the hierarchy, only copied.
     bool IsTemplate() const { return _isTemplate; }
 
     template <class T, class... A>
@@ -199,13 +204,11 @@ public:
         return nullptr;
     }
     /// Every T on this object and its descendants, depth first, in child and component order.
+    /// Without `includeInactive` the same objects as GetComponentInChildren are searched.
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !_activeSelf) return;
-        for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* child : _transform.Children())
-            child->gameObject().GetComponentsInChildren(out, includeInactive);
+        if (!includeInactive && !ActiveInHierarchy() && !_isTemplate) return;
+        CollectComponents(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
@@ -214,6 +217,17 @@ private:
     friend class Transform;
     GameObject(Engine& engine, ObjectId id, std::string name, SceneId scene);
     void Attach(std::unique_ptr<Component> c);
+    template <class T>
+    void CollectComponents(std::vector<T*>& out, bool includeInactive) const {
+        for (auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* child : _transform.Children()) {
+            const GameObject& go = child->gameObject();
+            if (includeInactive || go.ActiveSelf()) go.CollectComponents(out, includeInactive);
+        }
+    }
+    /// A child belongs to its parent's scene; moving it moves its subtree.
+    void MoveToScene(SceneId scene);
 
     Engine* _engine;
     ObjectId _id;
@@ -227,7 +241,9 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
 };
 
-inline Transform& Component::transform() const { return _owner->transform(); }
+inline Transform& Component::transform() const {
+    return _owner->transform();
+}
 
 template <class T>
 Handle<T>::Handle(const T* target) {
@@ -236,6 +252,7 @@ Handle<T>::Handle(const T* target) {
         _id = target->Id();
     else
         _id = target->gameObject().Id();
+    HandleCopyScope::Note(&_id);
 }
 
 template <class T>

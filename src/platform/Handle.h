@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace upshot {
 
@@ -40,14 +41,50 @@ private:
     std::unordered_map<ObjectId, ObjectId, ObjectIdHash> _map;
 };
 
+/// Notes every handle made or assigned while Instantiate copies components, so the copies'
+/// handles can be pointed at the copied objects afterwards: a component copied by its copy
+/// constructor needs no remapping code of its own. Handles made and dropped during the copy
+/// (temporaries) are forgotten again.
+class HandleCopyScope {
+public:
+    HandleCopyScope() : _previous(s_active) { s_active = this; }
+    ~HandleCopyScope() { s_active = _previous; }
+    HandleCopyScope(const HandleCopyScope&) = delete;
+    HandleCopyScope& operator=(const HandleCopyScope&) = delete;
+
+    /// Remaps every noted handle that is still alive.
+    void Apply(const ObjectRemap& map) {
+        for (ObjectId* id : _ids) *id = map.Map(*id);
+    }
+
+    static void Note(ObjectId* id) {
+        if (s_active) s_active->_ids.insert(id);
+    }
+    static void Forget(ObjectId* id) {
+        if (s_active) s_active->_ids.erase(id);
+    }
+
+private:
+    static inline HandleCopyScope* s_active = nullptr;
+    HandleCopyScope* _previous;
+    std::unordered_set<ObjectId*> _ids;
+};
+
 /// A weak reference to a scene object (T = GameObject) or to the first component of type T on it.
 template <class T>
 class Handle {
 public:
     Handle() = default;
     Handle(std::nullptr_t) {}
-    explicit Handle(ObjectId id) : _id(id) {}
+    explicit Handle(ObjectId id) : _id(id) { HandleCopyScope::Note(&_id); }
     Handle(const T* target);  // defined in GameObject.h
+    Handle(const Handle& o) : _id(o._id) { HandleCopyScope::Note(&_id); }
+    Handle& operator=(const Handle& o) {
+        _id = o._id;
+        HandleCopyScope::Note(&_id);
+        return *this;
+    }
+    ~Handle() { HandleCopyScope::Forget(&_id); }
 
     T* Get() const;  // defined in GameObject.h
     T* operator->() const { return Get(); }

@@ -8,7 +8,9 @@ void InputQueue::PointerDown(Vec2 position) {
     _down = true;
 }
 
-void InputQueue::PointerMove(Vec2 position) { _pending.pointerPosition = position; }
+void InputQueue::PointerMove(Vec2 position) {
+    _pending.pointerPosition = position;
+}
 
 void InputQueue::PointerUp(Vec2 position) {
     _pending.pointerPosition = position;
@@ -16,8 +18,12 @@ void InputQueue::PointerUp(Vec2 position) {
     _down = false;
 }
 
-void InputQueue::KeyDown(Key key) { _pending.keysPressed.insert(key); }
-void InputQueue::SetScreenSize(Vec2 size) { _pending.screenSize = size; }
+void InputQueue::KeyDown(Key key) {
+    _pending.keysPressed.insert(key);
+}
+void InputQueue::SetScreenSize(Vec2 size) {
+    _pending.screenSize = size;
+}
 
 InputState InputQueue::Snapshot() {
     InputState s = _pending;

@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include <algorithm>
+
 namespace upshot {
 
 namespace {
@@ -25,12 +27,15 @@ int MersenneSource::NextInt(int a, int b) {
 }
 
 float MersenneSource::NextFloat(float a, float b) {
+    return FloatFromBits(_engine(), a, b);
+}
+
+float MersenneSource::FloatFromBits(uint32_t bits, float a, float b) {
     // 24 bits, mapped onto [0, 1] with both ends reachable.
-    const float u = float(_engine() >> 8) / float((1u << 24) - 1u);
-    float v = a + (b - a) * u;
-    if (v > b) v = b;  // guard against rounding past the end
-    if (v < a) v = a;
-    return v;
+    const float u = float(bits >> 8) / float((1u << 24) - 1u);
+    if (u >= 1.0f) return b;  // a + (b - a) can round away from b
+    // Rounding must not leave the range; a reversed range (b < a) gives values between the two.
+    return std::clamp(a + (b - a) * u, std::min(a, b), std::max(a, b));
 }
 
 int Random::Range(int a, int b) {
@@ -46,13 +51,19 @@ float Random::Range(float a, float b) {
     return s.source->NextFloat(a, b);
 }
 
-void Random::InitState(uint32_t seed) { State().source = std::make_unique<MersenneSource>(seed); }
+void Random::InitState(uint32_t seed) {
+    State().source = std::make_unique<MersenneSource>(seed);
+}
 
 void Random::SetSource(std::unique_ptr<RandomSource> source) {
     State().source = source ? std::move(source) : std::make_unique<MersenneSource>(5489u);
 }
 
-uint64_t Random::DrawCount() { return State().draws; }
-void Random::ResetDrawCount() { State().draws = 0; }
+uint64_t Random::DrawCount() {
+    return State().draws;
+}
+void Random::ResetDrawCount() {
+    State().draws = 0;
+}
 
 }  // namespace upshot

@@ -23,7 +23,7 @@ class Random {
 public:
     /// Integer in [a, b); b <= a yields a. Every call counts as one draw.
     static int Range(int a, int b);
-    /// Float in [a, b], both ends included.
+    /// Float in [a, b], both ends included (between b and a when b < a).
     static float Range(float a, float b);
     /// Float in [0, 1].
     static float Value() { return Range(0.0f, 1.0f); }
@@ -44,6 +44,8 @@ public:
     explicit MersenneSource(uint32_t seed) : _engine(seed) {}
     int NextInt(int a, int b) override;
     float NextFloat(float a, float b) override;
+    /// Maps 32 random bits onto [a, b]; all-zero bits give a, all-one bits give b.
+    static float FloatFromBits(uint32_t bits, float a, float b);
 
 private:
     std::mt19937 _engine;

@@ -185,7 +185,8 @@ TEST_F(CoroutineTest, DeactivatingOrDestroyingTheObjectStopsItsRoutines) {
         void (*end)(Engine&, GameObject& parent);
     };
     const Case cases[] = {
-        {"deactivate self", [](Engine&, GameObject& p) { p.transform().GetChild(0).gameObject().SetActive(false); }},
+        {"deactivate self",
+         [](Engine&, GameObject& p) { p.transform().GetChild(0).gameObject().SetActive(false); }},
         {"deactivate parent", [](Engine&, GameObject& p) { p.SetActive(false); }},
         {"destroy now", [](Engine& e, GameObject& p) { e.DestroyImmediate(p); }},
         {"destroy at frame end", [](Engine& e, GameObject& p) { e.Destroy(p); }},

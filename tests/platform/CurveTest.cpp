@@ -51,8 +51,8 @@ TEST(CurveTest, HoldsTheEndValuesOutsideTheKeys) {
 }
 
 TEST(CurveTest, InfiniteTangentMakesAStep) {
-    for (const Curve& step : {Curve({{0, 1, 0, kInf}, {1, 5, 0, 0}}),
-                              Curve({{0, 1, 0, 0}, {1, 5, -kInf, 0}})}) {
+    for (const Curve& step :
+         {Curve({{0, 1, 0, kInf}, {1, 5, 0, 0}}), Curve({{0, 1, 0, 0}, {1, 5, -kInf, 0}})}) {
         EXPECT_FLOAT_EQ(step.Evaluate(0.0f), 1);
         EXPECT_FLOAT_EQ(step.Evaluate(0.5f), 1);
         EXPECT_FLOAT_EQ(step.Evaluate(0.999f), 1);

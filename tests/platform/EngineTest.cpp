@@ -250,12 +250,11 @@ TEST_F(EngineTest, FixedStepsFollowGameTimeAndAreCappedPerFrame) {
         int fixedSteps;
     };
     const Frame frames[] = {
-        {0.25f, 1, 2},     // two whole steps
-        {0.1875f, 1, 1},   // one, 0.0625 carried over
-        {0.0625f, 1, 1},   // the carry completes one
-        {2.0f, 1, 4},      // capped; the backlog is dropped, not replayed
-        {0.125f, 1, 1},
-        {0.25f, 0.5f, 1},  // game time
+        {0.25f, 1, 2},                      // two whole steps
+        {0.1875f, 1, 1},                    // one, 0.0625 carried over
+        {0.0625f, 1, 1},                    // the carry completes one
+        {2.0f, 1, 4},                       // capped; the backlog is dropped, not replayed
+        {0.125f, 1, 1},  {0.25f, 0.5f, 1},  // game time
         {0.25f, 0, 0},
     };
     for (const Frame& f : frames) {

@@ -24,8 +24,12 @@ void ExpectSameRotation(Quat a, Quat b) {
     ExpectNear(a * Vec3(0, 1, 0), b * Vec3(0, 1, 0));
 }
 
-Quat AboutZ(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
-Quat AboutY(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)); }
+Quat AboutZ(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1));
+}
+Quat AboutY(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0));
+}
 
 class TransformTest : public ::testing::Test {
 protected:
@@ -197,6 +201,40 @@ TEST_F(ActiveTest, TemplateIsNeverActiveAndItsBehavioursNeverRun) {
               prefab.GetComponent<CountingBehaviour>());
 }
 
+TEST_F(ActiveTest, ComponentLookupsInChildrenAgreeOnWhatIsInactive) {
+    Counters counters;
+    GameObject& shelf = engine.CreateObject("shelf");
+    GameObject& box = engine.CreateObject("box", &shelf.transform());
+    GameObject& lid = engine.CreateObject("lid", &box.transform());
+    GameObject& hidden = engine.CreateObject("hidden", &box.transform());
+    CountingBehaviour& onLid = lid.AddComponent<CountingBehaviour>(&counters);
+    CountingBehaviour& onHidden = hidden.AddComponent<CountingBehaviour>(&counters);
+    hidden.SetActive(false);
+
+    std::vector<CountingBehaviour*> found;
+    box.GetComponentsInChildren(found);
+    EXPECT_EQ(found, (std::vector<CountingBehaviour*>{&onLid}));
+    EXPECT_EQ(box.GetComponentInChildren<CountingBehaviour>(), &onLid);
+    found.clear();
+    box.GetComponentsInChildren(found, true);
+    EXPECT_EQ(found, (std::vector<CountingBehaviour*>{&onLid, &onHidden}));
+
+    // Under an inactive parent, box is active itself but not in the hierarchy: both find nothing.
+    shelf.SetActive(false);
+    found.clear();
+    box.GetComponentsInChildren(found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(box.GetComponentInChildren<CountingBehaviour>(), nullptr);
+    EXPECT_EQ(box.GetComponentInChildren<CountingBehaviour>(true), &onLid);
+}
+
+TEST_F(ActiveTest, FindObjectSkipsTemplates) {
+    GameObject& prefab = engine.CreateTemplate("Cube");
+    EXPECT_EQ(engine.FindObject("Cube"), nullptr);
+    GameObject& copy = engine.Instantiate(prefab, nullptr, {0, 0, 0}, Quat(1, 0, 0, 0));
+    EXPECT_EQ(engine.FindObject("Cube"), &copy);
+}
+
 // --- Instantiate -------------------------------------------------------------------------
 
 /// Holds handles the way game components do: plain fields, copied by Clone, no remap code.
@@ -313,9 +351,8 @@ TEST_F(InstantiateTest, HooksOfTheCopyRunAfterItIsAssembledAndWired) {
     protected:
         void Awake() override {
             _seen->childThere = transform().ChildCount() == 1;
-            _seen->handleRemapped =
-                body && body->transform().Parent() == &transform() && !body->IsTemplate() &&
-                body->ActiveInHierarchy();
+            _seen->handleRemapped = body && body->transform().Parent() == &transform() &&
+                                    !body->IsTemplate() && body->ActiveInHierarchy();
             _seen->position = transform().Position();
         }
 

@@ -86,7 +86,8 @@ TEST_F(LifecycleTest, UpdateRunsInCreationOrderAfterEveryStart) {
     Take();
 
     Step();
-    EXPECT_EQ(Take(), (Journal{"c.Start", "r.Start", "o.Start", "c.Update", "r.Update", "o.Update"}));
+    EXPECT_EQ(Take(),
+              (Journal{"c.Start", "r.Start", "o.Start", "c.Update", "r.Update", "o.Update"}));
 }
 
 TEST_F(LifecycleTest, AwakeOfAnInactiveObjectWaitsForActivation) {

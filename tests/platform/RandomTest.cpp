@@ -15,7 +15,8 @@ namespace {
 /// Answers with scripted values and records what it was asked.
 class ScriptedSource final : public RandomSource {
 public:
-    ScriptedSource(std::deque<int> ints, std::deque<float> floats, std::vector<std::pair<float, float>>* asked)
+    ScriptedSource(std::deque<int> ints, std::deque<float> floats,
+                   std::vector<std::pair<float, float>>* asked)
         : _ints(std::move(ints)), _floats(std::move(floats)), _asked(asked) {}
     int NextInt(int a, int b) override {
         _asked->push_back({float(a), float(b)});
@@ -60,7 +61,8 @@ TEST_F(RandomTest, IntegersLieInTheHalfOpenRangeAndCoverIt) {
 
 TEST_F(RandomTest, EmptyOrReversedIntegerRangeYieldsTheLowerArgumentAndStillCounts) {
     std::vector<std::pair<float, float>> asked;
-    Random::SetSource(std::make_unique<ScriptedSource>(std::deque<int>{}, std::deque<float>{}, &asked));
+    Random::SetSource(
+        std::make_unique<ScriptedSource>(std::deque<int>{}, std::deque<float>{}, &asked));
     EXPECT_EQ(Random::Range(5, 5), 5);
     EXPECT_EQ(Random::Range(7, 3), 7);
     EXPECT_TRUE(asked.empty()) << "the source is not asked for an empty range";
@@ -69,8 +71,8 @@ TEST_F(RandomTest, EmptyOrReversedIntegerRangeYieldsTheLowerArgumentAndStillCoun
 
 TEST_F(RandomTest, ScriptedSourceAnswersEveryDrawInOrderAndDrawsAreCounted) {
     std::vector<std::pair<float, float>> asked;
-    Random::SetSource(std::make_unique<ScriptedSource>(std::deque<int>{2, 0},
-                                                       std::deque<float>{-0.1f, 0.1f, 0.5f}, &asked));
+    Random::SetSource(std::make_unique<ScriptedSource>(
+        std::deque<int>{2, 0}, std::deque<float>{-0.1f, 0.1f, 0.5f}, &asked));
     EXPECT_EQ(Random::Range(0, 4), 2);
     EXPECT_FLOAT_EQ(Random::Range(-0.1f, 0.1f), -0.1f);
     EXPECT_FLOAT_EQ(Random::Range(-0.1f, 0.1f), 0.1f);
@@ -84,10 +86,17 @@ TEST_F(RandomTest, ScriptedSourceAnswersEveryDrawInOrderAndDrawsAreCounted) {
 }
 
 TEST_F(RandomTest, FloatMappingReachesBothEndsExactly) {
-    const std::pair<float, float> ranges[] = {
-        {0, 1}, {-0.1f, 0.1f}, {-5, 5}, {0.3f, 0.7f}, {1.5f, 2.5f}, {-3, -1}, {2, 2},
-        // a + (b - a) rounds below b for these
-        {-0.3f, 0.1f}, {-5, 0.7f}, {-0.1f, 0.01f}};
+    const std::pair<float, float> ranges[] = {{0, 1},
+                                              {-0.1f, 0.1f},
+                                              {-5, 5},
+                                              {0.3f, 0.7f},
+                                              {1.5f, 2.5f},
+                                              {-3, -1},
+                                              {2, 2},
+                                              // a + (b - a) rounds below b for these
+                                              {-0.3f, 0.1f},
+                                              {-5, 0.7f},
+                                              {-0.1f, 0.01f}};
     for (auto [a, b] : ranges) {
         EXPECT_EQ(MersenneSource::FloatFromBits(0u, a, b), a) << a << ".." << b;
         EXPECT_EQ(MersenneSource::FloatFromBits(0xFFFFFFFFu, a, b), b) << a << ".." << b;

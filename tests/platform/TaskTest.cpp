@@ -15,7 +15,9 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-std::string Frame() { return std::to_string(Time::FrameCount()); }
+std::string Frame() {
+    return std::to_string(Time::FrameCount());
+}
 
 /// Writes "<name><frame>" at each of `steps` steps, then "<name>.end".
 Routine Ticker(Journal* journal, std::string name, int steps) {
@@ -59,7 +61,9 @@ Task AwaitTask(Journal* journal, std::string name, Task* other) {
     journal->push_back(name + ".after" + Frame());
 }
 
-Task Nothing() { co_return; }
+Task Nothing() {
+    co_return;
+}
 
 Task FailNow(std::string message) {
     throw std::runtime_error(message);
@@ -79,7 +83,9 @@ Task Catch(Journal* journal, Task failing) {
     }
 }
 
-Task PassOn(Task failing) { co_await failing; }
+Task PassOn(Task failing) {
+    co_await failing;
+}
 
 class Host : public Cloneable<Host, Behaviour> {
 public:
