@@ -79,11 +79,12 @@ public:
     void SpawnPlayerFigure(std::vector<Int2> points, std::vector<ObjectHandle> cubes);
     /// Reloads the active scene.
     void Restart();
-    /// Number of turns running (0 or 1 with sound play; tests and the script runner read it).
-    int RunningTurns() const { return _runningTurns; }
+    /// 1 while a turn runs, else 0 (tests and the script runner read it).
+    int RunningTurns() const;
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -107,7 +108,8 @@ private:
     std::unique_ptr<GridController> _gridController;
     Handle<DrawingController> _drawingController;
     bool _warningActive = false;
-    int _runningTurns = 0;
+    Task _turn;                            // the running turn
+    std::vector<ObjectHandle> _turnCubes;  // its drawing's cubes, for recovery
 };
 
 }  // namespace upshot

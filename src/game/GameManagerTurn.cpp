@@ -12,17 +12,30 @@
 namespace upshot {
 
 void GameManager::SpawnPlayerFigure(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
-    // Fire and forget: the turn runs on by itself; its errors reach the log.
-    RunTurn(std::move(points), std::move(cubes));
+    // The turn runs on by itself; the handle is kept only to notice a turn that failed.
+    _turnCubes = cubes;
+    _turn = RunTurn(std::move(points), std::move(cubes));
+}
+
+int GameManager::RunningTurns() const {
+    return _turn.IsAlive() && !_turn.IsCompleted() && !_turn.IsAbandoned() ? 1 : 0;
+}
+
+void GameManager::Update() {
+    // A turn that failed (an error inside it, or inside a routine it waited for, which never
+    // resumes it) must not leave the game without drawing. The error has been logged once: by
+    // the engine for a routine, by dropping the handle here for the turn itself.
+    if (_turn.IsAbandoned() || _turn.IsFaulted()) {
+        _turn = Task();
+        RecoverFromFailedTurn(_turnCubes);
+        _turnCubes.clear();
+    } else if (_turn.IsCompleted()) {
+        _turn = Task();
+        _turnCubes.clear();
+    }
 }
 
 Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
-    struct Counter {
-        int& n;
-        explicit Counter(int& c) : n(c) { ++n; }
-        ~Counter() { --n; }
-    } running(_runningTurns);
-
     DrawingController* dc = _drawingController.Get();
     if (dc) dc->CanDraw = false;
 

@@ -7,6 +7,7 @@
 #include "effects/ScaleAnimator.h"
 #include "missions/MissionController.h"
 #include "support/GameFixture.h"
+#include "support/ScriptedRandom.h"
 #include "ui/UiController.h"
 
 namespace upshot::test {
@@ -186,6 +187,41 @@ TEST_F(TurnTest, AnUnrecognisedDrawingLeavesTheGameReadyForTheNext) {
     broken.Draw(kVerticalLineAt3);
     EXPECT_TRUE(broken.Settle());
     EXPECT_EQ(broken.log().Count(LogLevel::Error), 1);
+}
+
+/// Fails the first fracture's rotation draw (an integer in [0, 4)), as an error inside the row
+/// clear, a routine the turn waits for, would.
+class FailingFractureRandom final : public RandomSource {
+public:
+    int NextInt(int a, int b) override {
+        if (a == 0 && b == 4 && !_failed) {
+            _failed = true;
+            throw std::runtime_error("fracture failed");
+        }
+        return a;
+    }
+    float NextFloat(float a, float) override { return a; }
+
+private:
+    bool _failed = false;
+};
+
+TEST_F(TurnTest, AnErrorInsideAWaitedRoutineLeavesTheGameReadyForTheNextDrawing) {
+    Rows rows(16, "........");
+    rows[0] = "111.1111";
+    game.SetBoard(rows);
+    Random::SetSource(std::make_unique<FailingFractureRandom>());
+    game.Draw(kVerticalLineAt3);
+    ASSERT_TRUE(game.Settle());
+    Random::SetSource(nullptr);
+    EXPECT_EQ(game.log().Texts(LogLevel::Error), std::vector<std::string>{"fracture failed"});
+    EXPECT_TRUE(game.drawing().CanDraw);
+    EXPECT_EQ(game.gm().RunningTurns(), 0);
+    EXPECT_EQ(game.CheckBoardConsistency(), "");
+    game.Draw({{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+    EXPECT_FALSE(game.drawing().CanDraw) << "the next turn runs";
+    ASSERT_TRUE(game.Settle());
+    EXPECT_EQ(game.log().Count(LogLevel::Error), 1);
 }
 
 }  // namespace
