@@ -41,7 +41,9 @@ protected:
 TEST_F(PhysicsWorldTest, BodyFallsHalfGTSquaredInOneSecond) {
     EXPECT_EQ(world.Gravity(), Vec3(0, -9.81f, 0));
     Rigidbody& rb = AddBox(Vec3(3, 10, -0.5f));
+    Rigidbody& bare = engine.CreateObject("no collider").AddComponent<Rigidbody>();
     Frames(60);
+    EXPECT_NEAR(bare.transform().Position().y, rb.transform().Position().y - 10, 1e-4f);
     // Semi-implicit stepping overshoots the exact 4.905 m by (1 + 1/60).
     EXPECT_NEAR(rb.transform().Position().y, 10 - 0.5f * 9.81f, 0.1f);
     EXPECT_NEAR(rb.Velocity().y, -9.81f, 0.05f);

@@ -1,0 +1,84 @@
+#pragma once
+/// The rigid-body simulation of one engine: a frame system that steps the physics library once
+/// per fixed step, builds a simulated body for every active `Rigidbody` (shaped by the colliders
+/// on its object) and a constraint for every active `HingeJoint`, and moves the scene objects
+/// with their bodies. Create it after the engine and destroy it before (it registers itself):
+///
+///     upshot::Engine engine;
+///     upshot::PhysicsWorld physics(engine);
+///
+/// The world is empty apart from the bodies: there is no ground.
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/Engine.h"
+
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
+namespace upshot {
+
+class Rigidbody;
+class HingeJoint;
+struct PhysicsBody;
+struct PhysicsJoint;
+
+class PhysicsWorld final : public FrameSystem {
+public:
+    /// Registers with `engine`; throws std::logic_error if the engine already has a world.
+    explicit PhysicsWorld(Engine& engine);
+    /// Frees every simulated body, shape and constraint and unregisters from the engine.
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The world of `engine`, or nullptr.
+    static PhysicsWorld* Of(const Engine& engine);
+
+    /// m/s²; (0, -9.81, 0) unless set.
+    Vec3 Gravity() const;
+    void SetGravity(Vec3 gravity);
+
+    /// One physics step of `dt` seconds: build what is missing, push kinematic transforms and
+    /// queued forces, step, then move the objects of the dynamic bodies.
+    void FixedTick(float dt) override;
+    void OnObjectDestroyed(GameObject& object) override;
+
+    // --- queries for tests and tools ----------------------------------------------------------
+    /// Simulated bodies alive in the world.
+    size_t BodyCount() const;
+    /// Simulated hinge constraints alive in the world.
+    size_t ConstraintCount() const;
+    /// The simulated body of `body`, or nullptr before the world has built it.
+    btRigidBody* FindBody(const Rigidbody& body) const;
+    /// The physics library's world, for inspection.
+    btDiscreteDynamicsWorld& BulletWorld() const;
+
+private:
+    friend class Rigidbody;
+    friend class HingeJoint;
+    struct Impl;
+
+    // The components register while they are active, whether or not a world exists yet, so a
+    // world made after the scene still finds them.
+    static void Register(Rigidbody& body);
+    static void Unregister(Rigidbody& body);
+    static void Register(HingeJoint& joint);
+    static void Unregister(HingeJoint& joint);
+
+    void BuildBody(Rigidbody& body);
+    /// With `keepVelocity` the component keeps the body's velocities for the next build.
+    void FreeBody(PhysicsBody& record, bool keepVelocity);
+    void BuildJoint(HingeJoint& joint);
+    void FreeJoint(PhysicsJoint& record);
+    /// Game code to the simulation: teleports, kinematic poses, drag, queued forces.
+    void PushState(Rigidbody& body, float dt);
+    /// The simulation to the scene object of a dynamic body.
+    void PullState(PhysicsBody& record);
+
+    Engine& _engine;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace upshot
