@@ -1,0 +1,53 @@
+// The analytics reports as JSON lines in the persistent data folder.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/Analytics.h"
+#include "platform/Log.h"
+#include "support/TempDir.h"
+
+namespace upshot::test {
+namespace {
+
+std::vector<nlohmann::json> ReadLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<nlohmann::json> out;
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+TEST(AnalyticsTest, ReportsAreAppendedOneJsonObjectPerLine) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/analytics.jsonl";
+    Analytics::SetSink(std::make_unique<JsonLinesAnalytics>(path));
+    Analytics::ReportGameStart();
+    Analytics::ReportGameFinish(1.0f);
+    Analytics::ReportGameFinish(2.0f);
+    Analytics::SetSink(nullptr);
+    auto lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["event"], "game_start");
+    EXPECT_FALSE(lines[0].contains("score"));
+    EXPECT_EQ(lines[1]["event"], "game_finish");
+    EXPECT_DOUBLE_EQ(lines[1]["score"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(lines[2]["score"].get<double>(), 2.0);
+    for (auto& l : lines) EXPECT_TRUE(l["timeMs"].is_number_integer());
+}
+
+TEST(AnalyticsTest, AFailedWriteIsAWarningAndNeverStopsTheGame) {
+    TempDir dir;
+    // A folder where the file should be: the append fails.
+    std::filesystem::create_directories(dir.Path() + "/analytics.jsonl");
+    LogCapture log;
+    Analytics::SetSink(std::make_unique<JsonLinesAnalytics>(dir.Path() + "/analytics.jsonl"));
+    EXPECT_NO_THROW(Analytics::ReportGameStart());
+    Analytics::SetSink(nullptr);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("analytics"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace upshot::test
