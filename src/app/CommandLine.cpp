@@ -1,0 +1,345 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "app/GameSession.h"
+#include "app/HeadlessRunner.h"
+#include "app/ScriptRunner.h"
+#include "app/Version.h"
+#include "platform/Log.h"
+#include "platform/Storage.h"
+
+namespace upshot {
+
+namespace {
+
+constexpr long long kMaxTurns = 1'000'000;
+constexpr long long kMaxFrames = 100'000'000;
+
+long long ParseWholeNumber(const std::string& option, const std::string& value, long long min,
+                           long long max) {
+    long long n = 0;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, n);
+    if (value.empty() || ec != std::errc() || ptr != end || n < min || n > max)
+        throw CommandLineError(option + ": '" + value + "' is not a whole number from " +
+                               std::to_string(min) + " to " + std::to_string(max));
+    return n;
+}
+
+bool IsOption(const std::string& arg) {
+    return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+}
+
+}  // namespace
+
+bool CommandLine::RunsHeadless() const {
+    return headless || autoplay || !script.empty() || !screenshot.empty() || frames;
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            c.help = true;
+            return c;
+        }
+    }
+    for (const std::string& a : args) {
+        if (a == "--version") {
+            c.version = true;
+            return c;
+        }
+    }
+
+    std::vector<std::string> seen;
+    auto once = [&](const std::string& option) {
+        if (std::find(seen.begin(), seen.end(), option) != seen.end())
+            throw CommandLineError(option + " is given twice");
+        seen.push_back(option);
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (IsOption(arg)) {
+            if (const size_t eq = arg.find('='); eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        } else {
+            throw CommandLineError("unexpected argument '" + arg + "'");
+        }
+        // The value of an option: after '=' or the next argument (which must not be an option).
+        auto value = [&](const char* what) {
+            if (inlineValue) {
+                if (inlineValue->empty()) throw CommandLineError(arg + " needs " + what);
+                return *inlineValue;
+            }
+            if (i + 1 >= args.size() || IsOption(args[i + 1]) || args[i + 1].empty())
+                throw CommandLineError(arg + " needs " + what);
+            return args[++i];
+        };
+        auto noValue = [&]() {
+            if (inlineValue) throw CommandLineError(arg + " takes no value");
+        };
+
+        if (arg == "--headless") {
+            noValue();
+            once(arg);
+            c.headless = true;
+        } else if (arg == "--seed") {
+            once(arg);
+            c.seed = uint32_t(ParseWholeNumber(arg, value("a number"), 0, 4294967295LL));
+        } else if (arg == "--data") {
+            once(arg);
+            c.dataDir = value("a folder");
+        } else if (arg == "--set") {
+            const std::string pair = value("FIELD=VALUE");
+            const size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw CommandLineError(
+                    "--set: expected FIELD=VALUE (as TutorialMode=Never), got '" + pair + "'");
+            c.settings.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+        } else if (arg == "--save-dir") {
+            once(arg);
+            c.saveDir = value("a folder");
+        } else if (arg == "--check-data") {
+            once(arg);
+            c.checkData = true;
+            if (inlineValue) {
+                if (inlineValue->empty()) throw CommandLineError("--check-data= needs a folder");
+                c.checkDataDir = *inlineValue;
+            } else if (i + 1 < args.size() && !IsOption(args[i + 1]) && !args[i + 1].empty()) {
+                c.checkDataDir = args[++i];
+            }
+        } else if (arg == "--autoplay") {
+            once(arg);
+            c.autoplay = int(ParseWholeNumber(arg, value("a number of turns"), 1, kMaxTurns));
+        } else if (arg == "--script") {
+            once(arg);
+            c.script = value("a file (or - for standard input)");
+        } else if (arg == "--screenshot") {
+            once(arg);
+            c.screenshot = value("a PNG file");
+        } else if (arg == "--frames") {
+            once(arg);
+            c.frames = int(ParseWholeNumber(arg, value("a number of frames"), 0, kMaxFrames));
+        } else {
+            throw CommandLineError("unknown option " + arg);
+        }
+    }
+
+    if (c.checkData) {
+        for (const char* other : {"--autoplay", "--script", "--screenshot", "--frames"})
+            if (std::find(seen.begin(), seen.end(), other) != seen.end())
+                throw CommandLineError(std::string("--check-data cannot be combined with ") +
+                                       other);
+        if (!c.checkDataDir.empty() && !c.dataDir.empty())
+            throw CommandLineError(
+                "--check-data DIR and --data DIR both name an overlay; give one");
+    }
+    if (c.autoplay) {
+        for (const char* other : {"--script", "--screenshot", "--frames"})
+            if (std::find(seen.begin(), seen.end(), other) != seen.end())
+                throw CommandLineError(std::string("--autoplay cannot be combined with ") + other);
+    }
+    if (!c.screenshot.empty() && !c.frames && c.script.empty())
+        throw CommandLineError(
+            "--screenshot needs --frames N or --script FILE to say when to take it");
+    if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames)
+        throw CommandLineError(
+            "--headless needs something to run: --autoplay N, --script FILE or --frames N");
+    return c;
+}
+
+std::string CommandLine::Usage() {
+    return R"(Usage: upshot [OPTIONS]
+
+Plays Upshot in a window. With --headless (or any of --autoplay, --script, --frames,
+--screenshot) the game runs without a window at a fixed step of 1/60 s.
+
+Options:
+  -h, --help             print this help and exit
+  --version              print the version and exit
+  --headless             run without a window (needs --autoplay, --script or --frames)
+  --seed N               seed the random generator (0 to 4294967295); the same seed, data
+                         and script give the same output
+  --data DIR             overlay designer data: files in DIR replace the shipped files with
+                         the same path below assets/ (for example DIR/scenes/game.json)
+  --set FIELD=VALUE      override one field of the game's settings record (repeatable), as
+                         --set TutorialMode=Never or --set GridSize=6,12
+  --save-dir DIR         folder of the saved data (default $XDG_DATA_HOME/upshot or
+                         ~/.local/share/upshot)
+  --check-data [DIR]     check the designer data (the shipped data overlaid with DIR) and exit:
+                         0 when sound, 2 with one "FILE: FIELD: problem" line per fault
+  --autoplay N           let the built-in player play N turns, then print one JSON line
+  --script FILE          run the commands of FILE (- for standard input); see docs/cli.md
+  --frames N             run N frames (after the script, if any)
+  --screenshot FILE      after --frames or --script, write the screen as a PNG file
+
+Exit codes: 0 success, 1 the run failed, 2 bad input (options, data or script).
+)";
+}
+
+namespace {
+
+/// Sends the log to `err` for the length of a run, instead of to the process's stderr.
+class LogToStream {
+public:
+    explicit LogToStream(std::ostream& err) {
+        _sink = Log::AddSink([&err](LogLevel level, const std::string& text) {
+            err << '[' << ToString(level) << "] " << text << '\n';
+        });
+        Log::SetStderrEnabled(false);
+    }
+    ~LogToStream() {
+        Log::SetStderrEnabled(true);
+        Log::RemoveSink(_sink);
+    }
+    LogToStream(const LogToStream&) = delete;
+    LogToStream& operator=(const LogToStream&) = delete;
+
+private:
+    int _sink;
+};
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+int BadInput(std::ostream& err, const std::string& message) {
+    err << "upshot: " << message << '\n';
+    return 2;
+}
+
+int PrintDataFaults(std::ostream& out, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) out << line << '\n';
+    return 2;
+}
+
+int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream& err,
+        const WindowBackend& backend) {
+    DataSource source = DataSource::Shipped();
+    source.overlayDir = c.checkDataDir.empty() ? c.dataDir : c.checkDataDir;
+    source.settingsOverrides = c.settings;
+    if (!source.overlayDir.empty() && !IsFolder(source.overlayDir))
+        return BadInput(err, "no data folder named '" + source.overlayDir + "'");
+
+    if (c.checkData) {
+        const std::vector<std::string> faults = CheckSceneData(source);
+        if (!faults.empty()) return PrintDataFaults(out, faults);
+        out << "designer data OK\n";
+        return 0;
+    }
+
+    const std::string saveDir =
+        c.saveDir.empty() ? Storage::DefaultPersistentDataPath() : c.saveDir;
+    {
+        std::error_code ec;
+        if (std::filesystem::exists(saveDir, ec) && !IsFolder(saveDir))
+            return BadInput(err, "--save-dir: '" + saveDir + "' is not a folder");
+    }
+
+    std::ifstream scriptFile;
+    std::istream* script = nullptr;
+    if (c.script == "-") {
+        script = &in;
+    } else if (!c.script.empty()) {
+        if (IsFolder(c.script)) return BadInput(err, "--script: '" + c.script + "' is a folder");
+        scriptFile.open(c.script);
+        if (!scriptFile) return BadInput(err, "--script: cannot read '" + c.script + "'");
+        script = &scriptFile;
+    }
+
+    if (!c.RunsHeadless() &&
+        !(backend.displayAvailable && backend.runWindowed && backend.displayAvailable())) {
+        err << "upshot: no display found (DISPLAY and WAYLAND_DISPLAY are unset); run `upshot "
+               "--headless "
+               "--autoplay 100` to play without a window\n";
+        return 1;
+    }
+    if (!c.screenshot.empty() && !backend.renderScreenshot) {
+        err << "upshot: this build cannot render screenshots\n";
+        return 1;
+    }
+
+    GameSessionOptions options;
+    options.data = source;
+    options.saveDir = saveDir;
+    const uint32_t seed = c.seed ? *c.seed : std::random_device{}();
+    options.seed = seed;
+    std::unique_ptr<GameSession> session;
+    try {
+        session = std::make_unique<GameSession>(std::move(options));
+    } catch (const DataError& e) {
+        return PrintDataFaults(err, e.Lines());
+    }
+    session->Start();
+
+    if (!c.RunsHeadless()) return backend.runWindowed(session->engine());
+
+    if (c.autoplay) {
+        HeadlessRunner runner(*session);
+        const AutoplayReport report = runner.Autoplay(*c.autoplay, seed);
+        out << report.ToJson() << '\n';
+        if (!report.failure.empty()) {
+            err << "upshot: autoplay stopped: " << report.failure << '\n';
+            return 1;
+        }
+        return 0;
+    }
+
+    if (script) {
+        ScriptRunner runner(*session, out);
+        try {
+            runner.Run(*script);
+        } catch (const ScriptError& e) {
+            out.flush();
+            err << e.what() << '\n';
+            return e.ExitCode();
+        }
+    }
+    if (c.frames) session->Steps(*c.frames);
+    if (!c.screenshot.empty() && !backend.renderScreenshot(session->engine(), c.screenshot)) {
+        err << "upshot: could not write the screenshot '" << c.screenshot << "'\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, const WindowBackend& backend) {
+    CommandLine c;
+    try {
+        c = CommandLine::Parse(args);
+    } catch (const CommandLineError& e) {
+        err << "upshot: " << e.what() << "\nRun `upshot --help` for the options.\n";
+        return 2;
+    }
+    if (c.help) {
+        out << CommandLine::Usage();
+        return 0;
+    }
+    if (c.version) {
+        out << "upshot " << Version() << '\n';
+        return 0;
+    }
+    LogToStream log(err);
+    try {
+        return Run(c, in, out, err, backend);
+    } catch (const std::exception& e) {
+        err << "upshot: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace upshot

@@ -1,0 +1,241 @@
+#include "app/GameSession.h"
+
+#include <stdexcept>
+
+#include "app/GameScene.h"
+#include "effects/CubeController.h"
+#include "game/GameManager.h"
+#include "input/DrawingController.h"
+#include "platform/Camera.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Random.h"
+#include "platform/Storage.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace upshot {
+
+namespace {
+// Tags of our handlers on the game manager's events (the owner is the session).
+enum EventTag { kClearedLineTag = 1, kComboTag, kClearedAllTag, kDrawnFigureTag };
+}  // namespace
+
+GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {
+    // Load first: bad data must fail before anything global is touched.
+    _data = std::make_shared<SceneData>(LoadSceneData(_options.data));
+    if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
+    KeyValueStore::ResetInstance();
+    if (_options.analytics) {
+        Analytics::SetSink(std::move(_options.analytics));
+        _analyticsReplaced = true;
+    }
+    Random::InitState(_options.seed);
+    _engine = std::make_unique<Engine>();
+    _physics = std::make_unique<PhysicsWorld>(*_engine);
+    RegisterGameScene(*_engine, _data);
+}
+
+GameSession::~GameSession() {
+    Unsubscribe();
+    _engine->UnloadActiveScene();
+    _physics.reset();
+    _engine.reset();
+    if (_analyticsReplaced) Analytics::SetSink(nullptr);
+}
+
+void GameSession::Start() {
+    _engine->InputEvents().SetScreenSize(_options.screenSize);
+    _engine->LoadSceneNow(kGameSceneName);
+    FollowGameManager();
+}
+
+GameManager& GameSession::gm() const {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) throw std::logic_error("no game is running");
+    return *gm;
+}
+
+void GameSession::Step() {
+    _engine->Step(kFrameTime);
+    // A restart builds a new game manager at the end of the frame; follow it before the next
+    // frame can raise anything.
+    FollowGameManager();
+}
+
+void GameSession::Steps(int n) {
+    for (int i = 0; i < n; ++i) Step();
+}
+
+void GameSession::Wait(double seconds) {
+    const double end = _engine->Time().gameTime + seconds - 1e-6;
+    while (_engine->Time().gameTime < end) Step();
+}
+
+bool GameSession::Busy() const {
+    const GameManager* m = GameManager::Instance();
+    if (!m) return true;
+    const DrawingController* dc = m->GetDrawingController();
+    return !dc || !dc->CanDraw || m->RunningTurns() > 0 ||
+           _engine->Routines().RunningRoutines() > 0;
+}
+
+bool GameSession::Settle(double limit) {
+    const double end = _engine->Time().gameTime + limit;
+    int quiet = 0;
+    while (_engine->Time().gameTime < end) {
+        quiet = Busy() ? 0 : quiet + 1;
+        if (quiet >= 2) return true;
+        Step();
+    }
+    return false;
+}
+
+std::string GameSession::CheckBoardRow(const std::string& row) const {
+    const Int2 size = _data->Configuration->GridSize;
+    const size_t figures = _data->Configuration->Figures.size();
+    if (int(row.size()) != size.x)
+        return "expected " + std::to_string(size.x) + " cells, got " + std::to_string(row.size());
+    for (char c : row) {
+        if (c == kEmptyCell || c == kDrawingCell) continue;
+        if (c >= '0' && c <= '9') {
+            if (size_t(c - '0') < figures) continue;
+            return "no figure " + std::string(1, c) + " (figures are 0 to " +
+                   std::to_string(figures - 1) + ")";
+        }
+        return "'" + std::string(1, c) + "' is not a cell (use '.', '#' or a figure digit)";
+    }
+    return "";
+}
+
+std::string GameSession::CheckBoard(const std::vector<std::string>& rows) const {
+    const int height = _data->Configuration->GridSize.y;
+    if (int(rows.size()) != height)
+        return "expected " + std::to_string(height) + " rows, got " + std::to_string(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (std::string problem = CheckBoardRow(rows[r]); !problem.empty())
+            return "row " + std::to_string(r + 1) + ": " + problem;
+    return "";
+}
+
+void GameSession::SetBoard(const std::vector<std::string>& rows) {
+    if (std::string problem = CheckBoard(rows); !problem.empty())
+        throw std::invalid_argument(problem);
+    GameManager& m = gm();
+    Grid& g = m.GridObjects;
+    for (int x = 0; x < g.Width(); ++x)
+        for (int y = 0; y < g.Height(); ++y)
+            if (GameObject* cube = g.CubeAt(x, y)) {
+                _engine->DestroyImmediate(*cube);
+                g(x, y) = ObjectHandle();
+            }
+    const DrawingController* dc = m.GetDrawingController();
+    for (int r = 0; r < g.Height(); ++r) {
+        const std::string& row = rows[size_t(r)];
+        const int y = g.Height() - 1 - r;
+        for (int x = 0; x < g.Width(); ++x) {
+            const char c = row[size_t(x)];
+            if (c == kEmptyCell) continue;
+            MaterialRef material = c == kDrawingCell
+                                       ? (dc ? dc->CubeDrawingMaterial : MaterialRef())
+                                       : m.Configuration->Figures[size_t(c - '0')].Material;
+            g(x, y) = m.SpawnTemporaryBlock(Int2(x, y), material);
+        }
+    }
+}
+
+std::vector<std::string> GameSession::Board() const {
+    const GameManager& m = gm();
+    const Grid& g = m.GridObjects;
+    const DrawingController* dc = m.GetDrawingController();
+    std::vector<std::string> rows;
+    for (int y = g.Height() - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < g.Width(); ++x) {
+            GameObject* cube = g.CubeAt(x, y);
+            if (!cube) {
+                row += kEmptyCell;
+                continue;
+            }
+            char c = kOtherCell;
+            if (const CubeController* cc = cube->GetComponent<CubeController>()) {
+                const MaterialRef material = cc->Material();
+                if (dc && material == dc->CubeDrawingMaterial) c = kDrawingCell;
+                const auto& figures = m.Configuration->Figures;
+                for (size_t i = 0; i < figures.size() && i < 10; ++i)
+                    if (figures[i].Material == material) c = char('0' + i);
+            }
+            row += c;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+Vec2 GameSession::CellToScreen(Int2 cell) const {
+    const Camera* camera = Camera::Main();
+    if (!camera) throw std::logic_error("the game scene has no main camera");
+    return camera->WorldToScreenPoint(Vec3(float(cell.x), float(cell.y), 0.0f),
+                                      _options.screenSize);
+}
+
+void GameSession::Press(Int2 cell) {
+    _engine->InputEvents().PointerDown(CellToScreen(cell));
+    Step();
+}
+
+void GameSession::Move(Int2 cell) {
+    _engine->InputEvents().PointerMove(CellToScreen(cell));
+    Step();
+}
+
+void GameSession::Release() {
+    _engine->InputEvents().PointerUp(_engine->Input().pointerPosition);
+    Step();
+}
+
+void GameSession::Draw(const std::vector<Int2>& cells) {
+    if (cells.empty()) return;
+    Press(cells[0]);
+    for (size_t i = 1; i < cells.size(); ++i) Move(cells[i]);
+    Release();
+}
+
+void GameSession::PressKey(Key key) {
+    _engine->InputEvents().KeyDown(key);
+    Step();
+}
+
+void GameSession::FollowGameManager() {
+    GameManager* m = GameManager::Instance();
+    if (!m) return;
+    const ObjectId id = m->gameObject().Id();
+    if (id == _followed) return;
+    // The game manager followed so far is gone with its scene, its handler lists with it.
+    _followed = id;
+    m->OnClearedLineEvent.Add(this, kClearedLineTag, [this](int row) {
+        GameEvents.Raise({"OnClearedLineEvent", row});
+    });
+    m->OnComboEvent.Add(this, kComboTag, [this](int rows) {
+        GameEvents.Raise({"OnComboEvent", rows});
+    });
+    m->OnClearedAllCubesEvent.Add(this, kClearedAllTag, [this]() {
+        GameEvents.Raise({"OnClearedAllCubesEvent", std::nullopt});
+    });
+    m->DrawnFigureEvent.Add(this, kDrawnFigureTag, [this]() {
+        GameEvents.Raise({"DrawnFigureEvent", std::nullopt});
+    });
+}
+
+void GameSession::Unsubscribe() {
+    if (!_followed || !_engine) return;
+    GameObject* go = _engine->Resolve(_followed);
+    GameManager* m = go ? go->GetComponent<GameManager>() : nullptr;
+    if (m) {
+        m->OnClearedLineEvent.Remove(this, kClearedLineTag);
+        m->OnComboEvent.Remove(this, kComboTag);
+        m->OnClearedAllCubesEvent.Remove(this, kClearedAllTag);
+        m->DrawnFigureEvent.Remove(this, kDrawnFigureTag);
+    }
+    _followed = ObjectId();
+}
+
+}  // namespace upshot

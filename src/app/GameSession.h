@@ -1,0 +1,117 @@
+#pragma once
+/// One assembled game: the designer data loaded, the engine, physics and game scene built. A
+/// window drives its engine itself; headless runs step it here at 1/60 s, set and read the board
+/// as rows of characters, drive the primary pointer over cells, and hear the game manager's four
+/// events as they happen (also across a restart, which makes a new game manager).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/SceneData.h"
+#include "platform/Analytics.h"
+#include "platform/Engine.h"
+#include "platform/Event.h"
+
+namespace upshot {
+
+class GameManager;
+class PhysicsWorld;
+
+/// How a session is made.
+struct GameSessionOptions {
+    /// Where the designer data comes from (shipped folder, overlay, settings overrides).
+    DataSource data = DataSource::Shipped();
+    /// The persistent data folder (key-value store, analytics); empty keeps the current one.
+    std::string saveDir;
+    /// Seeds the global random generator before anything is built.
+    uint32_t seed = 0;
+    /// Receives the analytics reports; null keeps the default sink (a file in the save folder).
+    std::unique_ptr<AnalyticsSink> analytics;
+    /// The screen the pointer positions refer to, in pixels (portrait).
+    Vec2 screenSize{1080, 1920};
+};
+
+/// One raised game event: its name ("OnClearedLineEvent") and its argument, if it has one.
+struct GameEvent {
+    std::string name;
+    std::optional<int> arg;
+};
+
+class GameSession {
+public:
+    /// The duration of one frame, in seconds.
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+    /// Characters of the board rows: "." empty, a digit i Figures[i]'s material, "#" the
+    /// drawing material, "?" any other material (read only).
+    static constexpr char kEmptyCell = '.';
+    static constexpr char kDrawingCell = '#';
+    static constexpr char kOtherCell = '?';
+
+    /// Loads the designer data (throws DataError with every fault) and builds the engine; the
+    /// game scene is registered but not yet built (call Start).
+    explicit GameSession(GameSessionOptions options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    /// Builds the game scene.
+    void Start();
+
+    Engine& engine() { return *_engine; }
+    const SceneData& data() const { return *_data; }
+    /// The current game manager; throws std::logic_error when there is none.
+    GameManager& gm() const;
+
+    /// One frame of 1/60 s.
+    void Step();
+    void Steps(int n);
+    /// Frames of 1/60 s until `seconds` of game time have passed.
+    void Wait(double seconds);
+    /// True while a turn, placement, popup or other routine runs, or drawing is off.
+    bool Busy() const;
+    /// Frames until the game has been idle for two frames; false after `limit` s of game time.
+    bool Settle(double limit = 120.0);
+
+    /// Checks one row for SetBoard; returns the problem, or "" when it fits the board.
+    std::string CheckBoardRow(const std::string& row) const;
+    /// Checks rows for SetBoard; returns the problem, or "" when they fit the board.
+    std::string CheckBoard(const std::vector<std::string>& rows) const;
+    /// Replaces every cube of the board (no animation, no event); rows top row first. Throws
+    /// std::invalid_argument (with CheckBoard's text) and changes nothing when they do not fit.
+    void SetBoard(const std::vector<std::string>& rows);
+    /// The board as rows, top row first, in the characters of SetBoard.
+    std::vector<std::string> Board() const;
+
+    /// The screen point, in pixels, over the centre of a cell.
+    Vec2 CellToScreen(Int2 cell) const;
+    /// Each one frame.
+    void Press(Int2 cell);
+    void Move(Int2 cell);
+    void Release();
+    /// Presses over the first cell, moves over each following one (a frame each) and releases
+    /// in a further frame.
+    void Draw(const std::vector<Int2>& cells);
+    /// Presses a key for one frame.
+    void PressKey(Key key);
+
+    /// Raised for every game event, in order, with the event's name and argument.
+    Event<const GameEvent&> GameEvents;
+
+private:
+    /// Subscribes to the current game manager's events when it is not the one subscribed to.
+    void FollowGameManager();
+    void Unsubscribe();
+
+    GameSessionOptions _options;
+    bool _analyticsReplaced = false;
+    std::unique_ptr<Engine> _engine;
+    std::unique_ptr<PhysicsWorld> _physics;
+    std::shared_ptr<SceneData> _data;
+    /// The object of the game manager whose events are followed (its id survives the manager).
+    ObjectId _followed;
+};
+
+}  // namespace upshot

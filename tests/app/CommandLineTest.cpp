@@ -1,0 +1,264 @@
+// The command line: parsing and its checks, the modes that need no game, the window fallback,
+// and the designer-data check.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "support/TempDir.h"
+
+namespace upshot::test {
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> args;
+    for (std::string a; in >> a;) args.push_back(a);
+    return args;
+}
+
+struct RunResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunUpshot(const std::vector<std::string>& args, const WindowBackend& backend = {},
+                    const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int code = RunCommandLine(args, in, out, err, backend);
+    return {code, out.str(), err.str()};
+}
+
+TEST(CommandLineTest, GoodLinesParse) {
+    struct Case {
+        const char* line;
+        std::function<void(const CommandLine&)> check;
+    };
+    const Case cases[] = {
+        {"", [](const CommandLine& c) { EXPECT_FALSE(c.RunsHeadless()); }},
+        {"--headless --seed 42 --autoplay 30",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.RunsHeadless());
+             EXPECT_EQ(c.seed, 42u);
+             EXPECT_EQ(c.autoplay, 30);
+         }},
+        {"--seed=4294967295 --frames=0 --headless",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.seed, 4294967295u);
+             EXPECT_EQ(c.frames, 0);
+         }},
+        {"--script - --set TutorialMode=Never --set GridSize=6,12 --set Note=a=b",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.script, "-");
+             EXPECT_TRUE(c.RunsHeadless()) << "a script runs without a window";
+             using P = std::pair<std::string, std::string>;
+             EXPECT_EQ(c.settings,
+                       (std::vector<P>{
+                           {"TutorialMode", "Never"}, {"GridSize", "6,12"}, {"Note", "a=b"}}));
+         }},
+        {"--check-data",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.checkData);
+             EXPECT_EQ(c.checkDataDir, "");
+         }},
+        {"--check-data mydata --set DangerZoneHeight=3",
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.checkData);
+             EXPECT_EQ(c.checkDataDir, "mydata");
+         }},
+        {"--screenshot shot.png --frames 10 --data d --save-dir s",
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.screenshot, "shot.png");
+             EXPECT_EQ(c.dataDir, "d");
+             EXPECT_EQ(c.saveDir, "s");
+         }},
+        {"--bogus --help",
+         [](const CommandLine& c) { EXPECT_TRUE(c.help) << "help wins over anything"; }},
+        {"-h", [](const CommandLine& c) { EXPECT_TRUE(c.help); }},
+        {"--seed 1 --version", [](const CommandLine& c) { EXPECT_TRUE(c.version); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            c.check(CommandLine::Parse(Split(c.line)));
+        } catch (const CommandLineError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--seed", "--seed needs a number"},
+        {"--seed --headless", "--seed needs a number"},
+        {"--seed abc", "--seed: 'abc' is not a whole number from 0 to 4294967295"},
+        {"--seed -1", "--seed: '-1' is not a whole number from 0 to 4294967295"},
+        {"--seed 4294967296", "--seed: '4294967296' is not a whole number from 0 to 4294967295"},
+        {"--seed 1 --seed 2", "--seed is given twice"},
+        {"--autoplay 0", "--autoplay: '0' is not a whole number from 1 to 1000000"},
+        {"--autoplay 3x", "--autoplay: '3x' is not a whole number from 1 to 1000000"},
+        {"--frames -5", "--frames: '-5' is not a whole number from 0 to 100000000"},
+        {"--set TutorialMode",
+         "--set: expected FIELD=VALUE (as TutorialMode=Never), got 'TutorialMode'"},
+        {"--set =3", "--set: expected FIELD=VALUE (as TutorialMode=Never), got '=3'"},
+        {"--headless=yes", "--headless takes no value"},
+        {"--seed=", "--seed needs a number"},
+        {"--fly", "unknown option --fly"},
+        {"play", "unexpected argument 'play'"},
+        {"--headless",
+         "--headless needs something to run: --autoplay N, --script FILE or --frames N"},
+        {"--autoplay 5 --script x", "--autoplay cannot be combined with --script"},
+        {"--check-data --autoplay 5", "--check-data cannot be combined with --autoplay"},
+        {"--check-data a --data b",
+         "--check-data DIR and --data DIR both name an overlay; give one"},
+        {"--screenshot a.png",
+         "--screenshot needs --frames N or --script FILE to say when to take it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            CommandLine::Parse(Split(c.line));
+            ADD_FAILURE() << "accepted";
+        } catch (const CommandLineError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // The run says it on one line after "upshot: " and exits with 2.
+        const RunResult r = RunUpshot(Split(c.line));
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.rfind(std::string("upshot: ") + c.message + "\n", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CommandLineTest, HelpAndVersionPrintAndSucceed) {
+    const RunResult help = RunUpshot({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* option :
+         {"--headless", "--seed", "--data", "--set", "--save-dir", "--check-data", "--autoplay",
+          "--script", "--frames", "--screenshot", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const RunResult version = RunUpshot({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("upshot ") + UPSHOT_VERSION + "\n");
+}
+
+TEST(CommandLineTest, WithoutADisplayOneLineNamesHeadlessAndNoWindowOpens) {
+    bool opened = false;
+    WindowBackend backend;
+    backend.displayAvailable = [] { return false; };
+    backend.runWindowed = [&](Engine&) {
+        opened = true;
+        return 0;
+    };
+    TempDir save;
+    const RunResult r = RunUpshot({"--save-dir", save.Path()}, backend);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    // A build without a window backend says the same.
+    EXPECT_EQ(RunUpshot({"--save-dir", save.Path()}).code, 1);
+}
+
+TEST(CommandLineTest, WithADisplayTheWindowRunsTheStartedGame) {
+    TempDir save;
+    WindowBackend backend;
+    backend.displayAvailable = [] { return true; };
+    std::string scene;
+    backend.runWindowed = [&](Engine& engine) {
+        scene = engine.ActiveSceneName();
+        return 7;
+    };
+    const RunResult r = RunUpshot({"--save-dir", save.Path(), "--seed", "3"}, backend);
+    EXPECT_EQ(r.code, 7) << "the window's exit code is the program's";
+    EXPECT_EQ(scene, "Game");
+}
+
+TEST(CommandLineTest, AScreenshotIsTakenAfterTheFramesAndItsFailureIsReported) {
+    TempDir save;
+    WindowBackend backend;
+    uint64_t frameAtShot = 0;
+    std::string path;
+    bool result = true;
+    backend.renderScreenshot = [&](Engine& engine, const std::string& png) {
+        frameAtShot = engine.Time().frameCount;
+        path = png;
+        return result;
+    };
+    const std::vector<std::string> args = {"--save-dir", save.Path(),    "--frames",
+                                           "12",         "--screenshot", "out.png"};
+    EXPECT_EQ(RunUpshot(args, backend).code, 0);
+    EXPECT_EQ(frameAtShot, 12u);
+    EXPECT_EQ(path, "out.png");
+    result = false;
+    const RunResult failed = RunUpshot(args, backend);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("out.png"), std::string::npos) << failed.err;
+}
+
+TEST(CommandLineTest, CheckDataPassesTheShippedDataAndListsEveryFaultOfAnOverlay) {
+    const RunResult shipped = RunUpshot({"--check-data"});
+    EXPECT_EQ(shipped.code, 0) << shipped.out << shipped.err;
+
+    TempDir overlay;
+    std::filesystem::create_directories(overlay.Path() + "/scenes");
+    {
+        // The shipped settings with one figure that no longer contains its anchor.
+        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/game.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string json = text.str();
+        const std::string square = R"([[0, 0], [1, 0], [0, 1], [1, 1]])";
+        const size_t at = json.find(square);
+        ASSERT_NE(at, std::string::npos);
+        json.replace(at, square.size(), R"([[1, 0], [2, 0], [1, 1], [2, 1]])");
+        std::ofstream(overlay.Path() + "/scenes/game.json") << json;
+    }
+    const RunResult bad = RunUpshot({"--check-data", overlay.Path()});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.out.find(overlay.Path() + "/scenes/game.json: Figures[1].Points: "),
+              std::string::npos)
+        << bad.out;
+    // Every line is a fault line.
+    std::istringstream lines(bad.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind(overlay.Path() + "/scenes/", 0), 0u) << line;
+
+    // The same overlay stops a game before it starts.
+    TempDir save;
+    const RunResult game =
+        RunUpshot({"--data", overlay.Path(), "--save-dir", save.Path(), "--autoplay", "1"});
+    EXPECT_EQ(game.code, 2);
+    EXPECT_NE(game.err.find("Figures[1].Points"), std::string::npos) << game.err;
+
+    const RunResult override = RunUpshot({"--check-data", "--set", "DrawingAreaHeight=0"});
+    EXPECT_EQ(override.code, 2);
+    EXPECT_NE(override.out.find("DrawingAreaHeight"), std::string::npos) << override.out;
+
+    const RunResult missing = RunUpshot({"--check-data", overlay.Path() + "/none"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("no data folder"), std::string::npos) << missing.err;
+}
+
+TEST(CommandLineTest, AnUnreadableScriptOrSaveFolderIsBadInput) {
+    TempDir dir;
+    const std::string file = dir.Path() + "/file";
+    std::ofstream(file) << "x";
+    EXPECT_EQ(RunUpshot({"--script", dir.Path() + "/none.txt", "--save-dir", dir.Path()}).code, 2);
+    EXPECT_EQ(RunUpshot({"--script", dir.Path(), "--save-dir", dir.Path()}).code, 2);
+    const RunResult r = RunUpshot({"--frames", "1", "--save-dir", file});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("is not a folder"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace upshot::test

@@ -1,0 +1,63 @@
+// The assembled game of the app: setting the board safely and following the game's events
+// across a restart.
+
+#include <gtest/gtest.h>
+
+#include "app/GameSession.h"
+#include "game/GameManager.h"
+#include "support/TempDir.h"
+
+namespace upshot::test {
+namespace {
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    GameSessionTest() {
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        o.seed = 11;
+        o.data.settingsOverrides = {{"TutorialMode", "Never"}};
+        session = std::make_unique<GameSession>(std::move(o));
+        session->Start();
+        session->GameEvents.Add(this, 0, [this](const GameEvent& e) { events.push_back(e.name); });
+        EXPECT_TRUE(session->Settle());
+    }
+    static std::vector<std::string> Rows(std::vector<std::string> top) {
+        top.resize(16, "........");
+        return top;
+    }
+    TempDir save;
+    std::unique_ptr<GameSession> session;
+    std::vector<std::string> events;
+};
+
+TEST_F(GameSessionTest, ABoardThatDoesNotFitIsRefusedAndChangesNothing) {
+    session->SetBoard(Rows({"1.2.3.4#"}));
+    EXPECT_EQ(session->Board(), Rows({"1.2.3.4#"}));
+    const std::vector<std::vector<std::string>> bad = {Rows({"1......."}),
+                                                       std::vector<std::string>(15, "........"),
+                                                       Rows({"1......9"}), Rows({"1......"})};
+    for (size_t i = 1; i < bad.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_THROW(session->SetBoard(bad[i]), std::invalid_argument);
+        EXPECT_EQ(session->Board(), Rows({"1.2.3.4#"}));
+    }
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(GameSessionTest, EventsOfTheNewGameManagerAreFollowedAfterARestart) {
+    const ObjectId first = session->gm().gameObject().Id();
+    session->gm().Restart();
+    session->Step();
+    ASSERT_FALSE(session->gm().gameObject().Id() == first) << "the restart made a new game manager";
+    ASSERT_TRUE(session->Settle());
+    session->SetBoard(Rows({"11....11"}));
+    session->Draw({{2, 1}, {3, 1}, {4, 1}, {5, 1}});
+    ASSERT_TRUE(session->Settle());
+    EXPECT_EQ(events, (std::vector<std::string>{"DrawnFigureEvent", "OnClearedLineEvent",
+                                                "OnClearedAllCubesEvent"}));
+    EXPECT_EQ(session->gm().DrawnFigureEvent.Count(), 1u) << "subscribed once, not once per frame";
+}
+
+}  // namespace
+}  // namespace upshot::test
