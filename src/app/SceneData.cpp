@@ -1,5 +1,6 @@
 #include "app/SceneData.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "game/GameConfigurationLoader.h"
@@ -331,6 +332,19 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
     }
     if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors))
         ReadScene(DataReader(scene, source.DisplayName(kSceneFile), "", errors), out);
+    // The tutorial's cells must be drawable: not in the cancellation strip, which is scene data.
+    const GameConfiguration* c = out.Configuration.get();
+    if (c && c->TutorialMode != TutorialMode::Never) {
+        for (size_t i = 0; i < c->TutorialAllowedDrawPoints.size(); ++i) {
+            const Int2 p = c->TutorialAllowedDrawPoints[i];
+            if (float(p.y) < out.DrawingCancellationZoneHeight) {
+                char below[32];
+                std::snprintf(below, sizeof below, "%g", double(out.DrawingCancellationZoneHeight));
+                errors.Add(gameName, "TutorialAllowedDrawPoints[" + std::to_string(i) + "]",
+                           "cell " + ToString(p) + " lies in the cancellation strip (rows below " + below + ")");
+            }
+        }
+    }
     return out;
 }
 

@@ -92,6 +92,8 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
          "TutorialFigures[0]: cannot be placed on the empty board (Line): cell (-1, 15) lies outside the board"},
         {"tutorial cell outside the drawing area", [](json& g) { g["TutorialAllowedDrawPoints"][0] = {3, 5}; },
          "TutorialAllowedDrawPoints[0]: cell (3, 5) lies outside the drawing area"},
+        {"tutorial cell in the cancellation strip", [](json& g) { g["TutorialAllowedDrawPoints"][1] = {3, 0}; },
+         "TutorialAllowedDrawPoints[1]: cell (3, 0) lies in the cancellation strip (rows below 1)"},
         {"no S", [](json& g) { g["Figures"].erase(3); },
          "Figures: no figure recognises the drawing (0, 0) (1, 0) (1, 1) (2, 1)"},
         {"debris range reversed", [](json& g) { g["DebrisMassRange"] = {2, 1}; },
