@@ -4,6 +4,7 @@
 
 #include "app/GameScene.h"
 #include "effects/CubeController.h"
+#include "framework/config/ResourceStore.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "platform/Camera.h"
@@ -23,6 +24,8 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     // Load first: bad data must fail before anything global is touched.
     _data = std::make_shared<SceneData>(LoadSceneData(_options.data));
     if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
+    // The framework's settings records live under the shipped assets.
+    if (!_options.data.shippedDir.empty()) ResourceStore::SetRoot(_options.data.shippedDir);
     KeyValueStore::ResetInstance();
     if (_options.analytics) {
         Analytics::SetSink(std::move(_options.analytics));
