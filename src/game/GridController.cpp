@@ -286,7 +286,12 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
         const int top = j - 1;
         int i = c.y;
         while (i >= _configuration.DrawingAreaHeight && i < _gridSize.y && _grid.IsOccupied(c.x, i)) --i;
-        const int bottom = i + 1;
+        // A collision cell inside the drawing area (a shot that barely moved) would otherwise
+        // start its stack below the area; the drawing area's cubes never bounce.
+        const int bottom = std::max(i + 1, _configuration.DrawingAreaHeight);
+        // A cell with no cube of its own above the drawing area (empty, or a run that ends
+        // inside the area) must not widen the column's stack with empty rows.
+        if (top < bottom) continue;
         Int2& range = _collisionBlockRange[size_t(c.x)];
         range.x = std::min(bottom, range.x);
         range.y = std::max(top, range.y);
