@@ -12,6 +12,7 @@
 namespace upshot {
 
 using Int2 = glm::ivec2;
+using Int3 = glm::ivec3;
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;

@@ -1,0 +1,35 @@
+#include "effects/AnimationRandomizer.h"
+
+#include <stdexcept>
+
+#include "platform/Random.h"
+
+namespace upshot {
+
+void AnimationRandomizer::Awake() {
+    _animator = Handle<Animator>(gameObject().GetComponent<Animator>());
+    if (!_animator) throw std::runtime_error("AnimationRandomizer needs an animator component");
+    // Objects placed together would otherwise change in lockstep.
+    UpdateInterval += UpdateInterval * Random::Value() * 0.1f;
+    ApplyRandomChange();
+    _updateIntervalSeconds = WaitForSeconds{UpdateInterval};
+    StartCoroutine(RandomizeRoutine());
+}
+
+void AnimationRandomizer::ApplyRandomChange() {
+    Animator* animator = _animator.Get();
+    if (!animator) return;
+    if (RandomiseParameterValue)
+        animator->SetInteger(AnimatorParameterName, Random::Range(0, Range));
+    if (RandomizeSpeed) animator->speed = 1.0f + Random::Value() * RandomSpeedFactor;
+}
+
+Routine AnimationRandomizer::RandomizeRoutine() {
+    co_await WaitForSeconds{Random::Value() * UpdateInterval};
+    for (;;) {
+        ApplyRandomChange();
+        co_await _updateIntervalSeconds;
+    }
+}
+
+}  // namespace upshot

@@ -1,0 +1,28 @@
+#include "effects/DestroyGO.h"
+
+#include "platform/Engine.h"
+
+namespace upshot {
+
+void DestroyGO::Awake() {
+    _particle = Handle<ParticleSystem>(gameObject().GetComponentInChildren<ParticleSystem>());
+}
+
+void DestroyGO::OnEnable() {
+    if (Particle)
+        Invoke([this] { DestroyParticle(); }, time);
+    else
+        Invoke([this] { DestroyGONow(); }, time);
+}
+
+void DestroyGO::DestroyParticle() {
+    // Without a particle effect the object still goes, on the same schedule.
+    if (ParticleSystem* particle = _particle.Get()) particle->emissionEnabled = false;
+    Invoke([this] { DestroyGONow(); }, time);
+}
+
+void DestroyGO::DestroyGONow() {
+    gameObject().engine().Destroy(gameObject());
+}
+
+}  // namespace upshot

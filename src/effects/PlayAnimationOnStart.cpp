@@ -1,0 +1,17 @@
+#include "effects/PlayAnimationOnStart.h"
+
+#include "platform/Animator.h"
+#include "platform/Random.h"
+
+namespace upshot {
+
+void PlayAnimationOnStart::Start() {
+    if (Animations.empty()) return;
+    Animator* animator = gameObject().GetComponentInChildren<Animator>();
+    if (!animator) return;
+    float t = RandomizeTimeOffset ? Random::Range(0.0f, NormalizedTime) : NormalizedTime;
+    int index = Random::Range(0, int(Animations.size()));
+    animator->Play(Animations[size_t(index)], Layer, t);
+}
+
+}  // namespace upshot

@@ -1,0 +1,11 @@
+#include "effects/Rotator.h"
+
+#include "platform/Engine.h"
+
+namespace upshot {
+
+void Rotator::Update() {
+    transform().RotateWorld(Vec3(0, 1, 0), Speed * Time::DeltaTime());
+}
+
+}  // namespace upshot
