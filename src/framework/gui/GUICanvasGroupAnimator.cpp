@@ -1,0 +1,53 @@
+#include "framework/gui/GUICanvasGroupAnimator.h"
+
+namespace upshot {
+
+void GUICanvasGroupAnimator::Awake() {
+    if (!viewCG) viewCG = Handle<CanvasGroup>(gameObject().GetComponentInChildren<CanvasGroup>());
+    if (CanvasGroup* group = viewCG.Get()) viewGO = ObjectHandle(&group->gameObject());
+}
+
+bool GUICanvasGroupAnimator::IsShown() const {
+    const CanvasGroup* group = viewCG.Get();
+    const GameObject* view = viewGO.Get();
+    return group && view && view->ActiveSelf() && group->alpha == 1;
+}
+
+bool GUICanvasGroupAnimator::IsHidden() const {
+    const CanvasGroup* group = viewCG.Get();
+    const GameObject* view = viewGO.Get();
+    return group && view && !view->ActiveSelf() && group->alpha == 0;
+}
+
+void GUICanvasGroupAnimator::OpenPanel(bool /*independentTimer*/) {
+    CanvasGroup* group = viewCG.Get();
+    if (!group || !viewGO || IsShown()) return;
+    group->interactable = true;
+    group->alpha = 0;
+    viewGO->SetActive(true);
+}
+
+void GUICanvasGroupAnimator::ClosePanel() {
+    CanvasGroup* group = viewCG.Get();
+    if (!group || !viewGO || IsHidden()) return;
+    group->interactable = false;
+}
+
+void GUICanvasGroupAnimator::ClosePanelImmediate() {
+    CanvasGroup* group = viewCG.Get();
+    if (!group || !viewGO || IsHidden()) return;
+    group->alpha = 0;
+    group->interactable = false;
+    PanelInvisible();
+}
+
+void GUICanvasGroupAnimator::PanelVisible() {
+    isPanelVisible = true;
+}
+
+void GUICanvasGroupAnimator::PanelInvisible() {
+    isPanelVisible = false;
+    if (GameObject* view = viewGO.Get()) view->SetActive(false);
+}
+
+}  // namespace upshot

@@ -1,0 +1,169 @@
+#include "framework/gui/GUIPanel.h"
+
+#include <stdexcept>
+
+#include "framework/config/GUIConfiguration.h"
+#include "framework/gui/GUIManager.h"
+#include "framework/gui/GUISystem.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Tween.h"
+
+namespace upshot {
+
+GUIPanel::~GUIPanel() {
+    // The registry only refers to panels; a destroyed one must not stay reachable from it.
+    if (GUISystem* system = GUISystem::instance()) system->ForgetPanel(*this);
+}
+
+const GUIConfiguration& GUIPanel::Config() {
+    const GUIConfiguration* config = GUIConfiguration::instance();
+    if (!config) throw std::runtime_error("GUIPanel: no GUIConfiguration record found");
+    return *config;
+}
+
+std::function<void()> GUIPanel::Bound(void (GUIPanel::*fn)()) {
+    ObjectId owner = gameObject().Id();
+    GUIPanel* self = this;
+    return [owner, self, fn] {
+        GameObject* go = ResolveObject(owner);
+        if (!go) return;
+        for (auto& c : go->Components())
+            if (c.get() == self) {
+                (self->*fn)();
+                return;
+            }
+    };
+}
+
+void GUIPanel::Awake() {
+    CanvasGroup* group = gameObject().GetComponentInChildren<CanvasGroup>(true);
+    if (!group) {
+        Log::Warning("GUI_Panel: CanvasGroup not found");
+        return;
+    }
+    viewCG = Handle<CanvasGroup>(group);
+    viewGO = ObjectHandle(&group->gameObject());
+    if (isPanelVisible) {
+        viewGO->SetActive(true);
+        group->alpha = 1;
+        if (switchInteractable) group->interactable = true;
+    } else {
+        viewGO->SetActive(false);
+        group->alpha = 0;
+        if (switchInteractable) group->interactable = false;
+    }
+}
+
+void GUIPanel::Start() {
+    if (GUISystem* system = GUISystem::instance()) system->ReportNewPanel(*this);
+}
+
+void GUIPanel::ShowPanel() {
+    CanvasGroup* group = viewCG.Get();
+    if (!group || !viewGO) return;  // no view: warned at creation
+    if (viewGO->ActiveSelf() && group->alpha == 1) return;
+    const float showTime = Config().showScreenTime;
+    auto makeInteractable = Bound(&GUIPanel::ChangeInteractableIfSwitching);
+    gameObject().engine().ScheduleCall(gameObject().Id(), showTime, true, makeInteractable);
+    PreShowEvent.Invoke();
+    if (GameObject* view = viewGO.Get()) view->SetActive(true);
+    FadeIn();
+}
+
+void GUIPanel::ChangeInteractableIfSwitching() {
+    if (!switchInteractable) return;
+    if (CanvasGroup* group = viewCG.Get()) group->interactable = true;
+}
+
+void GUIPanel::FadeIn() {
+    CanvasGroup* group = viewCG.Get();
+    if (!group) return;
+    const GUIConfiguration& config = Config();
+    float duration = panelType == PanelType::Screen ? config.showScreenTime : config.showPopupTime;
+    Tweens::Of(gameObject().engine())
+        .Fade(*group, 1, duration)
+        .OnComplete(Bound(&GUIPanel::PanelVisible));
+}
+
+void GUIPanel::PanelVisible() {
+    isPanelVisible = true;
+    PostShowEvent.Invoke();
+}
+
+void GUIPanel::HidePanel() {
+    CanvasGroup* group = viewCG.Get();
+    if (!group || !viewGO) return;
+    if (!viewGO->ActiveSelf() && group->alpha == 0) return;
+    if (switchInteractable) group->interactable = false;
+    PreHideEvent.Invoke();
+    if (guiPanelAnimType == GUIPanelAnimType::Pop)
+        PopOut();
+    else
+        FadeOut();
+}
+
+void GUIPanel::PopOut() {
+    if (CanvasGroup* group = viewCG.Get()) group->alpha = 0;
+    FinishHide();
+}
+
+void GUIPanel::FadeOut() {
+    CanvasGroup* group = viewCG.Get();
+    if (!group) return;
+    const GUIConfiguration& config = Config();
+    float duration = panelType == PanelType::Screen ? config.hideScreenTime : config.hidePopusTime;
+    Tweens::Of(gameObject().engine())
+        .Fade(*group, 0, duration)
+        .OnComplete(Bound(&GUIPanel::FinishHide));
+}
+
+void GUIPanel::FinishHide() {
+    if (enabelAndDisableGO)
+        DeactivatePanelGO();
+    else
+        PanelInvisible();
+}
+
+void GUIPanel::DeactivatePanelGO() {
+    if (GameObject* view = viewGO.Get()) view->SetActive(false);
+    PanelInvisible();
+}
+
+void GUIPanel::PanelInvisible() {
+    isPanelVisible = false;
+    PostHideEvent.Invoke();
+}
+
+void GUIPanel::ChangeVisibilty(bool setVisible) {
+    CanvasGroup* group = viewCG.Get();
+    if (!group || !viewGO) return;
+    if (!setVisible && !viewGO->ActiveSelf()) return;
+    Tweens::Of(gameObject().engine())
+        .Fade(*group, setVisible ? 1.0f : 0.0f, Config().hidePopusTime);
+}
+
+void GUIPanel::ChangeInteractableOffForTime() {
+    ChangeInteractable(false);
+    Invoke([this] { ChangeInteractableToOn(); }, 3.0f);
+}
+
+void GUIPanel::ChangeInteractable(bool setInteractable) {
+    if (CanvasGroup* group = viewCG.Get()) group->interactable = setInteractable;
+}
+
+void GUIPanel::ChangeInteractableToOn() {
+    ChangeInteractable(true);
+}
+
+bool GUIPanel::IsPanelActiveAndVIsible() const {
+    const CanvasGroup* group = viewCG.Get();
+    const GameObject* view = viewGO.Get();
+    return group && view && view->ActiveSelf() && group->alpha == 1;
+}
+
+void GUIPanel::ButtonOnClick() {
+    GUIManager::instance().ButtonOnClick();
+}
+
+}  // namespace upshot
