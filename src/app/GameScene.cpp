@@ -2,6 +2,7 @@
 
 #include "effects/CubeController.h"
 #include "effects/ScaleAnimator.h"
+#include "effects/UA_Hand.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "platform/Camera.h"
@@ -123,6 +124,26 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     uiController.PopupAnimation = Handle<Animator>(&popupAnimator);
     uiController.MissionText = Handle<Label>(&label);
     uiController.Image = ObjectHandle(&image);
+    if (data.RecordingHand.Enabled) {
+        // Group > position holder (follows the pointer) > rotation holder (tilts) with the image.
+        GameObject& group = engine.CreateObject("RecordingHand", &ui.transform());
+        auto& canvasGroup = group.AddComponent<CanvasGroup>();
+        canvasGroup.interactable = false;
+        canvasGroup.blocksRaycasts = false;
+        GameObject& position = engine.CreateObject("Position", &group.transform());
+        position.AddComponent<RectTransform>().sizeDelta = data.RecordingHand.Size;
+        GameObject& rotation = engine.CreateObject("Rotation", &position.transform());
+        rotation.AddComponent<RectTransform>().sizeDelta = data.RecordingHand.Size;
+        auto& handImage = rotation.AddComponent<UiImage>();
+        handImage.sprite = data.RecordingHand.Sprite;
+        handImage.color = data.RecordingHand.Tint;
+        auto& hand = group.AddComponent<UA_Hand>();
+        hand.handPositionHolder = Handle<RectTransform>(position.GetComponent<RectTransform>());
+        hand.handRotationHolder = Handle<RectTransform>(rotation.GetComponent<RectTransform>());
+        hand.handHolderGroup = Handle<CanvasGroup>(&canvasGroup);
+        hand.posOffset = data.RecordingHand.Offset;
+        hand.showHideKey = KeyFromName(data.RecordingHand.Key);
+    }
     ui.SetActive(true);
 
     // The game manager last, with the drawing controller after it on the same object.

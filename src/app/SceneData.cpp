@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "game/GameConfigurationLoader.h"
+#include "platform/Input.h"
 
 namespace upshot {
 
@@ -185,7 +186,19 @@ void RequireController(const DataReader& r, const std::string& field, const std:
 
 void ReadScene(const DataReader& r, SceneData& out) {
     r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning", "Popup",
-                     "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds"});
+                     "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds", "RecordingHand"});
+    DataReader recording(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("RecordingHand", recording, false)) {
+        recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
+        auto& h = out.RecordingHand;
+        recording.Read("Enabled", h.Enabled, false);
+        if (recording.Read("Key", h.Key, false) && KeyFromName(h.Key) == Key::None)
+            recording.Fail("Key", "unknown key \"" + h.Key + "\"");
+        recording.Read("Sprite", h.Sprite, false);
+        recording.Read("Color", h.Tint, false);
+        recording.Read("Size", h.Size, false);
+        recording.Read("Offset", h.Offset, false);
+    }
     std::vector<DataReader> backgrounds;
     if (r.Array("Backgrounds", backgrounds, false)) {
         for (size_t i = 0; i < backgrounds.size(); ++i) {

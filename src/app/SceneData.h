@@ -84,6 +84,15 @@ struct SceneData {
     std::string PopupController;
     Color PopupLabelColor{1, 1, 1, 1};
     float PopupLabelSize = 72;
+    /// A hand that follows the pointer for screen recordings, shown and hidden with a key.
+    struct RecordingHandData {
+        bool Enabled = false;
+        std::string Key = "H";
+        std::string Sprite = "hand";
+        Color Tint{1, 1, 1, 1};
+        Vec2 Size{150, 150};
+        Vec2 Offset{0, 0};
+    } RecordingHand;
     std::vector<SpriteData> Backgrounds;  ///< flat bands behind the board, drawn first
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "missions/MissionController.h"
+#include "platform/Ui.h"
 #include "support/GameFixture.h"
 #include "ui/UiController.h"
 
@@ -26,6 +27,26 @@ TEST(GameStartTest, CreationPlacesFiguresSwitchesDrawingOnAndStartsTheFirstMissi
     EXPECT_EQ(game.analytics()[0].event, "game_start");
     EXPECT_TRUE(game.Settle());
     EXPECT_EQ(game.log().Count(LogLevel::Error), 0) << (game.log().Lines().empty() ? "" : game.log().Lines()[0].text);
+}
+
+}  // namespace
+}  // namespace upshot::test
+
+namespace upshot::test {
+namespace {
+
+TEST(GameStartTest, TheRecordingHandStartsHiddenAndTheKeyFadesItIn) {
+    GameFixture game;
+    GameObject* hand = game.engine().FindObject("RecordingHand");
+    ASSERT_NE(hand, nullptr);
+    CanvasGroup* group = hand->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    game.Step();
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    game.engine().InputEvents().KeyDown(Key::H);
+    game.Step();
+    game.Wait(0.5f);
+    EXPECT_FLOAT_EQ(group->alpha, 1);
 }
 
 }  // namespace
