@@ -98,12 +98,14 @@ TEST_F(DrawingControllerTest, APressAddsItsCellInTheSameFrame) {
 }
 
 TEST_F(DrawingControllerTest, PressAndReleaseWithoutDrawingSpawnsNothing) {
-    const size_t objects = game.engine().ObjectCount();
+    // Every cube is made under the instances container.
+    const Transform& instances = game.gm().InstancesContainer->transform();
+    const size_t cubes = instances.ChildCount();
     game.Press({3, 10});
     EXPECT_TRUE(game.drawing().IsDrawing());
     game.Release();
     EXPECT_FALSE(game.drawing().IsDrawing());
-    EXPECT_EQ(game.engine().ObjectCount(), objects);
+    EXPECT_EQ(instances.ChildCount(), cubes);
     EXPECT_FALSE(highlight().gameObject().ActiveSelf());
     EXPECT_EQ(game.gm().RunningTurns(), 0);
 }
