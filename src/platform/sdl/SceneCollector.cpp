@@ -1,0 +1,290 @@
+#include "platform/sdl/SceneCollector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "platform/Camera.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "platform/sdl/RichText.h"
+#include "platform/sdl/SpriteStyle.h"
+#include "platform/sdl/TextLayout.h"
+
+namespace upshot::sdl {
+
+namespace {
+
+Vec4 ToVec4(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+const RectTransform* RectTransformOf(const GameObject& go) {
+    return go.GetComponent<RectTransform>();
+}
+
+/// The nearest ancestor with a rectangle, or null when the element hangs off the canvas.
+const GameObject* RectParent(const GameObject& go) {
+    for (const Transform* p = go.transform().Parent(); p; p = p->Parent())
+        if (RectTransformOf(p->gameObject())) return &p->gameObject();
+    return nullptr;
+}
+
+/// The draw order of user-interface elements: hierarchy order, depth first.
+std::vector<uint32_t> HierarchyKey(const GameObject& go) {
+    std::vector<uint32_t> key;
+    const Transform* t = &go.transform();
+    for (; t->Parent(); t = t->Parent()) {
+        const auto& siblings = t->Parent()->Children();
+        key.push_back(uint32_t(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+    }
+    key.push_back(t->gameObject().Id().index);  // roots in creation order
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+struct SpriteItem {
+    const SpriteRenderer* sprite;
+    float depth;
+    size_t order;
+};
+
+struct UiItem {
+    const GameObject* object;
+    const UiImage* image;
+    const Label* label;
+    std::vector<uint32_t> key;
+};
+
+void AddSprite(const SpriteRenderer& s, QuadBatch& batch) {
+    const SpriteStyle look = SpriteStyle::Of(s.sprite);
+    const Mat4 world = s.transform().LocalToWorldMatrix();
+    // The quad around the sprite's pivot; the hand's art has its pivot at the fingertip.
+    Vec2 lo = -s.size * 0.5f, hi = s.size * 0.5f;
+    if (look.style == QuadStyle::Hand) {
+        lo = Vec2(-0.576f, -1.05f) * s.size;
+        hi = Vec2(0.624f, 0.15f) * s.size;
+    }
+    const Vec3 c[4] = {
+        TransformPoint(world, {lo.x, lo.y, 0}), TransformPoint(world, {hi.x, lo.y, 0}),
+        TransformPoint(world, {hi.x, hi.y, 0}), TransformPoint(world, {lo.x, hi.y, 0})};
+    const Vec3 scale = s.transform().LossyScale();
+    const Vec2 size(std::fabs((hi.x - lo.x) * scale.x), std::fabs((hi.y - lo.y) * scale.y));
+    batch.Add(c, {0, 0}, {1, 1}, Multiply(look.art, s.color), look.style, size, look.radius);
+}
+
+/// A quad over the whole view just in front of the far plane, under everything else.
+void AddBackdrop(DrawList& out) {
+    const Mat4 inverse = glm::inverse(out.viewProjection);
+    const float z = 0.9999f;
+    const Vec3 c[4] = {TransformPoint(inverse, {-1, -1, z}), TransformPoint(inverse, {1, -1, z}),
+                       TransformPoint(inverse, {1, 1, z}), TransformPoint(inverse, {-1, 1, z})};
+    out.under.Add(c, {0, 0}, {1, 1}, out.background, QuadStyle::Backdrop, {1, 1}, 0);
+}
+
+/// The soft shadow of every box on the board plane, down and to the right, away from the light;
+/// it fades as a piece flies off the board.
+void AddShadows(DrawList& out) {
+    constexpr float kBoardZ = 0.08f, kRestZ = -0.5f;
+    const Vec2 offset(0.13f, -0.17f);
+    for (const BoxInstance& box : out.boxes) {
+        const Vec3 center(box.model[3]);
+        const float fade = Clamp01(1.0f - std::fabs(center.z - kRestZ) / 2.5f);
+        const Vec2 half =
+            Vec2(glm::length(Vec3(box.model[0])), glm::length(Vec3(box.model[1]))) * 0.56f;
+        if (fade <= 0 || half.x < 0.01f || half.y < 0.01f) continue;
+        const Vec2 p = Vec2(center) + offset;
+        const Vec3 c[4] = {{p.x - half.x, p.y - half.y, kBoardZ},
+                           {p.x + half.x, p.y - half.y, kBoardZ},
+                           {p.x + half.x, p.y + half.y, kBoardZ},
+                           {p.x - half.x, p.y + half.y, kBoardZ}};
+        out.under.Add(c, {0, 0}, {1, 1}, {0, 0, 0, 0.42f * fade}, QuadStyle::Shadow, half * 2.0f,
+                      std::min(half.x, half.y) * 0.45f);
+    }
+}
+
+}  // namespace
+
+SceneCollector::SceneCollector(FontAtlas* font, ParticleSimulation* particles)
+    : _font(font), _particles(particles) {}
+
+float SceneCollector::CanvasScale(Vec2 viewSize) {
+    return std::max(0.0f, std::min(viewSize.x / kCanvasWidth, viewSize.y / kCanvasHeight));
+}
+
+float SceneCollector::GroupAlpha(const GameObject& go) {
+    float alpha = 1;
+    for (const Transform* t = &go.transform(); t; t = t->Parent())
+        if (const CanvasGroup* g = t->gameObject().GetComponent<CanvasGroup>()) alpha *= g->alpha;
+    return alpha;
+}
+
+UiRect SceneCollector::RectOf(const GameObject& go, Vec2 viewSize) {
+    const float s = CanvasScale(viewSize);
+    static const RectTransform kDefault;
+    const RectTransform* rt = RectTransformOf(go);
+    if (!rt) rt = &kDefault;
+    const Vec3 lossy = go.transform().LossyScale();
+    const Vec3 local = go.transform().LocalScale();
+    Vec2 parentCenter, parentSize, parentScale;
+    if (const GameObject* parent = RectParent(go)) {
+        const UiRect pr = RectOf(*parent, viewSize);
+        const Vec3 ps = parent->transform().LossyScale();
+        parentCenter = pr.center;
+        parentSize = RectTransformOf(*parent)->sizeDelta * s;
+        parentScale = Vec2(ps.x, ps.y);
+    } else {
+        // The canvas covers the view; scaled objects between it and the element scale the
+        // element's offset too.
+        parentCenter = viewSize * 0.5f;
+        parentSize = viewSize;
+        parentScale =
+            Vec2(local.x != 0 ? lossy.x / local.x : 0, local.y != 0 ? lossy.y / local.y : 0);
+    }
+    UiRect r;
+    r.center =
+        parentCenter + ((rt->anchor - 0.5f) * parentSize + rt->anchoredPosition * s) * parentScale;
+    r.size = rt->sizeDelta * s * Vec2(std::fabs(lossy.x), std::fabs(lossy.y));
+    return r;
+}
+
+void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) const {
+    if (!_particles) return;
+    const Vec3 right = glm::normalize(Vec3(cameraWorld[0]));
+    const Vec3 up = glm::normalize(Vec3(cameraWorld[1]));
+    for (const Particle& p : _particles->Particles()) {
+        const float life = Clamp01(p.Life());
+        const float fade = 1.0f - life * life;  // holds its colour, then fades out
+        const float size = p.size * (1.0f - 0.35f * life);
+        // A tumbling piece: one axis narrows and widens as it turns.
+        const float w = size * (0.25f + 0.75f * std::fabs(std::cos(p.flip)));
+        const float h = size;
+        const float ca = std::cos(p.angle), sa = std::sin(p.angle);
+        const Vec3 ax = (right * ca + up * sa) * (w * 0.5f);
+        const Vec3 ay = (up * ca - right * sa) * (h * 0.5f);
+        const Vec3 c[4] = {p.position - ax - ay, p.position + ax - ay, p.position + ax + ay,
+                           p.position - ax + ay};
+        Color color = p.color;
+        color.a *= fade;
+        out.over.Add(c, {0, 0}, {1, 1}, color, QuadStyle::Confetti, {w, h}, 0);
+    }
+}
+
+void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out) {
+    out.Clear();
+    out.viewWidth = int(viewSize.x);
+    out.viewHeight = int(viewSize.y);
+    out.uiProjection = glm::ortho(0.0f, viewSize.x, 0.0f, viewSize.y, -1.0f, 1.0f);
+    if (_particles) _particles->Update(engine);
+
+    const Camera* camera = nullptr;
+    std::vector<const MeshRenderer*> meshes;
+    std::vector<const SpriteRenderer*> sprites;
+    std::vector<UiItem> ui;
+    // One pass over every component; the drawn types are final, so typeid is an exact test.
+    engine.FindComponent<Component>([&](const Component& c) {
+        const std::type_info& type = typeid(c);
+        if (type == typeid(MeshRenderer)) {
+            if (c.gameObject().ActiveInHierarchy())
+                meshes.push_back(static_cast<const MeshRenderer*>(&c));
+        } else if (type == typeid(SpriteRenderer)) {
+            if (c.gameObject().ActiveInHierarchy())
+                sprites.push_back(static_cast<const SpriteRenderer*>(&c));
+        } else if (type == typeid(UiImage) || type == typeid(Label)) {
+            if (c.gameObject().ActiveInHierarchy())
+                ui.push_back({&c.gameObject(),
+                              type == typeid(UiImage) ? static_cast<const UiImage*>(&c) : nullptr,
+                              type == typeid(Label) ? static_cast<const Label*>(&c) : nullptr,
+                              {}});
+        } else if (type == typeid(Camera)) {
+            const auto& cam = static_cast<const Camera&>(c);
+            if (!camera && cam.isMain && cam.gameObject().ActiveInHierarchy()) camera = &cam;
+        }
+        return false;  // visit them all
+    });
+
+    if (camera && viewSize.x > 0 && viewSize.y > 0) {
+        out.hasCamera = true;
+        out.background = camera->backgroundColor;
+        const Mat4 view = camera->ViewMatrix();
+        out.viewProjection = camera->ProjectionMatrix(viewSize.x / viewSize.y) * view;
+        out.mirrored = glm::determinant(glm::mat3(view)) < 0;
+        out.cameraPosition = camera->transform().Position();
+        const Mat4 cameraWorld = camera->transform().LocalToWorldMatrix();
+        const Vec3 forward = camera->transform().Forward();
+
+        AddBackdrop(out);
+        out.boxes.reserve(meshes.size());
+        for (const MeshRenderer* m : meshes) {
+            const Transform& t = m->transform();
+            const Vec3 scale = t.LossyScale() * m->meshScale;
+            const Color color =
+                m->sharedMaterial ? m->sharedMaterial->color : Color{0.8f, 0.8f, 0.8f, 1};
+            out.boxes.push_back({t.LocalToWorldMatrix() * glm::scale(Mat4(1), m->meshScale),
+                                 ToVec4(color), Vec4(glm::abs(scale), 0)});
+        }
+
+        std::vector<SpriteItem> items;
+        items.reserve(sprites.size());
+        for (size_t i = 0; i < sprites.size(); ++i)
+            if (sprites[i]->color.a > 0)
+                items.push_back(
+                    {sprites[i],
+                     glm::dot(sprites[i]->transform().Position() - out.cameraPosition, forward),
+                     i});
+        // Lower sorting orders first; within one order the farther sprite first.
+        std::sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) {
+            if (a.sprite->sortingOrder != b.sprite->sortingOrder)
+                return a.sprite->sortingOrder < b.sprite->sortingOrder;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.order < b.order;
+        });
+        for (const SpriteItem& item : items)
+            AddSprite(*item.sprite, item.sprite->sortingOrder > 0 ? out.over : out.under);
+        AddShadows(out);
+        CollectParticles(cameraWorld, out);
+    }
+
+    for (UiItem& item : ui) item.key = HierarchyKey(*item.object);
+    std::stable_sort(ui.begin(), ui.end(),
+                     [](const UiItem& a, const UiItem& b) { return a.key < b.key; });
+    const float canvasScale = CanvasScale(viewSize);
+    for (const UiItem& item : ui) {
+        const float alpha = GroupAlpha(*item.object);
+        if (alpha <= 0) continue;
+        const UiRect r = RectOf(*item.object, viewSize);
+        if (r.size.x < 0.5f || r.size.y < 0.5f) continue;
+        const Vec2 lo = r.center - r.size * 0.5f, hi = r.center + r.size * 0.5f;
+        if (item.image) {
+            const SpriteStyle look = SpriteStyle::Of(item.image->sprite);
+            Color color = Multiply(look.art, item.image->color);
+            color.a *= alpha;
+            if (color.a <= 0) continue;
+            const Vec3 c[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+            const float scale = canvasScale * std::fabs(item.object->transform().LossyScale().y);
+            out.ui.Add(c, {0, 0}, {1, 1}, color, look.style, r.size, look.radius * scale);
+        } else if (item.label && _font && _font->Loaded()) {
+            Color color = item.label->color;
+            color.a *= alpha;
+            if (color.a <= 0 || item.label->text.empty()) continue;
+            const float pixels = item.label->fontSize * canvasScale *
+                                 std::fabs(item.object->transform().LossyScale().y);
+            if (pixels < 1) continue;
+            const TextBlock block = TextLayout::Layout(*_font, RichText::Parse(item.label->text),
+                                                       pixels, r.center, r.size);
+            for (const GlyphQuad& q : block.quads) {
+                const Vec3 c[4] = {
+                    {q.x0, q.y0, 0}, {q.x1, q.y0, 0}, {q.x1, q.y1, 0}, {q.x0, q.y1, 0}};
+                // Text uvs run top-down in the atlas: the bottom corners take v1.
+                out.ui.Add(c, {q.u0, q.v1}, {q.u1, q.v0}, color, QuadStyle::Text,
+                           {q.x1 - q.x0, q.y1 - q.y0}, block.fontPixels);
+            }
+        }
+    }
+}
+
+}  // namespace upshot::sdl

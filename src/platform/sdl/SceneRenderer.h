@@ -1,0 +1,38 @@
+#pragma once
+/// One frame of the scene on the current GL context: gathers the draw list, keeps the particles
+/// and the label font, and draws. Shared by the window and the offscreen renderer.
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/sdl/DrawList.h"
+#include "platform/sdl/FontAtlas.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/ParticleSimulation.h"
+#include "platform/sdl/SceneCollector.h"
+
+namespace upshot::sdl {
+
+class SceneRenderer {
+public:
+    /// The folder of the label fonts (DejaVuSans.ttf and DejaVuSans-Bold.ttf).
+    static std::string DefaultFontDir();
+
+    /// Needs a current GL ES 3.0 context.
+    explicit SceneRenderer(const std::string& fontDir = DefaultFontDir());
+    bool Ok() const { return _gl.Ok(); }
+
+    /// Draws `engine`'s scene into the bound framebuffer at `view`; returns the draw calls made.
+    int Render(const Engine& engine, const Letterbox& view);
+    const DrawList& LastDrawList() const { return _list; }
+
+private:
+    FontAtlas _font;
+    ParticleSimulation _particles;
+    SceneCollector _collector;
+    GlRenderer _gl;
+    DrawList _list;
+};
+
+}  // namespace upshot::sdl

@@ -1,0 +1,35 @@
+#pragma once
+/// The SDL2 + OpenGL ES 3.0 backend: a portrait window whose events become the engine's input
+/// and whose frames show what the scene holds. Game code never includes this header.
+
+#include <string>
+
+#include "platform/Engine.h"
+
+namespace upshot::sdl {
+
+struct WindowOptions {
+    int width = 540;  ///< initial window size in screen coordinates (9:16 portrait)
+    int height = 960;
+    bool vsync = true;
+    std::string title = "Upshot";
+};
+
+/// True when a display is available (DISPLAY or WAYLAND_DISPLAY is set).
+bool DisplayAvailable();
+
+/// Opens the window and runs the frame loop on `engine` until the window is closed; returns the
+/// process exit code. The engine's active scene must already be loaded.
+int RunWindowed(Engine& engine, const WindowOptions& options);
+
+/// Renders the engine's current scene offscreen at `width` x `height` pixels and writes a PNG.
+/// Returns false (after logging an error) when no GL context could be made or the file could not
+/// be written.
+bool RenderScreenshot(Engine& engine, const std::string& pngPath, int width = 1080,
+                      int height = 1920);
+
+/// Draw calls of the last frame rendered (window or screenshot); constant in the number of
+/// cubes, since every box of a frame is drawn by one instanced call.
+int LastFrameDrawCalls();
+
+}  // namespace upshot::sdl

@@ -1,0 +1,32 @@
+#include "platform/sdl/SpriteStyle.h"
+
+#include <array>
+
+namespace upshot::sdl {
+
+namespace {
+struct Entry {
+    const char* name;
+    SpriteStyle style;
+};
+const std::array<Entry, 9> kStyles{{
+    {"board", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
+    {"drawing-area", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
+    {"cancel-strip", {QuadStyle::Rounded, 0.22f, {1, 1, 1, 1}}},
+    {"lose-line", {QuadStyle::Glow, 0, {1, 1, 1, 1}}},
+    {"column", {QuadStyle::Band, 0, {1, 1, 1, 1}}},
+    {"warning", {QuadStyle::Stripes, 0.3f, {1, 1, 1, 1}}},
+    {"overlay", {QuadStyle::Rounded, 0.3f, {1, 1, 1, 1}}},
+    {"hand", {QuadStyle::Hand, 0, {1, 1, 1, 1}}},
+    // The popup panel is dark art under a white tint, so light label text reads on it.
+    {"popup", {QuadStyle::Panel, 56, {0.16f, 0.19f, 0.33f, 0.94f}}},
+}};
+}  // namespace
+
+SpriteStyle SpriteStyle::Of(const std::string& name) {
+    for (const Entry& e : kStyles)
+        if (name == e.name) return e.style;
+    return {};
+}
+
+}  // namespace upshot::sdl

@@ -1,0 +1,213 @@
+// What a frame draws: the active boxes with their world placement, sprites in sorting order,
+// the user interface laid out from the reference canvas.
+
+#include <gtest/gtest.h>
+
+#include "platform/Camera.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "platform/sdl/SceneCollector.h"
+
+namespace upshot::sdl {
+namespace {
+
+const Vec2 kView{540, 960};  // half the reference canvas
+
+class SceneCollectorTest : public ::testing::Test {
+protected:
+    SceneCollectorTest() {
+        GameObject& cam = engine.CreateObject("Main Camera");
+        cam.transform().SetPosition({0, 0, -10});
+        cam.AddComponent<Camera>().backgroundColor = {0.1f, 0.2f, 0.3f, 1};
+    }
+    DrawList Collect(FontAtlas* font = nullptr) {
+        SceneCollector collector(font, nullptr);
+        DrawList list;
+        collector.Collect(engine, kView, list);
+        return list;
+    }
+    MeshRenderer& Box(const std::string& name, Transform* parent = nullptr) {
+        return engine.CreateObject(name, parent).AddComponent<MeshRenderer>();
+    }
+    SpriteRenderer& Sprite(const std::string& name, int order, Color color) {
+        auto& s = engine.CreateObject(name).AddComponent<SpriteRenderer>();
+        s.sortingOrder = order;
+        s.color = color;
+        return s;
+    }
+    Engine engine;
+};
+
+TEST_F(SceneCollectorTest, DrawsOnlyBoxesActiveInTheHierarchy) {
+    GameObject& prefab = engine.CreateTemplate("Cube");
+    Box("Visual", &prefab.transform());
+    Box("Standing");
+    Box("Hidden").gameObject().SetActive(false);
+    GameObject& hiddenParent = engine.CreateObject("HiddenParent");
+    Box("Child", &hiddenParent.transform());
+    hiddenParent.SetActive(false);
+    const DrawList list = Collect();
+    ASSERT_TRUE(list.hasCamera);
+    EXPECT_EQ(list.boxes.size(), 1u);
+    EXPECT_EQ(list.background, (Color{0.1f, 0.2f, 0.3f, 1}));
+}
+
+TEST_F(SceneCollectorTest, BoxIsItsWorldMatrixTimesItsMeshScaleInItsMaterialsColour) {
+    GameObject& cube = engine.CreateObject("Cube");
+    cube.transform().SetPosition({2, 3, -0.5f});
+    cube.transform().SetLocalScale({2, 2, 2});
+    MeshRenderer& visual = Box("Visual", &cube.transform());
+    visual.transform().SetLocalPosition({0.25f, 0, 0});  // the wobble
+    visual.meshScale = {0.5f, 1, 1};
+    visual.sharedMaterial = std::make_shared<Material>();
+    visual.sharedMaterial->color = {1, 0.5f, 0, 1};
+    Box("Plain");
+    const DrawList list = Collect();
+    ASSERT_EQ(list.boxes.size(), 2u);
+    const BoxInstance& b = list.boxes[0];
+    // The corner (0.5, 0.5, 0.5) of the unit cube: x 0.25 + 0.25 in the child, doubled by the cube.
+    const Vec3 corner = TransformPoint(b.model, {0.5f, 0.5f, 0.5f});
+    EXPECT_NEAR(corner.x, 2 + 2 * (0.25f + 0.25f), 1e-5f);
+    EXPECT_NEAR(corner.y, 3 + 2 * 0.5f, 1e-5f);
+    EXPECT_NEAR(corner.z, -0.5f + 2 * 0.5f, 1e-5f);
+    EXPECT_EQ(b.color, Vec4(1, 0.5f, 0, 1));
+    EXPECT_EQ(Vec3(b.size), Vec3(1, 2, 2));                     // world size, for the bevel
+    EXPECT_EQ(list.boxes[1].color, Vec4(0.8f, 0.8f, 0.8f, 1));  // no material: neutral grey
+}
+
+TEST_F(SceneCollectorTest, SpritesGoUnderOrOverTheBoxesInSortingOrder) {
+    Sprite("Warning", 5, {1, 0, 0, 0.8f});
+    Sprite("Board", -10, {0, 0, 1, 1});
+    Sprite("Highlight", -1, {0, 1, 0, 0.2f});
+    Sprite("Flat", 0, {1, 1, 0, 1});
+    Sprite("Invisible", 3, {1, 1, 1, 0});
+    const DrawList list = Collect();
+    // The backdrop comes first under everything.
+    ASSERT_EQ(list.under.QuadCount(), 4u);
+    EXPECT_EQ(int(list.under.vertices[0].params.x), int(QuadStyle::Backdrop));
+    EXPECT_EQ(list.under.vertices[4].color, Vec4(0, 0, 1, 1));
+    EXPECT_EQ(list.under.vertices[8].color, Vec4(0, 1, 0, 0.2f));
+    EXPECT_EQ(list.under.vertices[12].color, Vec4(1, 1, 0, 1));
+    ASSERT_EQ(list.over.QuadCount(), 1u);
+    EXPECT_EQ(list.over.vertices[0].color, Vec4(1, 0, 0, 0.8f));
+}
+
+TEST_F(SceneCollectorTest, SpriteQuadFollowsItsTransform) {
+    SpriteRenderer& s = Sprite("Column", -1, {1, 1, 1, 1});
+    s.size = {16, 2};
+    s.transform().SetPosition({3, 7.5f, 0.05f});
+    s.transform().SetRotation(QuatFromEulerDegrees({0, 0, 90}));
+    const DrawList list = Collect();
+    ASSERT_EQ(list.under.QuadCount(), 2u);
+    // Turned a quarter: 2 wide and 16 tall.
+    const Vec3 bottomLeft = list.under.vertices[4].position,
+               topRight = list.under.vertices[6].position;
+    EXPECT_NEAR(std::fabs(topRight.x - bottomLeft.x), 2, 1e-4f);
+    EXPECT_NEAR(std::fabs(topRight.y - bottomLeft.y), 16, 1e-4f);
+    EXPECT_NEAR((topRight.x + bottomLeft.x) * 0.5f, 3, 1e-4f);
+    EXPECT_NEAR((topRight.y + bottomLeft.y) * 0.5f, 7.5f, 1e-4f);
+}
+
+TEST_F(SceneCollectorTest, BoxesCastShadowsInTheSameBatch) {
+    for (int i = 0; i < 50; ++i)
+        Box("Cube" + std::to_string(i))
+            .transform()
+            .SetPosition({float(i % 8), float(i / 8), -0.5f});
+    const DrawList list = Collect();
+    EXPECT_EQ(list.boxes.size(), 50u);
+    EXPECT_EQ(list.under.QuadCount(), 1u + 50u);  // backdrop and one shadow each
+}
+
+TEST_F(SceneCollectorTest, NoCameraDrawsNoWorld) {
+    Engine other;
+    other.CreateObject("Cube").AddComponent<MeshRenderer>();
+    SceneCollector collector(nullptr, nullptr);
+    DrawList list;
+    collector.Collect(other, kView, list);
+    EXPECT_FALSE(list.hasCamera);
+    EXPECT_TRUE(list.boxes.empty());
+    EXPECT_TRUE(list.under.Empty());
+}
+
+class UiLayoutTest : public SceneCollectorTest {
+protected:
+    GameObject& Element(const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,
+                        Vec2 size) {
+        GameObject& go = engine.CreateObject(name, parent);
+        auto& rt = go.AddComponent<RectTransform>();
+        rt.anchor = anchor;
+        rt.anchoredPosition = position;
+        rt.sizeDelta = size;
+        return go;
+    }
+};
+
+TEST_F(UiLayoutTest, RectanglesScaleFromTheReferenceCanvasToTheView) {
+    GameObject& root = engine.CreateObject("UI");
+    GameObject& centred =
+        Element("Image", &root.transform(), {0.5f, 0.5f}, {100, -200}, {900, 320});
+    UiRect r = SceneCollector::RectOf(centred, kView);
+    EXPECT_EQ(r.center, Vec2(270 + 50, 480 - 100));
+    EXPECT_EQ(r.size, Vec2(450, 160));
+
+    centred.transform().SetLocalScale({0.5f, 0.5f, 1});  // the popup's scale animation
+    r = SceneCollector::RectOf(centred, kView);
+    EXPECT_EQ(r.center, Vec2(320, 380));
+    EXPECT_EQ(r.size, Vec2(225, 80));
+
+    GameObject& corner = Element("Corner", &root.transform(), {0, 1}, {60, -60}, {120, 120});
+    r = SceneCollector::RectOf(corner, kView);
+    EXPECT_EQ(r.center, Vec2(30, 960 - 30));
+
+    // A child rectangle is placed inside its parent's, anchored to the parent's corner.
+    GameObject& inner = Element("Inner", &corner.transform(), {1, 0}, {0, 0}, {20, 20});
+    r = SceneCollector::RectOf(inner, kView);
+    EXPECT_EQ(r.center, Vec2(60, 960 - 60));
+}
+
+TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
+    GameObject& root = engine.CreateObject("UI");
+    root.AddComponent<CanvasGroup>().alpha = 0.5f;
+    GameObject& popup = engine.CreateObject("Popup", &root.transform());
+    GameObject& back = Element("Back", &popup.transform(), {0.5f, 0.5f}, {0, 0}, {900, 320});
+    GameObject& front = Element("Front", &popup.transform(), {0.5f, 0.5f}, {0, 0}, {100, 100});
+    back.AddComponent<UiImage>().color = {1, 0, 0, 1};
+    front.AddComponent<UiImage>().color = {0, 1, 0, 1};
+    // Moved to the front of its siblings: now drawn first, under the other.
+    front.transform().SetParent(nullptr);
+    front.transform().SetParent(&popup.transform());
+    back.transform().SetParent(nullptr);
+    back.transform().SetParent(&popup.transform());
+    DrawList list = Collect();
+    ASSERT_EQ(list.ui.QuadCount(), 2u);
+    EXPECT_EQ(list.ui.vertices[0].color, Vec4(0, 1, 0, 0.5f));
+    EXPECT_EQ(list.ui.vertices[4].color, Vec4(1, 0, 0, 0.5f));
+
+    back.transform().SetLocalScale({0, 0, 0});  // the start of the popup's scale-in
+    root.GetComponent<CanvasGroup>()->alpha = 1;
+    list = Collect();
+    EXPECT_EQ(list.ui.QuadCount(), 1u);
+    root.SetActive(false);
+    EXPECT_TRUE(Collect().ui.Empty());
+}
+
+TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {
+    GameObject& label = Element("Label", nullptr, {0.5f, 0.5f}, {0, 0}, {860, 200});
+    auto& l = label.AddComponent<Label>();
+    l.text = "<b>WIN</b>";
+    l.fontSize = 72;
+    EXPECT_TRUE(Collect(nullptr).ui.Empty());
+    FontAtlas font;
+    ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",
+                          UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
+    const DrawList list = Collect(&font);
+    ASSERT_EQ(list.ui.QuadCount(), 3u);
+    for (const QuadVertex& v : list.ui.vertices) EXPECT_EQ(int(v.params.x), int(QuadStyle::Text));
+    // 72 reference pixels in a half-size view: glyphs about 36 pixels tall, padding included.
+    const float height = list.ui.vertices[2].position.y - list.ui.vertices[0].position.y;
+    EXPECT_GT(height, 25);
+    EXPECT_LT(height, 50);
+}
+
+}  // namespace
+}  // namespace upshot::sdl
