@@ -23,6 +23,7 @@ enum EventTag { kClearedLineTag = 1, kComboTag, kClearedAllTag, kDrawnFigureTag 
 GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {
     // Load first: bad data must fail before anything global is touched.
     _data = std::make_shared<SceneData>(LoadSceneData(_options.data));
+    if (_options.editData) _options.editData(*_data);
     if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
     // The framework's settings records live under the shipped assets.
     if (!_options.data.shippedDir.empty()) ResourceStore::SetRoot(_options.data.shippedDir);

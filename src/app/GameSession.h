@@ -5,6 +5,7 @@
 /// events as they happen (also across a restart, which makes a new game manager).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct GameSessionOptions {
     std::unique_ptr<AnalyticsSink> analytics;
     /// The screen the pointer positions refer to, in pixels (portrait).
     Vec2 screenSize{1080, 1920};
+    /// Changes the loaded data before anything is built (tests make odd boards with it).
+    std::function<void(SceneData&)> editData;
 };
 
 /// One raised game event: its name ("OnClearedLineEvent") and its argument, if it has one.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameScene.h"
+#include "app/GameSession.h"
 #include "app/SceneData.h"
 #include "game/GameManager.h"
 #include "game/GridController.h"
@@ -70,60 +71,56 @@ struct GameOptions {
     }
 };
 
+/// The game session of the app, with what tests add: a temporary save folder, captured log
+/// lines and analytics reports, frames of any duration and board checks.
 class GameFixture {
 public:
     explicit GameFixture(GameOptions options = {});
     ~GameFixture();
 
     /// Builds and starts the game scene.
-    void Start();
+    void Start() { _session->Start(); }
 
-    Engine& engine() { return *_engine; }
-    GameManager& gm() const;
+    Engine& engine() { return _session->engine(); }
+    GameSession& session() { return *_session; }
+    GameManager& gm() const { return _session->gm(); }
     GridController& grid() const { return *gm().GetGridController(); }
     DrawingController& drawing() const { return *gm().GetDrawingController(); }
     const GameConfiguration& config() const { return *gm().Configuration; }
-    SceneData& data() { return *_data; }
+    const SceneData& data() const { return _session->data(); }
     LogCapture& log() { return _log; }
     const std::vector<RecordingAnalytics::Report>& analytics() const { return _analytics; }
     const std::string& saveDir() const { return _saveDir.Path(); }
 
     /// One frame of `dt` seconds (1/60 by default).
-    void Step(float dt = 1.0f / 60.0f);
-    void Steps(int n, float dt = 1.0f / 60.0f);
+    void Step(float dt = GameSession::kFrameTime);
+    void Steps(int n, float dt = GameSession::kFrameTime);
     /// Frames of 1/60 s until `seconds` of game time have passed.
-    void Wait(float seconds);
+    void Wait(float seconds) { _session->Wait(seconds); }
     /// Frames until drawing is on and no turn or animation is running; false after `limit` s.
-    bool Settle(float limit = 120.0f);
+    bool Settle(float limit = 120.0f) { return _session->Settle(limit); }
 
     /// Replaces every cube of the board (no animation, no event).
-    void SetBoard(const std::vector<std::string>& rows);
+    void SetBoard(const std::vector<std::string>& rows) { _session->SetBoard(rows); }
     /// The board as rows, top row first, in the characters of SetBoard ("?" for another material).
-    std::vector<std::string> Board() const;
+    std::vector<std::string> Board() const { return _session->Board(); }
     /// Number of cubes standing in the grid.
     int CubeCount() const;
 
-    /// The screen point, in pixels, over the centre of a cell.
-    Vec2 CellToScreen(Int2 cell) const;
-    void Press(Int2 cell);
-    void Move(Int2 cell);
-    void Release();
-    /// Presses over the first cell, moves over each following one (a frame each) and releases
-    /// in a further frame.
-    void Draw(const std::vector<Int2>& cells);
+    Vec2 CellToScreen(Int2 cell) const { return _session->CellToScreen(cell); }
+    void Press(Int2 cell) { _session->Press(cell); }
+    void Move(Int2 cell) { _session->Move(cell); }
+    void Release() { _session->Release(); }
+    void Draw(const std::vector<Int2>& cells) { _session->Draw(cells); }
 
-    /// Every occupied cell, and a check that no cube stands in two cells or outside the grid.
+    /// "" when no cube stands in two cells, else the first such pair.
     std::string CheckBoardConsistency() const;
 
 private:
-    GameOptions _options;
     LogCapture _log;
     TempDir _saveDir;
     std::vector<RecordingAnalytics::Report> _analytics;
-    std::unique_ptr<Engine> _engine;
-    std::unique_ptr<PhysicsWorld> _physics;
-    std::shared_ptr<SceneData> _data;
-    Vec2 _screen{1080, 1920};
+    std::unique_ptr<GameSession> _session;
 };
 
 /// A small game configuration for unit tests of the board: width x height, given bands, the
