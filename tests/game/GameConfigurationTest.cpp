@@ -86,7 +86,7 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
         {"tutorial matrix out of range", [](json& g) { g["TutorialFigures"][0]["MatrixIndex"] = 16; },
          "TutorialFigures[0].MatrixIndex: must be 0 to 15"},
         {"tutorial figures overlap", [](json& g) { g["TutorialFigures"][1]["Offset"] = {7, 15}; },
-         "TutorialFigures[1]: cannot be placed on the empty board (Line): cell (7, 15) is taken by an earlier "
+         "TutorialFigures[1]: cannot be placed on the empty board (Square): cell (7, 15) is taken by an earlier "
          "tutorial figure"},
         {"tutorial figure leaves the board", [](json& g) { g["TutorialFigures"][0]["Offset"] = {2, 15}; },
          "TutorialFigures[0]: cannot be placed on the empty board (Line): cell (-1, 15) lies outside the board"},

@@ -138,10 +138,10 @@ TEST(GameManagerCreationTest, TheTutorialStartsByModeAndStoredKey) {
             // The tutorial figures stand where the designer put them: rows 13 to 15 full but
             // for column 3, and the tops of columns 0 to 2 in row 12.
             auto board = game.Board();
-            EXPECT_EQ(board[0], "000.0000");
-            EXPECT_EQ(board[1], "000.0000");
-            EXPECT_EQ(board[2], "000.0000");
-            EXPECT_EQ(board[3], "000.....");
+            EXPECT_EQ(board[0], "110.0000");
+            EXPECT_EQ(board[1], "110.1111");
+            EXPECT_EQ(board[2], "110.1111");
+            EXPECT_EQ(board[3], "110.....");
             EXPECT_EQ(game.CubeCount(), 24);
         }
     }
@@ -149,9 +149,9 @@ TEST(GameManagerCreationTest, TheTutorialStartsByModeAndStoredKey) {
 
 TEST(GameManagerCreationTest, ATutorialFigureThatDoesNotFitStopsPlacementWithItsIndexAndName) {
     GameFixture game(GameOptions().Set("TutorialMode", "Always").Edit([](SceneData& d) {
-        d.Configuration->TutorialFigures[2].Offset = Int2(7, 14);
+        d.Configuration->TutorialFigures[2].Offset = Int2(7, 15);
     }));
-    EXPECT_TRUE(game.log().Contains("Cannot spawn predefined figure 2 (Line)"));
+    EXPECT_TRUE(game.log().Contains("Cannot spawn predefined figure 2 (Square)"));
     EXPECT_EQ(game.CubeCount(), 8) << "the figures placed before it stay";
     EXPECT_TRUE(game.gm().IsTutorial()) << "the game goes on";
     game.Steps(120);
