@@ -1,6 +1,9 @@
 // Frame time of the window renderer, offscreen under a display (Xvfb and a software GL do):
 // the shipped board after its opening drop-in, and a 64 x 128 board full of cubes. Every box of
 // a frame is one instanced draw call, so the call count stays the same at any board size.
+// BM_GameFrame* step the game as the window does before drawing; set against BM_Render* (the
+// same cubes, the same renderer, no game step) they give the game's share of a frame; on the
+// 64 x 128 board, which has no game, the step is the engine's own walk over its 16384 objects.
 
 #include <benchmark/benchmark.h>
 
@@ -86,7 +89,7 @@ struct FullBoard {
     Engine engine;
 };
 
-void RenderFrames(benchmark::State& state, const Engine& engine) {
+void RenderFrames(benchmark::State& state, Engine& engine, bool step = false) {
     if (!sdl::DisplayAvailable()) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
@@ -98,6 +101,7 @@ void RenderFrames(benchmark::State& state, const Engine& engine) {
     }
     int calls = 0;
     for (auto _ : state) {
+        if (step) engine.Step(1.0f / 60.0f);
         calls = offscreen.Render(engine);
         offscreen.Finish();  // a software GL draws on the CPU: count its work too
     }
@@ -119,6 +123,25 @@ void BM_RenderFullBoard64x128(benchmark::State& state) {
     state.counters["boxes"] = 64 * 128;
 }
 BENCHMARK(BM_RenderFullBoard64x128)
+    ->Args({1080, 1920})
+    ->Args({540, 960})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GameFrameShippedBoard(benchmark::State& state) {
+    ShippedGame game;
+    RenderFrames(state, game.engine, true);
+}
+BENCHMARK(BM_GameFrameShippedBoard)
+    ->Args({1080, 1920})
+    ->Args({540, 960})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StepAndRenderFullBoard64x128(benchmark::State& state) {
+    FullBoard board(64, 128);
+    RenderFrames(state, board.engine, true);
+    state.counters["boxes"] = 64 * 128;
+}
+BENCHMARK(BM_StepAndRenderFullBoard64x128)
     ->Args({1080, 1920})
     ->Args({540, 960})
     ->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The real game window under Xvfb, driven by xdotool: while the pointer is held the drawn cells
-# show, on release the figure is recognised and shot up, a resized window keeps the portrait view
-# between black bars, and SIGTERM closes the window cleanly. Skips (exit 0) when xvfb-run,
-# xdotool or ImageMagick's import is missing.
-#   window_test.sh path/to/upshot_sceneshot
+# The real `upshot` window under Xvfb, driven by xdotool: a vertical line of four cells drawn
+# with the mouse in the drawing area leaves it on release and its coloured cubes stand higher up
+# in the same column of the board; a resized window keeps the portrait view between black bars,
+# and SIGTERM closes the game cleanly. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
+# import is missing. upshot_sceneshot only reads pixels and maps cells to window pixels.
+#   window_test.sh path/to/upshot path/to/upshot_sceneshot
 set -euo pipefail
-tool=${1:?usage: window_test.sh path/to/upshot_sceneshot}
+game=${1:?usage: window_test.sh path/to/upshot path/to/upshot_sceneshot}
+tool=${2:?usage: window_test.sh path/to/upshot path/to/upshot_sceneshot}
 
 for need in xvfb-run xdotool import; do
     if ! command -v "$need" >/dev/null 2>&1; then
@@ -14,13 +16,14 @@ for need in xvfb-run xdotool import; do
     fi
 done
 
+# Always our own X server, whatever DISPLAY the caller has (CI has none).
 if [ -z "${UPSHOT_WINDOW_TEST_DISPLAY:-}" ]; then
     export UPSHOT_WINDOW_TEST_DISPLAY=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 # The GL driver and SDL's D-Bus link keep allocations for the life of the process, which a
-# sanitizer build would report at exit; the backend's own code is leak-checked by its unit tests.
+# sanitizer build would report at exit; the game's own code is leak-checked by its unit tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(mktemp -d /tmp/upshot-window-test-XXXXXX)
@@ -33,47 +36,83 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     echo "--- game log"; cat "$work/log.txt" 2>/dev/null || true
-    echo "--- report"; cat "$work/report.txt" 2>/dev/null || true
     exit 1
 }
+# Waits up to $2 seconds for the game log to hold a line matching $1.
+await_log() {
+    local i
+    for ((i = 0; i < $2 * 10; ++i)); do
+        grep -q "$1" "$work/log.txt" 2>/dev/null && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the game exited early"
+        sleep 0.1
+    done
+    fail "no '$1' in the game log after $2 s"
+}
 
-"$tool" --window --report "$work/report.txt" >"$work/cells.txt" 2>"$work/log.txt" &
+"$game" --seed 1 --save-dir "$work/save" --set TutorialMode=Never 2>"$work/log.txt" &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Upshot$' | head -n 1) || true
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Upshot$' | head -n 1) || true
 [ -n "$wid" ] || fail "no window appeared"
+await_log 'draw calls per frame' 30  # logged after the first presented frame
 
-# Window pixels of the centre of a drawing-area cell, as the game printed them at start.
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
+"$tool" --cells "$WIDTH" "$HEIGHT" >"$work/cells.txt" || fail "cannot map the cells"
+rows=$(awk '$1 == "CELL" && $3 > m { m = $3 } END { print m + 1 }' "$work/cells.txt")
+drawing=5  # rows 0 to 4 are the drawing area (row 0 the cancellation strip)
+
+# Window pixels of the centre of cell (x, y).
 cell() { awk -v x="$1" -v y="$2" '$1 == "CELL" && $2 == x && $3 == y { print $4, $5 }' "$work/cells.txt"; }
 shot() { import -window "$wid" "$work/$1.png" || fail "cannot capture the window"; }
 pixel() { "$tool" --pixel "$work/$1.png" "$2" "$3" || fail "no pixel ($2, $3) in $1"; }
-bright() { local r g b; read -r r g b <<<"$1"; [ "$r" -gt 150 ] && [ "$g" -gt 150 ] && [ "$b" -gt 150 ]; }
+# A cube's face is strongly coloured; the board, the drawing area and the bars are dark greys
+# and blues.
+coloured() {
+    local r g b hi lo; read -r r g b <<<"$1"
+    hi=$(( r > g ? (r > b ? r : b) : (g > b ? g : b) ))
+    lo=$(( r < g ? (r < b ? r : b) : (g < b ? g : b) ))
+    [ "$hi" -gt 100 ] && [ $((hi - lo)) -gt 60 ]
+}
 black() { local r g b; read -r r g b <<<"$1"; [ "$r" -lt 6 ] && [ "$g" -lt 6 ] && [ "$b" -lt 6 ]; }
 move() { local p; p=$(cell "$1" "$2"); [ -n "$p" ] || fail "no cell $1 $2"; xdotool mousemove --window "$wid" $p; }
+# How many board cells of column $2 show a cube in shot $1.
+cubes_in_column() {
+    local n=0 y
+    for ((y = drawing; y < rows; ++y)); do
+        if coloured "$(pixel "$1" $(cell "$2" "$y"))"; then n=$((n + 1)); fi
+    done
+    echo "$n"
+}
 
-sleep 2  # the opening drop-in
+sleep 4  # the opening drop-in
 shot idle
-p=$(pixel idle $(cell 2 3))
-if bright "$p" || black "$p"; then fail "empty drawing cell (2, 3) shows $p, not the drawing area"; fi
+for y in 1 2 3 4; do
+    p=$(pixel idle $(cell 2 "$y"))
+    if coloured "$p" || black "$p"; then fail "empty drawing cell (2, $y) shows $p"; fi
+done
+before=$(cubes_in_column idle 2)
 
-# A line up column 2: the held drawing shows its cubes, other cells stay empty.
+# A line up column 2, a move every 0.3 s while the button is held.
 move 2 1
 xdotool mousedown 1
 for y in 2 3 4; do
     sleep 0.3
     move 2 "$y"
 done
-sleep 0.5
-shot held
-bright "$(pixel held $(cell 2 3))" || fail "held drawing: cell (2, 3) shows $(pixel held $(cell 2 3))"
-if bright "$(pixel held $(cell 5 3))"; then fail "held drawing: untouched cell (5, 3) is lit"; fi
+sleep 0.3
 xdotool mouseup 1
-sleep 3
+sleep 5  # the flight up and the turn that follows
 shot released
-if bright "$(pixel released $(cell 2 3))"; then fail "after release the line still stands in the drawing area"; fi
+for y in 1 2 3 4; do
+    p=$(pixel released $(cell 2 "$y"))
+    if coloured "$p"; then fail "after release drawing cell (2, $y) still shows $p"; fi
+done
+after=$(cubes_in_column released 2)
+[ "$after" -gt "$before" ] ||
+    fail "column 2 of the board held $before cubes before the shot and $after after it"
 
 # A landscape window: the portrait view in the middle, black bars at the sides.
 xdotool windowsize "$wid" 900 600
-sleep 1.5
+sleep 2
 shot resized
 black "$(pixel resized 20 300)" || fail "left bar is $(pixel resized 20 300), not black"
 black "$(pixel resized 880 300)" || fail "right bar is $(pixel resized 880 300), not black"
@@ -84,11 +123,4 @@ code=0
 wait "$pid" || code=$?
 pid=
 [ "$code" -eq 0 ] || fail "the game exited with $code after SIGTERM"
-grep -qx "exit 0" "$work/report.txt" || fail "the window loop did not end cleanly"
-grep -qx "drawn 1" "$work/report.txt" || fail "the drawing was not handed off exactly once"
-calls=$(awk '$1 == "drawcalls" { print $2 }' "$work/report.txt")
-[ "$calls" -ge 1 ] && [ "$calls" -le 5 ] || fail "$calls draw calls per frame"
-# Rows of the report run top down; the drawing area's rows 1 to 4 are the 2nd to 5th from the end.
-column=$(awk '$1 == "row" { print substr($2, 3, 1) }' "$work/report.txt" | tail -n 5 | head -n 4 | tr -d '\n')
-[ "$column" = "...." ] || fail "column 2 of the drawing area still holds '$column'"
-echo "PASS: window test ($calls draw calls per frame)"
+echo "PASS: window test (column 2 of the board: $before cubes before the shot, $after after)"

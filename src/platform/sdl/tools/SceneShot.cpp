@@ -6,6 +6,8 @@
 //                    [--size WxH] [--out FILE.png]
 //   upshot_sceneshot --window [--report FILE]   (prints the window pixels of the drawing cells)
 //   upshot_sceneshot --pixel FILE.png X Y       (prints the red, green and blue of one pixel)
+//   upshot_sceneshot --cells W H                (prints the window pixels of every board cell
+//                                                for a W x H window, with the shipped camera)
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,13 +74,12 @@ Args Parse(int argc, char** argv) {
     return a;
 }
 
-/// The window pixels of the drawing-area cells for a window of `w` x `h` (no HiDPI scaling).
-void PrintCells(test::GameFixture& game, int w, int h) {
+/// The window pixels of the cells of rows [0, rows) for a window of `w` x `h` (no HiDPI scaling).
+void PrintCells(test::GameFixture& game, int w, int h, int rows) {
     const sdl::Letterbox view = sdl::Letterbox::Fit(w, h);
     Camera* camera = Camera::Main();
     if (!camera) return;
-    const int drawingRows = game.config().DrawingAreaHeight;
-    for (int y = 0; y < drawingRows; ++y)
+    for (int y = 0; y < rows; ++y)
         for (int x = 0; x < game.config().GridSize.x; ++x) {
             const Vec2 p =
                 camera->WorldToScreenPoint(Vec3(float(x), float(y), 0.0f), view.ViewSize());
@@ -113,6 +114,14 @@ int PrintPixel(const char* path, int x, int y) {
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--pixel") == 0)
         return PrintPixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 4 && std::strcmp(argv[1], "--cells") == 0) {
+        test::GameOptions options;
+        options.settings = {{"TutorialMode", "Never"}};
+        test::GameFixture game(options);
+        game.log().Clear();
+        PrintCells(game, std::atoi(argv[2]), std::atoi(argv[3]), game.config().GridSize.y);
+        return 0;
+    }
     const Args args = Parse(argc, argv);
     test::GameOptions options;
     options.seed = args.seed;
@@ -124,7 +133,7 @@ int main(int argc, char** argv) {
         int drawn = 0;
         game.gm().DrawnFigureEvent.Add(&game, 0, [&drawn] { ++drawn; });
         game.engine().InputEvents().SetScreenSize({540, 960});
-        PrintCells(game, 540, 960);
+        PrintCells(game, 540, 960, game.config().DrawingAreaHeight);
         sdl::WindowOptions window;
         window.title = "Upshot";
         const int code = sdl::RunWindowed(game.engine(), window);
