@@ -58,11 +58,21 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     Log::Info(std::string("window: OpenGL ES context: ") + GlString(GL_VERSION) + ", " +
               GlString(GL_RENDERER));
 
+    // Vsync paces the loop on a real display; where the swap returns at once (no vsync, or a
+    // virtual display) the loop waits out the rest of a display refresh instead of spinning.
+    SDL_DisplayMode mode;
+    int refresh = 60;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(context.Window()), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        refresh = mode.refresh_rate;
+    const double minFrameSeconds = 1.0 / double(std::clamp(refresh, 30, 240));
+
     EventTranslator events;
     bool running = true, paused = false, fullscreen = false, reported = false;
     const double frequency = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         const Int2 drawable = context.DrawableSize();
         const Letterbox view = Letterbox::Fit(drawable.x, drawable.y);
         events.SetGeometry(context.WindowSize(), view);
@@ -112,6 +122,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         }
         // A paused game waits for the window to come back instead of spinning.
         if (paused) SDL_WaitEventTimeout(nullptr, 100);
+        const double spent = double(SDL_GetPerformanceCounter() - frameStart) / frequency;
+        if (!paused && spent < minFrameSeconds) SDL_Delay(Uint32((minFrameSeconds - spent) * 1000.0));
     }
     return 0;
 }
