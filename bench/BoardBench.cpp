@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGame.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -22,32 +24,11 @@
 namespace upshot::bench {
 namespace {
 
-class NullAnalytics final : public AnalyticsSink {
-public:
-    void GameStart() override {}
-    void GameFinish(float) override {}
-};
 
 /// A started game on a 64 x 128 board with its opening drop-in finished.
 struct WideGame {
-    WideGame() {
-        Storage::SetPersistentDataPath(
-            (std::filesystem::temp_directory_path() / "upshot-bench").string());
-        KeyValueStore::ResetInstance();
-        Analytics::SetSink(std::make_unique<NullAnalytics>());
-        Log::SetStderrEnabled(false);
-        physics = std::make_unique<PhysicsWorld>(engine);
-        DataSource source = DataSource::Shipped();
-        source.settingsOverrides = {{"TutorialMode", "Never"}, {"GridSize", "64,128"}};
-        RegisterGameScene(engine, std::make_shared<SceneData>(LoadSceneData(source)));
-        engine.LoadSceneNow(kGameSceneName);
-        for (int i = 0; i < 240; ++i) engine.Step(1.0f / 60.0f);
-    }
-    ~WideGame() {
-        engine.UnloadActiveScene();
-        physics.reset();
-        Analytics::SetSink(nullptr);
-    }
+    std::unique_ptr<GameSession> session = StartBenchGame({{"GridSize", "64,128"}});
+    Engine& engine = session->engine();
 
     GameManager& gm() { return *GameManager::Instance(); }
 
@@ -67,8 +48,6 @@ struct WideGame {
             gm().SpawnTemporaryBlock(cell, gm().GetDrawingController()->CubeDrawingMaterial);
     }
 
-    Engine engine;
-    std::unique_ptr<PhysicsWorld> physics;
 };
 
 void BM_ClearWideRow(benchmark::State& state) {

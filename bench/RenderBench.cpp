@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchGame.h"
+
 #include <filesystem>
 
 #include "app/GameScene.h"
@@ -26,35 +28,11 @@
 namespace upshot::bench {
 namespace {
 
-class NullAnalytics final : public AnalyticsSink {
-public:
-    void GameStart() override {}
-    void GameFinish(float) override {}
-};
 
 /// The started game, its opening drop-in finished.
 struct ShippedGame {
-    ShippedGame() {
-        Storage::SetPersistentDataPath(
-            (std::filesystem::temp_directory_path() / "upshot-render-bench").string());
-        KeyValueStore::ResetInstance();
-        Analytics::SetSink(std::make_unique<NullAnalytics>());
-        Log::SetStderrEnabled(false);
-        physics = std::make_unique<PhysicsWorld>(engine);
-        DataSource source = DataSource::Shipped();
-        source.settingsOverrides = {{"TutorialMode", "Never"}};
-        RegisterGameScene(engine, std::make_shared<SceneData>(LoadSceneData(source)));
-        engine.LoadSceneNow(kGameSceneName);
-        for (int i = 0; i < 240; ++i) engine.Step(1.0f / 60.0f);
-        Log::SetStderrEnabled(true);
-    }
-    ~ShippedGame() {
-        engine.UnloadActiveScene();
-        physics.reset();
-        Analytics::SetSink(nullptr);
-    }
-    Engine engine;
-    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<GameSession> session = StartBenchGame();
+    Engine& engine = session->engine();
 };
 
 /// A camera over a width x height board with a cube (and its visible child) in every cell.
