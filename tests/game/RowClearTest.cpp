@@ -9,9 +9,6 @@
 namespace upshot::test {
 namespace {
 
-Task Awaited(Routine routine) {
-    co_await std::move(routine);
-}
 
 struct ClearCase {
     int width;

@@ -8,16 +8,7 @@
 namespace upshot::test {
 namespace {
 
-/// A board of the shipped size with cubes at the given cells, y counted from the bottom.
-std::vector<std::string> RowsWith(const std::vector<Int2>& cubes) {
-    std::vector<std::string> rows(16, "........");
-    for (Int2 c : cubes) rows[size_t(15 - c.y)][size_t(c.x)] = '1';
-    return rows;
-}
 
-Task Awaited(Routine routine) {
-    co_await std::move(routine);
-}
 
 class UpwardPathTest : public ::testing::Test {
 protected:

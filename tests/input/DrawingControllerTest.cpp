@@ -14,11 +14,6 @@ std::vector<std::string> EmptyRows() {
 }
 
 /// A board with cubes at the given cells (x, y), y counted from the bottom.
-std::vector<std::string> RowsWith(const std::vector<Int2>& cubes) {
-    auto rows = EmptyRows();
-    for (Int2 c : cubes) rows[size_t(15 - c.y)][size_t(c.x)] = '1';
-    return rows;
-}
 
 class DrawingControllerTest : public ::testing::Test {
 protected:
