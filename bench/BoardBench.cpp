@@ -3,12 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchGame.h"
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 
+#include "BenchGame.h"
 #include "app/GameScene.h"
 #include "app/SceneData.h"
 #include "game/GameManager.h"
@@ -23,7 +22,6 @@
 
 namespace upshot::bench {
 namespace {
-
 
 /// A started game on a 64 x 128 board with its opening drop-in finished.
 struct WideGame {
@@ -47,7 +45,6 @@ struct WideGame {
         gm().GridObjects[cell] =
             gm().SpawnTemporaryBlock(cell, gm().GetDrawingController()->CubeDrawingMaterial);
     }
-
 };
 
 void BM_ClearWideRow(benchmark::State& state) {

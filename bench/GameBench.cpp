@@ -2,11 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchGame.h"
-
 #include <filesystem>
 
 #include "AllocationCounter.h"
+#include "BenchGame.h"
 #include "app/GameScene.h"
 #include "app/SceneData.h"
 #include "game/FigureRecognition.h"
@@ -22,7 +21,6 @@
 
 namespace upshot::bench {
 namespace {
-
 
 /// A started game with its opening drop-in finished.
 struct StartedGame {
@@ -50,7 +48,8 @@ void BM_Recognition(benchmark::State& state) {
     const auto& matrices = *Transformations::Matrices();
     // The L drawn from its foot: found at the last figure, a late anchor.
     const std::vector<Int2> drawing = {{2, 1}, {1, 1}, {0, 1}, {0, 2}};
-    for (auto _ : state) benchmark::DoNotOptimize(RecognizeFigure(data.Configuration->Figures, matrices, drawing));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RecognizeFigure(data.Configuration->Figures, matrices, drawing));
 }
 BENCHMARK(BM_Recognition)->Unit(benchmark::kNanosecond);
 

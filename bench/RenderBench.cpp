@@ -7,10 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchGame.h"
-
 #include <filesystem>
 
+#include "BenchGame.h"
 #include "app/GameScene.h"
 #include "app/SceneData.h"
 #include "platform/Analytics.h"
@@ -27,7 +26,6 @@
 
 namespace upshot::bench {
 namespace {
-
 
 /// The started game, its opening drop-in finished.
 struct ShippedGame {

@@ -15,7 +15,8 @@ namespace upshot {
 
 namespace {
 
-GameObject& MakeSprite(Engine& engine, const char* name, const SpriteData& s, Transform* parent = nullptr) {
+GameObject& MakeSprite(Engine& engine, const char* name, const SpriteData& s,
+                       Transform* parent = nullptr) {
     GameObject& go = engine.CreateObject(name, parent);
     go.transform().SetLocalPosition(s.Position);
     go.transform().SetLocalRotation(QuatFromEulerDegrees(s.EulerAngles));
@@ -27,7 +28,8 @@ GameObject& MakeSprite(Engine& engine, const char* name, const SpriteData& s, Tr
     return go;
 }
 
-std::shared_ptr<const AnimatorController> Controller(const SceneData& data, const std::string& name) {
+std::shared_ptr<const AnimatorController> Controller(const SceneData& data,
+                                                     const std::string& name) {
     auto it = data.Animators.find(name);
     return it == data.Animators.end() ? nullptr : it->second;
 }
@@ -52,7 +54,8 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     GameObject& fractured = engine.CreateTemplate("FracturedCube");
     for (size_t i = 0; i < data.FracturedCube.size(); ++i) {
         const FracturePiece& p = data.FracturedCube[i];
-        GameObject& piece = engine.CreateObject("Piece" + std::to_string(i), &fractured.transform());
+        GameObject& piece =
+            engine.CreateObject("Piece" + std::to_string(i), &fractured.transform());
         piece.transform().SetLocalPosition(p.Position);
         auto& mesh = piece.AddComponent<MeshRenderer>();
         mesh.meshScale = p.Size;
@@ -152,7 +155,8 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     auto& gm = game.AddComponent<GameManager>();
     gm.Configuration = data.Configuration;
     gm.CubePrefab = ObjectHandle(&cubeTemplate);
-    gm.TargetColumnsSpriteRenderer = Handle<SpriteRenderer>(highlight.GetComponent<SpriteRenderer>());
+    gm.TargetColumnsSpriteRenderer =
+        Handle<SpriteRenderer>(highlight.GetComponent<SpriteRenderer>());
     gm.UiController = Handle<UiController>(&uiController);
     gm.InstancesContainer = ObjectHandle(&instances);
     gm.WarningAnimator = Handle<Animator>(&warningAnimator);

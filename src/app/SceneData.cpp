@@ -19,7 +19,8 @@ std::string DataSource::Resolve(const std::string& relative) const {
 }
 
 std::string DataSource::DisplayName(const std::string& relative) const {
-    if (!overlayDir.empty() && std::filesystem::exists(std::filesystem::path(overlayDir) / relative))
+    if (!overlayDir.empty() &&
+        std::filesystem::exists(std::filesystem::path(overlayDir) / relative))
         return (std::filesystem::path(overlayDir) / relative).string();
     return "assets/" + relative;
 }
@@ -49,7 +50,8 @@ json ParseOverride(const std::string& value) {
         size_t start = 0;
         for (;;) {
             const size_t comma = value.find(',', start);
-            const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string item =
+                value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             json number = json::parse(item, nullptr, false);
             if (number.is_discarded() || !number.is_number()) return value;
             list.push_back(number);
@@ -81,10 +83,14 @@ void ReadMaterials(const DataReader& r, SceneData& out) {
 
 TrackProperty ParseProperty(const std::string& s, bool& ok) {
     static const std::pair<const char*, TrackProperty> kNames[] = {
-        {"LocalPositionX", TrackProperty::LocalPositionX}, {"LocalPositionY", TrackProperty::LocalPositionY},
-        {"LocalPositionZ", TrackProperty::LocalPositionZ}, {"LocalScaleX", TrackProperty::LocalScaleX},
-        {"LocalScaleY", TrackProperty::LocalScaleY},       {"LocalScaleZ", TrackProperty::LocalScaleZ},
-        {"LocalScale", TrackProperty::LocalScale},         {"Alpha", TrackProperty::Alpha},
+        {"LocalPositionX", TrackProperty::LocalPositionX},
+        {"LocalPositionY", TrackProperty::LocalPositionY},
+        {"LocalPositionZ", TrackProperty::LocalPositionZ},
+        {"LocalScaleX", TrackProperty::LocalScaleX},
+        {"LocalScaleY", TrackProperty::LocalScaleY},
+        {"LocalScaleZ", TrackProperty::LocalScaleZ},
+        {"LocalScale", TrackProperty::LocalScale},
+        {"Alpha", TrackProperty::Alpha},
         {"Active", TrackProperty::Active}};
     for (auto& [name, p] : kNames)
         if (s == name) {
@@ -159,7 +165,8 @@ void ReadSprite(const DataReader& r, const std::string& key, SpriteData& out,
                 const std::vector<std::string>& extraFields = {}) {
     DataReader s(r.Node(), r.File(), "", r.Errors());
     if (!r.Child(key, s)) return;
-    std::vector<std::string> known = {"Sprite", "Color", "Position", "EulerAngles", "Size", "SortingOrder"};
+    std::vector<std::string> known = {"Sprite",      "Color", "Position",
+                                      "EulerAngles", "Size",  "SortingOrder"};
     known.insert(known.end(), extraFields.begin(), extraFields.end());
     s.RejectUnknown(known);
     s.Read("Sprite", out.Sprite);
@@ -179,14 +186,17 @@ void RequireController(const DataReader& r, const std::string& field, const std:
         return;
     }
     for (auto& s : states)
-        if (!it->second->FindState(s)) r.Fail(field, "controller \"" + name + "\" lacks the state \"" + s + "\"");
+        if (!it->second->FindState(s))
+            r.Fail(field, "controller \"" + name + "\" lacks the state \"" + s + "\"");
     for (auto& c : clips)
-        if (!it->second->FindClip(c)) r.Fail(field, "controller \"" + name + "\" lacks the clip \"" + c + "\"");
+        if (!it->second->FindClip(c))
+            r.Fail(field, "controller \"" + name + "\" lacks the clip \"" + c + "\"");
 }
 
 void ReadScene(const DataReader& r, SceneData& out) {
-    r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning", "Popup",
-                     "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds", "RecordingHand"});
+    r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning",
+                     "Popup", "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds",
+                     "RecordingHand"});
     DataReader recording(r.Node(), r.File(), "", r.Errors());
     if (r.Child("RecordingHand", recording, false)) {
         recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
@@ -222,9 +232,10 @@ void ReadScene(const DataReader& r, SceneData& out) {
     }
     DataReader cube(r.Node(), r.File(), "", r.Errors());
     if (r.Child("Cube", cube)) {
-        cube.RejectUnknown({"MeshScale", "FadeInCurve", "FadeOutCurve", "Duration", "RandomVariation",
-                            "DestroyAfterFadeOut", "SpringDamping", "SpringMass", "SpringStiffness",
-                            "ExplosionForce", "ExplosionRadius", "ExplosionUpwardsModifier"});
+        cube.RejectUnknown({"MeshScale", "FadeInCurve", "FadeOutCurve", "Duration",
+                            "RandomVariation", "DestroyAfterFadeOut", "SpringDamping", "SpringMass",
+                            "SpringStiffness", "ExplosionForce", "ExplosionRadius",
+                            "ExplosionUpwardsModifier"});
         CubeData& c = out.Cube;
         cube.Read("MeshScale", c.MeshScale, false);
         cube.Read("FadeInCurve", c.FadeInCurve);
@@ -263,7 +274,8 @@ void ReadScene(const DataReader& r, SceneData& out) {
         drawing.RejectUnknown({"CubeDrawingMaterial", "DrawingCancellationZoneHeight"});
         if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
             !out.Materials.count(out.CubeDrawingMaterial))
-            drawing.Fail("CubeDrawingMaterial", "no material named \"" + out.CubeDrawingMaterial + "\"");
+            drawing.Fail("CubeDrawingMaterial",
+                         "no material named \"" + out.CubeDrawingMaterial + "\"");
         drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false);
     }
     ReadSprite(r, "ColumnHighlight", out.ColumnHighlight);
@@ -293,8 +305,8 @@ void ReadScene(const DataReader& r, SceneData& out) {
     }
     DataReader particles(r.Node(), r.File(), "", r.Errors());
     if (r.Child("WinParticles", particles)) {
-        particles.RejectUnknown({"Position", "Duration", "Rate", "Burst", "Lifetime", "Speed", "Size", "Gravity",
-                                 "SpreadDegrees", "Colors"});
+        particles.RejectUnknown({"Position", "Duration", "Rate", "Burst", "Lifetime", "Speed",
+                                 "Size", "Gravity", "SpreadDegrees", "Colors"});
         ParticleSettings& p = out.WinParticles;
         particles.Read("Position", out.WinParticlesPosition, false);
         particles.Read("Duration", p.duration, false);
@@ -323,9 +335,11 @@ void ReadScene(const DataReader& r, SceneData& out) {
 SceneData Load(const DataSource& source, DataErrors& errors) {
     SceneData out;
     json materials, game, scene, animations;
-    if (ParseJsonFile(source.Resolve(kMaterialsFile), source.DisplayName(kMaterialsFile), materials, errors))
+    if (ParseJsonFile(source.Resolve(kMaterialsFile), source.DisplayName(kMaterialsFile), materials,
+                      errors))
         ReadMaterials(DataReader(materials, source.DisplayName(kMaterialsFile), "", errors), out);
-    if (ParseJsonFile(source.Resolve(kAnimationsFile), source.DisplayName(kAnimationsFile), animations, errors))
+    if (ParseJsonFile(source.Resolve(kAnimationsFile), source.DisplayName(kAnimationsFile),
+                      animations, errors))
         ReadAnimators(DataReader(animations, source.DisplayName(kAnimationsFile), "", errors), out);
     const std::string gameName = source.DisplayName(kGameFile);
     if (ParseJsonFile(source.Resolve(kGameFile), gameName, game, errors)) {
@@ -354,7 +368,8 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
                 char below[32];
                 std::snprintf(below, sizeof below, "%g", double(out.DrawingCancellationZoneHeight));
                 errors.Add(gameName, "TutorialAllowedDrawPoints[" + std::to_string(i) + "]",
-                           "cell " + ToString(p) + " lies in the cancellation strip (rows below " + below + ")");
+                           "cell " + ToString(p) + " lies in the cancellation strip (rows below " +
+                               below + ")");
             }
         }
     }

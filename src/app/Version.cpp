@@ -1,5 +1,7 @@
 #include "app/Version.h"
 
 namespace upshot {
-const char* Version() { return UPSHOT_VERSION; }
+const char* Version() {
+    return UPSHOT_VERSION;
+}
 }  // namespace upshot

@@ -9,7 +9,8 @@ namespace upshot {
 
 void CubeController::Update() {
     SpringSimulator3D.Simulate();
-    if (GameObject* child = Child.Get()) child->transform().SetLocalPosition(SpringSimulator3D.Value());
+    if (GameObject* child = Child.Get())
+        child->transform().SetLocalPosition(SpringSimulator3D.Value());
 }
 
 MaterialRef CubeController::Material() const {
@@ -29,7 +30,8 @@ void CubeController::Fracture() {
     const int rx = Random::Range(0, 4);
     const int ry = Random::Range(0, 4);
     const int rz = Random::Range(0, 4);
-    const Quat rotation = QuatFromEulerDegrees(Vec3(90.0f * float(rx), 90.0f * float(ry), 90.0f * float(rz)));
+    const Quat rotation =
+        QuatFromEulerDegrees(Vec3(90.0f * float(rx), 90.0f * float(ry), 90.0f * float(rz)));
 
     GameObject* prefab = FracturedPrefab.Get();
     GameManager* gm = GameManager::Instance();

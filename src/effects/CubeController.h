@@ -10,9 +10,9 @@ namespace upshot {
 
 class CubeController final : public Cloneable<CubeController, Behaviour> {
 public:
-    ObjectHandle FracturedPrefab;      ///< the pre-broken model: pieces with bodies
+    ObjectHandle FracturedPrefab;       ///< the pre-broken model: pieces with bodies
     Handle<MeshRenderer> CubeRenderer;  ///< holds the cube's material
-    ObjectHandle Child;                ///< the visible child that wobbles
+    ObjectHandle Child;                 ///< the visible child that wobbles
     float ExplosionForce = 1;
     float ExplosionRadius = 1;
     float ExplosionUpwardsModifier = 1;

@@ -4,9 +4,12 @@ namespace upshot {
 
 const char* ToString(TutorialMode mode) {
     switch (mode) {
-        case TutorialMode::Never: return "Never";
-        case TutorialMode::Always: return "Always";
-        case TutorialMode::Once: return "Once";
+        case TutorialMode::Never:
+            return "Never";
+        case TutorialMode::Always:
+            return "Always";
+        case TutorialMode::Once:
+            return "Once";
     }
     return "?";
 }

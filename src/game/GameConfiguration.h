@@ -19,8 +19,8 @@ const char* ToString(TutorialMode mode);
 
 /// One figure shape.
 struct FigureDefinition {
-    std::string Name;       ///< used in diagnostics only
-    MaterialRef Material;   ///< given to the figure's cubes
+    std::string Name;          ///< used in diagnostics only
+    MaterialRef Material;      ///< given to the figure's cubes
     std::vector<Int2> Points;  ///< the cells in the figure's own coordinates
 };
 

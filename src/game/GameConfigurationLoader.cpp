@@ -10,13 +10,13 @@ namespace upshot {
 
 const std::vector<std::string>& GameConfigurationFields() {
     static const std::vector<std::string> kFields = {
-        "GridSize",          "DrawingAreaHeight",         "DangerZoneHeight",
-        "Figures",           "TutorialMode",              "TutorialAllowedDrawPoints",
-        "TutorialFigures",   "CubeDespawnDuration",       "DescentDuration",
-        "DesentOffsetCurve", "AscentDuration",            "AscentOffsetCurve",
-        "CollisionDuration", "CollisionCurve",            "CompressionCurve",
-        "SpawnDuration",     "SpawnOffsetCurve",          "SpawnHeight",
-        "DebrisMassRange",   "DebrisDragRange",           "SpringStrength",
+        "GridSize",          "DrawingAreaHeight",   "DangerZoneHeight",
+        "Figures",           "TutorialMode",        "TutorialAllowedDrawPoints",
+        "TutorialFigures",   "CubeDespawnDuration", "DescentDuration",
+        "DesentOffsetCurve", "AscentDuration",      "AscentOffsetCurve",
+        "CollisionDuration", "CollisionCurve",      "CompressionCurve",
+        "SpawnDuration",     "SpawnOffsetCurve",    "SpawnHeight",
+        "DebrisMassRange",   "DebrisDragRange",     "SpringStrength",
         "SpringDistance"};
     return kFields;
 }
@@ -99,7 +99,8 @@ void ReadGameConfiguration(const DataReader& r, const MaterialLibrary& materials
     // A tutorial that can run needs both lists; say so here, where the file is read.
     if (c.TutorialMode != TutorialMode::Never) {
         if (!r.Has("TutorialAllowedDrawPoints"))
-            r.Fail("TutorialAllowedDrawPoints", "missing (required when TutorialMode is not Never)");
+            r.Fail("TutorialAllowedDrawPoints",
+                   "missing (required when TutorialMode is not Never)");
         if (!r.Has("TutorialFigures"))
             r.Fail("TutorialFigures", "missing (required when TutorialMode is not Never)");
     }
@@ -134,17 +135,20 @@ int Extent(const FigureDefinition& f) {
     return std::max(hi.x - lo.x, hi.y - lo.y) + 1;
 }
 
-void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file, DataErrors& errors) {
+void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file,
+                            DataErrors& errors) {
     if (c.GridSize.x <= 0 || c.GridSize.y <= 0) return;
     const auto matrices = Transformations::BuildOrder();
-    std::vector<std::vector<bool>> occupied(size_t(c.GridSize.x), std::vector<bool>(size_t(c.GridSize.y)));
+    std::vector<std::vector<bool>> occupied(size_t(c.GridSize.x),
+                                            std::vector<bool>(size_t(c.GridSize.y)));
     for (size_t i = 0; i < c.TutorialFigures.size(); ++i) {
         const PredefinedFigure& p = c.TutorialFigures[i];
         const std::string field = "TutorialFigures[" + std::to_string(i) + "]";
         bool bad = false;
         if (p.FigureDefIndex < 0 || size_t(p.FigureDefIndex) >= c.Figures.size()) {
-            errors.Add(file, field + ".FigureDefIndex", "must be an index into Figures (0 to " +
-                                                            std::to_string(int(c.Figures.size()) - 1) + ")");
+            errors.Add(file, field + ".FigureDefIndex",
+                       "must be an index into Figures (0 to " +
+                           std::to_string(int(c.Figures.size()) - 1) + ")");
             bad = true;
         }
         if (p.MatrixIndex < 0 || p.MatrixIndex > 15) {
@@ -157,7 +161,8 @@ void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file,
         std::vector<Int2> cells;
         std::string problem;
         for (Int2 q : f.Points) {
-            Int2 cell = p.Offset - Transformations::TransformCell(matrices[size_t(p.MatrixIndex)], q);
+            Int2 cell =
+                p.Offset - Transformations::TransformCell(matrices[size_t(p.MatrixIndex)], q);
             if (cell.x < 0 || cell.y < 0 || cell.x >= c.GridSize.x || cell.y >= c.GridSize.y)
                 problem = "cell " + ToString(cell) + " lies outside the board";
             else if (occupied[size_t(cell.x)][size_t(cell.y)])
@@ -180,7 +185,8 @@ void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file,
             }
         }
         if (!problem.empty()) {
-            errors.Add(file, field, "cannot be placed on the empty board (" + f.Name + "): " + problem);
+            errors.Add(file, field,
+                       "cannot be placed on the empty board (" + f.Name + "): " + problem);
             return;
         }
         for (Int2 cell : cells) occupied[size_t(cell.x)][size_t(cell.y)] = true;
@@ -191,7 +197,8 @@ void CheckCurve(const Curve& curve, const std::string& name, const std::string& 
                 DataErrors& errors) {
     if (curve.Empty()) return;  // reported as missing by the reader
     if (curve.Keys().front().time != 0.0f || curve.Keys().back().time != 1.0f)
-        errors.Add(file, name, "must run over the normalized time 0 to 1 (first key at 0, last at 1)");
+        errors.Add(file, name,
+                   "must run over the normalized time 0 to 1 (first key at 0, last at 1)");
 }
 
 }  // namespace
@@ -222,15 +229,18 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
         errors.Add(file, "GridSize", "must be at least 1 by 1");
     } else {
         if (c.GridSize.y <= c.DrawingAreaHeight)
-            errors.Add(file, "GridSize", "height must be above DrawingAreaHeight (" +
-                                             std::to_string(c.DrawingAreaHeight) + ")");
+            errors.Add(file, "GridSize",
+                       "height must be above DrawingAreaHeight (" +
+                           std::to_string(c.DrawingAreaHeight) + ")");
         else if (c.GridSize.y - c.DrawingAreaHeight - c.DangerZoneHeight < widest)
             errors.Add(file, "GridSize",
-                       "height leaves " + std::to_string(c.GridSize.y - c.DrawingAreaHeight - c.DangerZoneHeight) +
-                           " rows above the danger zone; the figures need " + std::to_string(widest));
+                       "height leaves " +
+                           std::to_string(c.GridSize.y - c.DrawingAreaHeight - c.DangerZoneHeight) +
+                           " rows above the danger zone; the figures need " +
+                           std::to_string(widest));
         if (c.GridSize.x < widest)
-            errors.Add(file, "GridSize", "width must be at least the widest figure (" +
-                                             std::to_string(widest) + ")");
+            errors.Add(file, "GridSize",
+                       "width must be at least the widest figure (" + std::to_string(widest) + ")");
     }
 
     // Every four-cell drawing the player can make must be recognised.
@@ -246,7 +256,8 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
 
     if (c.TutorialMode != TutorialMode::Never) {
         if (c.TutorialAllowedDrawPoints.empty())
-            errors.Add(file, "TutorialAllowedDrawPoints", "must not be empty when the tutorial can run");
+            errors.Add(file, "TutorialAllowedDrawPoints",
+                       "must not be empty when the tutorial can run");
         for (size_t i = 0; i < c.TutorialAllowedDrawPoints.size(); ++i) {
             Int2 p = c.TutorialAllowedDrawPoints[i];
             if (p.x < 0 || p.x >= c.GridSize.x || p.y < 0 || p.y >= c.DrawingAreaHeight)

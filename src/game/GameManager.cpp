@@ -36,14 +36,17 @@ GameManager::GameManager(const GameManager& o)
 
 GameManager::~GameManager() = default;
 
-DrawingController* GameManager::GetDrawingController() const { return _drawingController.Get(); }
+DrawingController* GameManager::GetDrawingController() const {
+    return _drawingController.Get();
+}
 
 void GameManager::Awake() {
     s_instance = this;
     Transformations::CreateMatrices();
     GridObjects = Grid(Configuration->GridSize.x, Configuration->GridSize.y);
     const bool tutorial = ShouldStartTutorial();
-    _gridController = std::make_unique<GridController>(GridObjects, Configuration->GridSize, tutorial);
+    _gridController =
+        std::make_unique<GridController>(GridObjects, Configuration->GridSize, tutorial);
     _missionController = std::make_unique<::upshot::MissionController>(*this);
     if (SpriteRenderer* highlight = TargetColumnsSpriteRenderer.Get())
         highlight->gameObject().SetActive(false);
@@ -80,7 +83,8 @@ ObjectHandle GameManager::SpawnTemporaryBlock(Int2 point, const MaterialRef& mat
     if (!prefab) throw std::logic_error("GameManager: CubePrefab is not set");
     Transform* parent = nullptr;
     if (GameObject* c = InstancesContainer.Get()) parent = &c->transform();
-    GameObject& cube = gameObject().engine().Instantiate(*prefab, parent, CellPosition(point), Quat(1, 0, 0, 0));
+    GameObject& cube =
+        gameObject().engine().Instantiate(*prefab, parent, CellPosition(point), Quat(1, 0, 0, 0));
     if (auto* cc = cube.GetComponent<CubeController>()) cc->SetMaterial(material);
     return ObjectHandle(&cube);
 }
@@ -126,9 +130,12 @@ const FigureDefinition& GameManager::DetectFigure(const std::vector<Int2>& point
 
 bool GameManager::ShouldStartTutorial() const {
     switch (Configuration->TutorialMode) {
-        case TutorialMode::Never: return false;
-        case TutorialMode::Always: return true;
-        case TutorialMode::Once: return !KeyValueStore::Instance().HasKey("Tutorial");
+        case TutorialMode::Never:
+            return false;
+        case TutorialMode::Always:
+            return true;
+        case TutorialMode::Once:
+            return !KeyValueStore::Instance().HasKey("Tutorial");
     }
     throw std::out_of_range("TutorialMode: value out of range");
 }
@@ -150,7 +157,8 @@ void GameManager::HideTutorialHand() {
 Routine GameManager::FadeOutTutorialOverlay() {
     const float start = Time::GameTime();
     GameObject* overlayObject = TutorialOverlay.Get();
-    SpriteRenderer* sprite = overlayObject ? overlayObject->GetComponent<SpriteRenderer>() : nullptr;
+    SpriteRenderer* sprite =
+        overlayObject ? overlayObject->GetComponent<SpriteRenderer>() : nullptr;
     if (!sprite) co_return;
     const Color from = sprite->color;
     Color to = from;

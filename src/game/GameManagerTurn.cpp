@@ -98,7 +98,8 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
     if (CheckLoseCondition())
         co_await EndGame(false);
     else
-        ToggleWarning(GetMinCubeHeight() < Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
+        ToggleWarning(GetMinCubeHeight() <
+                      Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
 
     if (!AnyBlocksExist()) {
         if (!OnClearedAllCubesEvent.Empty()) OnClearedAllCubesEvent.Raise();
@@ -116,7 +117,8 @@ Task GameManager::EndGame(bool win) {
         for (int y = 0; y < GridObjects.Height(); ++y) {
             GameObject* cube = GridObjects.CubeAt(x, y);
             if (!cube) continue;
-            if (auto* cc = cube->GetComponent<CubeController>(); cc && dc) cc->SetMaterial(dc->CubeDrawingMaterial);
+            if (auto* cc = cube->GetComponent<CubeController>(); cc && dc)
+                cc->SetMaterial(dc->CubeDrawingMaterial);
             if (auto* animator = cube->GetComponent<ScaleAnimator>()) {
                 animator->Duration = 0.33f;
                 animator->RandomVariation = 0.1f;

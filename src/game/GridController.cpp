@@ -42,8 +42,8 @@ bool GridController::PointWithinGrid(Int2 point) const {
 bool GridController::CheckTetris(int y, const std::vector<Int2>* additionalPoints) const {
     for (int x = 0; x < _gridSize.x; ++x) {
         if (_grid.IsOccupied(x, y)) continue;
-        if (additionalPoints &&
-            std::find(additionalPoints->begin(), additionalPoints->end(), Int2(x, y)) != additionalPoints->end())
+        if (additionalPoints && std::find(additionalPoints->begin(), additionalPoints->end(),
+                                          Int2(x, y)) != additionalPoints->end())
             continue;
         return false;
     }
@@ -131,7 +131,8 @@ int GridController::SimulateFigurePathUpwards(const std::vector<Int2>& figurePoi
             for (Int2 p : figurePoints) {
                 const Int2 c(p.x, p.y + steps);
                 const Int2 above(p.x, p.y + steps + 1);
-                if (PointWithinGrid(above) && !_grid.IsOccupied(above)) _collisionPoints.push_back(c);
+                if (PointWithinGrid(above) && !_grid.IsOccupied(above))
+                    _collisionPoints.push_back(c);
             }
             return steps;
         }
@@ -147,7 +148,8 @@ Routine GridController::MovePlayerFigure(std::vector<Int2> points, int steps,
     for (;;) {
         const float elapsed = Time::GameTime() - start;
         if (elapsed > _configuration.AscentDuration) break;
-        const float a = Clamp01(_configuration.AscentOffsetCurve.Evaluate(elapsed / _configuration.AscentDuration));
+        const float a = Clamp01(
+            _configuration.AscentOffsetCurve.Evaluate(elapsed / _configuration.AscentDuration));
         for (size_t i = 0; i < gameObjects.size(); ++i) {
             GameObject* cube = gameObjects[i].Get();
             if (!cube) continue;
@@ -184,7 +186,8 @@ namespace {
 /// Sets every moved cube between its old cell and `rows` rows away, at progress `a`.
 void PlaceMovedCubes(const std::vector<std::pair<Int2, ObjectHandle>>& moved, float rows, float a) {
     for (auto& [cell, handle] : moved)
-        if (GameObject* cube = handle.Get()) cube->transform().SetPosition(CellPosition(cell) + Vec3(0, rows * a, 0));
+        if (GameObject* cube = handle.Get())
+            cube->transform().SetPosition(CellPosition(cell) + Vec3(0, rows * a, 0));
 }
 }  // namespace
 
@@ -212,7 +215,8 @@ Routine GridController::MoveDownOneStep() {
     for (;;) {
         const float elapsed = Time::GameTime() - start;
         if (elapsed > duration) break;
-        PlaceMovedCubes(moved, -1, Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
+        PlaceMovedCubes(moved, -1,
+                        Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
         co_await NextFrame{};
     }
 }
@@ -235,7 +239,8 @@ Routine GridController::MoveUpOneStep(int maxHeight) {
     for (;;) {
         const float elapsed = Time::GameTime() - start;
         if (elapsed > duration) break;
-        PlaceMovedCubes(moved, 1, Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
+        PlaceMovedCubes(moved, 1,
+                        Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
         co_await NextFrame{};
     }
 }
@@ -285,7 +290,8 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
         while (j < _gridSize.y && j >= 0 && _grid.IsOccupied(c.x, j)) ++j;
         const int top = j - 1;
         int i = c.y;
-        while (i >= _configuration.DrawingAreaHeight && i < _gridSize.y && _grid.IsOccupied(c.x, i)) --i;
+        while (i >= _configuration.DrawingAreaHeight && i < _gridSize.y && _grid.IsOccupied(c.x, i))
+            --i;
         // A collision cell inside the drawing area (a shot that barely moved) would otherwise
         // start its stack below the area; the drawing area's cubes never bounce.
         const int bottom = std::max(i + 1, _configuration.DrawingAreaHeight);
@@ -334,7 +340,8 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
     }
     for (auto& [x, list] : blocks)
         for (Entry& e : list)
-            if (GameObject* cube = e.cube.Get()) cube->transform().SetPosition(CellPosition(Int2(x, e.y)));
+            if (GameObject* cube = e.cube.Get())
+                cube->transform().SetPosition(CellPosition(Int2(x, e.y)));
     for (Int2& r : _collisionBlockRange) r = Int2(0, 0);
 }
 

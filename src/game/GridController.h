@@ -42,7 +42,8 @@ public:
     int SimulateFigurePathUpwards(const std::vector<Int2>& figurePoints,
                                   std::vector<Int2>*& collisionPoints);
     /// Puts the cubes into the grid at their end cells at once, then flies them up.
-    Routine MovePlayerFigure(std::vector<Int2> points, int steps, std::vector<ObjectHandle> gameObjects);
+    Routine MovePlayerFigure(std::vector<Int2> points, int steps,
+                             std::vector<ObjectHandle> gameObjects);
     /// Fractures the cubes of row `y` from the middle outward, one per frame, then kicks the
     /// springs of every cube.
     Routine CompleteTetris(int y);
@@ -70,7 +71,8 @@ private:
                         const Mat4& matrix);
     Int2 TransformPoint(Int2 point, const Mat4& matrix) const;
     bool PointWithinGrid(Int2 point) const;
-    Routine AnimateEnemyFiguresSpawn(SpawnedObjects spawnedObjects, std::vector<Int2>& collisionPoints);
+    Routine AnimateEnemyFiguresSpawn(SpawnedObjects spawnedObjects,
+                                     std::vector<Int2>& collisionPoints);
 
     Grid& _grid;
     const Int2 _gridSize;
@@ -84,6 +86,8 @@ private:
 };
 
 /// The world position of the cube of cell (x, y).
-inline Vec3 CellPosition(Int2 cell) { return Vec3(float(cell.x), float(cell.y), -0.5f); }
+inline Vec3 CellPosition(Int2 cell) {
+    return Vec3(float(cell.x), float(cell.y), -0.5f);
+}
 
 }  // namespace upshot

@@ -22,7 +22,9 @@ std::shared_ptr<std::vector<Mat4>>& Transformations::Matrices() {
     return matrices;
 }
 
-void Transformations::CreateMatrices() { Matrices() = CreateTransformationMatrices(); }
+void Transformations::CreateMatrices() {
+    Matrices() = CreateTransformationMatrices();
+}
 
 Int2 Transformations::TransformCell(const Mat4& m, Int2 p) {
     const Vec3 t = TransformPoint(m, Vec3(float(p.x), float(p.y), 0.0f));

@@ -74,7 +74,8 @@ bool DrawingController::TryAddPoint(Int2 point) {
             if (glm::distance(Vec2(p), Vec2(point)) <= 1.0f) touches = true;
         if (!touches) return false;
     }
-    if (std::find(_drawnPoints.begin(), _drawnPoints.end(), point) != _drawnPoints.end()) return false;
+    if (std::find(_drawnPoints.begin(), _drawnPoints.end(), point) != _drawnPoints.end())
+        return false;
     // A cell still holding a block (left in the drawing area after a clear above it) cannot be
     // drawn over: the figure's flight would start inside that block.
     if (gm->GridObjects.IsOccupied(point)) return false;
@@ -103,7 +104,8 @@ void DrawingController::UpdateTargetSprite() {
 void DrawingController::EndDrawing(bool spawn) {
     GameManager* gm = GameManager::Instance();
     if (spawn && int(_drawnPoints.size()) == MaxPoints) {
-        gm->SpawnPlayerFigure(std::vector<Int2>(_drawnPoints), std::vector<ObjectHandle>(_spawnedCubes));
+        gm->SpawnPlayerFigure(std::vector<Int2>(_drawnPoints),
+                              std::vector<ObjectHandle>(_spawnedCubes));
         if (!gm->DrawnFigureEvent.Empty()) gm->DrawnFigureEvent.Raise();
     } else {
         for (ObjectHandle& cube : _spawnedCubes) {
@@ -120,7 +122,8 @@ void DrawingController::EndDrawing(bool spawn) {
     _isDrawing = false;
     _drawnPoints.clear();
     _spawnedCubes.clear();
-    if (SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get()) sprite->gameObject().SetActive(false);
+    if (SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get())
+        sprite->gameObject().SetActive(false);
 }
 
 }  // namespace upshot

@@ -13,7 +13,9 @@ std::string Format(const char* pattern, int32_t value) {
 
 void Mission::UpdateText() {
     switch (Type) {
-        case MissionType::ClearLevel: Text = "clear the level"; break;
+        case MissionType::ClearLevel:
+            Text = "clear the level";
+            break;
         case MissionType::CompleteCombo:
             if (Argument == 3)
                 Text = "get a triple line";
@@ -28,9 +30,12 @@ void Mission::UpdateText() {
 
 const char* ToString(Mission::MissionType type) {
     switch (type) {
-        case Mission::MissionType::ClearLines: return "ClearLines";
-        case Mission::MissionType::CompleteCombo: return "CompleteCombo";
-        case Mission::MissionType::ClearLevel: return "ClearLevel";
+        case Mission::MissionType::ClearLines:
+            return "ClearLines";
+        case Mission::MissionType::CompleteCombo:
+            return "CompleteCombo";
+        case Mission::MissionType::ClearLevel:
+            return "ClearLevel";
     }
     return "?";
 }

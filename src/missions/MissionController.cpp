@@ -31,9 +31,14 @@ std::shared_ptr<Mission> MissionController::GenerateMission(Mission::MissionType
     auto mission = std::make_shared<Mission>();
     mission->Type = missionType;
     switch (missionType) {
-        case Mission::MissionType::CompleteCombo: mission->Argument = Random::Range(2, 4); break;
-        case Mission::MissionType::ClearLines: mission->Argument = Random::Range(3, 8); break;
-        case Mission::MissionType::ClearLevel: break;
+        case Mission::MissionType::CompleteCombo:
+            mission->Argument = Random::Range(2, 4);
+            break;
+        case Mission::MissionType::ClearLines:
+            mission->Argument = Random::Range(3, 8);
+            break;
+        case Mission::MissionType::ClearLevel:
+            break;
     }
     mission->UpdateText();
     return mission;

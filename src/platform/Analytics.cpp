@@ -47,11 +47,18 @@ void JsonLinesAnalytics::GameStart() {
 void JsonLinesAnalytics::GameFinish(float score) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", double(score));
-    Append("{\"event\":\"game_finish\",\"score\":" + std::string(buf) + ",\"timeMs\":" + Timestamp() + "}");
+    Append("{\"event\":\"game_finish\",\"score\":" + std::string(buf) +
+           ",\"timeMs\":" + Timestamp() + "}");
 }
 
-void Analytics::ReportGameStart() { Current().GameStart(); }
-void Analytics::ReportGameFinish(float score) { Current().GameFinish(score); }
-void Analytics::SetSink(std::unique_ptr<AnalyticsSink> sink) { Sink() = std::move(sink); }
+void Analytics::ReportGameStart() {
+    Current().GameStart();
+}
+void Analytics::ReportGameFinish(float score) {
+    Current().GameFinish(score);
+}
+void Analytics::SetSink(std::unique_ptr<AnalyticsSink> sink) {
+    Sink() = std::move(sink);
+}
 
 }  // namespace upshot

@@ -72,7 +72,8 @@ Transform* FindPath(Transform& root, const std::string& path) {
     size_t start = 0;
     while (t && start < path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         t = t->Find(part);
         if (slash == std::string::npos) break;
         start = slash + 1;
@@ -86,25 +87,47 @@ void Animator::Evaluate() {
         if (!l.clip) continue;
         const float t = l.clip->loop ? l.time : std::min(l.time, l.clip->length);
         for (const AnimationTrack& track : l.clip->tracks) {
-            Transform* target = track.path.empty() ? &transform() : FindPath(transform(), track.path);
+            Transform* target =
+                track.path.empty() ? &transform() : FindPath(transform(), track.path);
             if (!target) continue;
             const float v = track.curve.Evaluate(t);
             Vec3 p = target->LocalPosition();
             Vec3 s = target->LocalScale();
             switch (track.property) {
-                case TrackProperty::LocalPositionX: p.x = v; target->SetLocalPosition(p); break;
-                case TrackProperty::LocalPositionY: p.y = v; target->SetLocalPosition(p); break;
-                case TrackProperty::LocalPositionZ: p.z = v; target->SetLocalPosition(p); break;
-                case TrackProperty::LocalScaleX: s.x = v; target->SetLocalScale(s); break;
-                case TrackProperty::LocalScaleY: s.y = v; target->SetLocalScale(s); break;
-                case TrackProperty::LocalScaleZ: s.z = v; target->SetLocalScale(s); break;
-                case TrackProperty::LocalScale: target->SetLocalScale(Vec3(v)); break;
+                case TrackProperty::LocalPositionX:
+                    p.x = v;
+                    target->SetLocalPosition(p);
+                    break;
+                case TrackProperty::LocalPositionY:
+                    p.y = v;
+                    target->SetLocalPosition(p);
+                    break;
+                case TrackProperty::LocalPositionZ:
+                    p.z = v;
+                    target->SetLocalPosition(p);
+                    break;
+                case TrackProperty::LocalScaleX:
+                    s.x = v;
+                    target->SetLocalScale(s);
+                    break;
+                case TrackProperty::LocalScaleY:
+                    s.y = v;
+                    target->SetLocalScale(s);
+                    break;
+                case TrackProperty::LocalScaleZ:
+                    s.z = v;
+                    target->SetLocalScale(s);
+                    break;
+                case TrackProperty::LocalScale:
+                    target->SetLocalScale(Vec3(v));
+                    break;
                 case TrackProperty::Alpha:
                     for (auto& c : target->gameObject().Components())
                         if (auto* a = dynamic_cast<AlphaTarget*>(c.get())) a->SetAlpha(v);
                     break;
                 case TrackProperty::Active:
-                    if (&target->gameObject() != &gameObject()) target->gameObject().SetActive(v > 0.5f);
+                    if (&target->gameObject() != &gameObject())
+                        target->gameObject().SetActive(v > 0.5f);
                     break;
             }
         }

@@ -15,8 +15,12 @@ namespace upshot {
 
 /// What a track drives.
 enum class TrackProperty {
-    LocalPositionX, LocalPositionY, LocalPositionZ,
-    LocalScaleX, LocalScaleY, LocalScaleZ,
+    LocalPositionX,
+    LocalPositionY,
+    LocalPositionZ,
+    LocalScaleX,
+    LocalScaleY,
+    LocalScaleZ,
     LocalScale,  ///< all three scale components
     Alpha,       ///< the opacity of an AlphaTarget component on the target
     Active,      ///< the target is active while the curve is above 0.5
@@ -25,7 +29,7 @@ enum class TrackProperty {
 struct AnimationTrack {
     std::string path;  ///< child path below the animator's object ("Panel/Label"); "" = itself
     TrackProperty property = TrackProperty::LocalScale;
-    Curve curve;       ///< over clip time in seconds
+    Curve curve;  ///< over clip time in seconds
 };
 
 struct AnimationClip {

@@ -20,9 +20,8 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
 Camera* Camera::Main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
-    return e->FindComponent<Camera>([](const Camera& c) {
-        return c.isMain && c.gameObject().ActiveInHierarchy();
-    });
+    return e->FindComponent<Camera>(
+        [](const Camera& c) { return c.isMain && c.gameObject().ActiveInHierarchy(); });
 }
 
 Mat4 Camera::ViewMatrix() const {

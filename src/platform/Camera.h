@@ -25,8 +25,8 @@ struct Plane {
 class Camera final : public Cloneable<Camera> {
 public:
     bool orthographic = false;
-    float fieldOfView = 60;       ///< vertical, degrees
-    float orthographicSize = 5;   ///< half the view height in world units
+    float fieldOfView = 60;      ///< vertical, degrees
+    float orthographicSize = 5;  ///< half the view height in world units
     float nearClip = 0.1f;
     float farClip = 100;
     Color backgroundColor{0.1f, 0.1f, 0.12f, 1};

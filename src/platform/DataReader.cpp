@@ -8,7 +8,8 @@ namespace upshot {
 
 using nlohmann::json;
 
-void DataErrors::Add(const std::string& file, const std::string& field, const std::string& problem) {
+void DataErrors::Add(const std::string& file, const std::string& field,
+                     const std::string& problem) {
     std::string line = file;
     if (!field.empty()) line += ": " + field;
     line += ": " + problem;
@@ -57,7 +58,8 @@ bool ParseJsonFile(const std::string& path, const std::string& displayName, json
         // nlohmann's message names the line and column.
         std::string what = e.what();
         auto pos = what.find("parse error");
-        errors.Add(displayName, "", "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+        errors.Add(displayName, "",
+                   "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
         return false;
     }
     if (!out.is_object()) {
@@ -70,7 +72,9 @@ bool ParseJsonFile(const std::string& path, const std::string& displayName, json
 DataReader::DataReader(const json& node, std::string file, std::string path, DataErrors& errors)
     : _nodePtr(&node), _file(std::move(file)), _path(std::move(path)), _errorsPtr(&errors) {}
 
-bool DataReader::Has(const std::string& key) const { return _nodePtr->is_object() && _nodePtr->contains(key); }
+bool DataReader::Has(const std::string& key) const {
+    return _nodePtr->is_object() && _nodePtr->contains(key);
+}
 
 std::string DataReader::FieldPath(const std::string& key) const {
     if (key.empty()) return _path;
@@ -171,14 +175,17 @@ bool DataReader::ToColor(const json& j, Color& out) {
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
         for (size_t i = 1; i < s.size(); ++i)
             if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-        auto byte = [&](size_t at) { return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        auto byte = [&](size_t at) {
+            return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
         return true;
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
     for (auto& e : j)
         if (!e.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+           j.size() == 4 ? j[3].get<float>() : 1.0f};
     return true;
 }
 
@@ -217,8 +224,9 @@ bool DataReader::ToCurve(const json& j, Curve& out, std::string& problem) {
             ok = false;
         }
         if (!ok) {
-            problem = "key " + std::to_string(i) +
-                      " must be [time, value], [time, value, in, out] or {\"time\", \"value\", ...}";
+            problem =
+                "key " + std::to_string(i) +
+                " must be [time, value], [time, value, in, out] or {\"time\", \"value\", ...}";
             return false;
         }
         if (!list.empty() && key.time <= list.back().time) {
@@ -325,7 +333,8 @@ bool DataReader::Array(const std::string& key, std::vector<DataReader>& out, boo
     }
     out.clear();
     for (size_t i = 0; i < j->size(); ++i)
-        out.emplace_back((*j)[i], _file, FieldPath(key) + "[" + std::to_string(i) + "]", *_errorsPtr);
+        out.emplace_back((*j)[i], _file, FieldPath(key) + "[" + std::to_string(i) + "]",
+                         *_errorsPtr);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 
 namespace upshot {
@@ -37,8 +37,12 @@ inline int RoundHalfEven(float v) {
     return static_cast<int>(r);
 }
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 /// Rotation from Euler angles in degrees, applied about z, then x, then y (the usual game-engine
 /// order); for rotations about a single axis the order does not matter.

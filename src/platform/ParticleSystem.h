@@ -9,10 +9,10 @@
 namespace upshot {
 
 struct ParticleSettings {
-    float duration = 1;        ///< seconds of emission per play
-    float rate = 50;           ///< particles per second while emitting
-    int burst = 0;             ///< particles emitted at once on play
-    float lifetime = 1.5f;     ///< seconds
+    float duration = 1;     ///< seconds of emission per play
+    float rate = 50;        ///< particles per second while emitting
+    int burst = 0;          ///< particles emitted at once on play
+    float lifetime = 1.5f;  ///< seconds
     float speedMin = 2, speedMax = 6;
     float sizeMin = 0.1f, sizeMax = 0.25f;
     Vec3 gravity{0, -4, 0};

@@ -13,9 +13,9 @@ namespace upshot {
 /// 1080 x 1920 portrait canvas (the backend scales to the window).
 class RectTransform final : public Cloneable<RectTransform> {
 public:
-    Vec2 anchor{0.5f, 0.5f};       ///< fraction of the canvas: (0, 0) bottom left
-    Vec2 anchoredPosition{0, 0};   ///< offset from the anchor
-    Vec2 sizeDelta{100, 100};      ///< width and height
+    Vec2 anchor{0.5f, 0.5f};      ///< fraction of the canvas: (0, 0) bottom left
+    Vec2 anchoredPosition{0, 0};  ///< offset from the anchor
+    Vec2 sizeDelta{100, 100};     ///< width and height
 };
 
 /// A text label; `<b>...</b>` marks bold runs.

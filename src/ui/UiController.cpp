@@ -9,7 +9,8 @@ namespace upshot {
 
 void UiController::Awake() {
     if (Animator* a = PopupAnimation.Get())
-        for (const AnimationClip& clip : a->Clips()) _animationClipLengths.emplace(clip.name, clip.length);
+        for (const AnimationClip& clip : a->Clips())
+            _animationClipLengths.emplace(clip.name, clip.length);
 }
 
 void UiController::ShowImage() {
@@ -45,7 +46,9 @@ Task UiController::ShowWinPopup(const Mission* /*mission*/) {
     co_await PlayWinAnimation();
 }
 
-Task UiController::ShowTutorialPopup() { co_await PlayTutorialAnimation(); }
+Task UiController::ShowTutorialPopup() {
+    co_await PlayTutorialAnimation();
+}
 
 Routine UiController::PlayWinAnimation() {
     ShowImage();

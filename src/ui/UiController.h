@@ -31,7 +31,9 @@ public:
     Routine PlayLoseAnimation();
 
     /// Clip name -> length in seconds, read at creation.
-    const std::map<std::string, float>& AnimationClipLengths() const { return _animationClipLengths; }
+    const std::map<std::string, float>& AnimationClipLengths() const {
+        return _animationClipLengths;
+    }
 
 protected:
     void Awake() override;

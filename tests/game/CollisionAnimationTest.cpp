@@ -11,8 +11,6 @@
 namespace upshot::test {
 namespace {
 
-
-
 /// Cells from (x, from) to (x, to), both included.
 std::vector<Int2> Column(int x, int from, int to) {
     std::vector<Int2> cells;

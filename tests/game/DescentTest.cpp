@@ -12,8 +12,6 @@
 namespace upshot::test {
 namespace {
 
-
-
 GameOptions DrawingAreaOfFour() {
     GameOptions options;
     options.settings = {{"TutorialMode", "Never"}, {"DrawingAreaHeight", "4"}};

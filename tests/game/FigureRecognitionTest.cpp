@@ -36,12 +36,12 @@ TEST(FigureRecognitionTest, EveryFixedDrawingAnywhereInAnyOrderIsItsShape) {
         for (Int2& c : d) c += Int2(2, 1);  // somewhere else on the board
         const int expected = RecognizeFigure(config->Figures, matrices, base);
         ASSERT_GE(expected, 0);
-        std::sort(d.begin(), d.end(), [](Int2 a, Int2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        std::sort(d.begin(), d.end(),
+                  [](Int2 a, Int2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         do {
             EXPECT_EQ(RecognizeFigure(config->Figures, matrices, d), expected);
-        } while (std::next_permutation(d.begin(), d.end(), [](Int2 a, Int2 b) {
-            return a.x != b.x ? a.x < b.x : a.y < b.y;
-        }));
+        } while (std::next_permutation(
+            d.begin(), d.end(), [](Int2 a, Int2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }));
     }
 }
 
@@ -55,7 +55,8 @@ TEST(FigureRecognitionTest, TheFiveShapesAreToldApart) {
         {{{0, 2}, {0, 1}, {1, 1}, {1, 0}}, 3},  // S standing
         {{{2, 0}, {1, 0}, {0, 0}, {0, 1}}, 4},  // L lying, drawn from its foot
     };
-    for (auto& [drawing, figure] : cases) EXPECT_EQ(RecognizeFigure(config->Figures, matrices, drawing), figure);
+    for (auto& [drawing, figure] : cases)
+        EXPECT_EQ(RecognizeFigure(config->Figures, matrices, drawing), figure);
 }
 
 TEST(FigureRecognitionTest, InclusionIsEnoughSoAnEarlierSmallerFigureWins) {
@@ -65,7 +66,8 @@ TEST(FigureRecognitionTest, InclusionIsEnoughSoAnEarlierSmallerFigureWins) {
 }
 
 TEST(FigureRecognitionTest, AnEmptyFigureMatchesAnyDrawing) {
-    std::vector<FigureDefinition> figures = {Figure("Empty", {}), Figure("Line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}})};
+    std::vector<FigureDefinition> figures = {Figure("Empty", {}),
+                                             Figure("Line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}})};
     EXPECT_EQ(RecognizeFigure(figures, BuildOrder(), {{0, 1}, {1, 1}, {2, 1}, {3, 1}}), 0);
 }
 
@@ -86,7 +88,8 @@ TEST(FigureRecognitionTest, TheAnswerDoesNotDependOnTheTableOrder) {
     std::reverse(shuffled.begin(), shuffled.end());
     std::swap(shuffled[2], shuffled[9]);
     for (const auto& d : AllFourCellDrawings())
-        EXPECT_EQ(RecognizeFigure(config->Figures, shuffled, d), RecognizeFigure(config->Figures, BuildOrder(), d));
+        EXPECT_EQ(RecognizeFigure(config->Figures, shuffled, d),
+                  RecognizeFigure(config->Figures, BuildOrder(), d));
 }
 
 TEST(FigureRecognitionTest, AShapeNoFigureHasIsNotRecognised) {
@@ -96,8 +99,9 @@ TEST(FigureRecognitionTest, AShapeNoFigureHasIsNotRecognised) {
 }
 
 TEST(FigureRecognitionTest, TheGameManagerReportsAnUnknownShape) {
-    GameFixture game(GameOptions().Edit(
-        [](SceneData& d) { d.Configuration->Figures.erase(d.Configuration->Figures.begin() + 3); }));
+    GameFixture game(GameOptions().Edit([](SceneData& d) {
+        d.Configuration->Figures.erase(d.Configuration->Figures.begin() + 3);
+    }));
     try {
         game.gm().DetectFigure({{0, 1}, {1, 1}, {1, 2}, {2, 2}});
         FAIL() << "no error";

@@ -52,7 +52,9 @@ std::vector<std::string> FaultsWith(const json& game) {
     return CheckSceneData(source);
 }
 
-std::string FileName(const std::string& line) { return line.substr(0, line.find(':')); }
+std::string FileName(const std::string& line) {
+    return line.substr(0, line.find(':'));
+}
 
 struct FaultCase {
     const char* name;
@@ -62,41 +64,82 @@ struct FaultCase {
 
 TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoads) {
     const FaultCase cases[] = {
-        {"points lack (0, 0)", [](json& g) { g["Figures"][2]["Points"] = {{1, 0}, {2, 0}, {3, 0}, {2, 1}}; },
+        {"points lack (0, 0)",
+         [](json& g) {
+             g["Figures"][2]["Points"] = {{1, 0}, {2, 0}, {3, 0}, {2, 1}};
+         },
          "Figures[2].Points: must contain (0, 0)"},
-        {"repeated cell", [](json& g) { g["Figures"][1]["Points"] = {{0, 0}, {1, 0}, {1, 0}, {1, 1}}; },
+        {"repeated cell",
+         [](json& g) {
+             g["Figures"][1]["Points"] = {{0, 0}, {1, 0}, {1, 0}, {1, 1}};
+         },
          "Figures[1].Points: cell (1, 0) is listed twice"},
         {"no figures", [](json& g) { g["Figures"] = json::array(); }, "Figures: must not be empty"},
         {"unknown material", [](json& g) { g["Figures"][0]["Material"] = "Gold"; },
          "Figures[0].Material: no material named \"Gold\""},
-        {"board too low", [](json& g) { g["GridSize"] = {8, 5}; }, "GridSize: height must be above DrawingAreaHeight (5)"},
-        {"no room above the danger zone", [](json& g) { g["GridSize"] = {8, 10}; },
+        {"board too low",
+         [](json& g) {
+             g["GridSize"] = {8, 5};
+         },
+         "GridSize: height must be above DrawingAreaHeight (5)"},
+        {"no room above the danger zone",
+         [](json& g) {
+             g["GridSize"] = {8, 10};
+         },
          "GridSize: height leaves 3 rows above the danger zone; the figures need 4"},
-        {"board too narrow", [](json& g) { g["GridSize"] = {3, 16}; },
+        {"board too narrow",
+         [](json& g) {
+             g["GridSize"] = {3, 16};
+         },
          "GridSize: width must be at least the widest figure (4)"},
-        {"wrong type", [](json& g) { g["DrawingAreaHeight"] = "five"; }, "DrawingAreaHeight: must be an integer"},
+        {"wrong type", [](json& g) { g["DrawingAreaHeight"] = "five"; },
+         "DrawingAreaHeight: must be an integer"},
         {"a misspelt field", [](json& g) { g["SpawnHieght"] = 3; }, "SpawnHieght: unknown field"},
         {"missing curve", [](json& g) { g.erase("CollisionCurve"); }, "CollisionCurve: missing"},
-        {"curve off the unit range", [](json& g) { g["AscentOffsetCurve"] = {{0, 0}, {2, 1}}; },
+        {"curve off the unit range",
+         [](json& g) {
+             g["AscentOffsetCurve"] = {{0, 0}, {2, 1}};
+         },
          "AscentOffsetCurve: must run over the normalized time 0 to 1 (first key at 0, last at 1)"},
-        {"zero duration", [](json& g) { g["SpawnDuration"] = 0; }, "SpawnDuration: must be greater than 0"},
-        {"bad tutorial mode", [](json& g) { g["TutorialMode"] = "Sometimes"; }, "TutorialMode: must be Never, Always or Once"},
-        {"tutorial index out of range", [](json& g) { g["TutorialFigures"][1]["FigureDefIndex"] = 9; },
+        {"zero duration", [](json& g) { g["SpawnDuration"] = 0; },
+         "SpawnDuration: must be greater than 0"},
+        {"bad tutorial mode", [](json& g) { g["TutorialMode"] = "Sometimes"; },
+         "TutorialMode: must be Never, Always or Once"},
+        {"tutorial index out of range",
+         [](json& g) { g["TutorialFigures"][1]["FigureDefIndex"] = 9; },
          "TutorialFigures[1].FigureDefIndex: must be an index into Figures (0 to 4)"},
-        {"tutorial matrix out of range", [](json& g) { g["TutorialFigures"][0]["MatrixIndex"] = 16; },
+        {"tutorial matrix out of range",
+         [](json& g) { g["TutorialFigures"][0]["MatrixIndex"] = 16; },
          "TutorialFigures[0].MatrixIndex: must be 0 to 15"},
-        {"tutorial figures overlap", [](json& g) { g["TutorialFigures"][1]["Offset"] = {7, 15}; },
-         "TutorialFigures[1]: cannot be placed on the empty board (Square): cell (7, 15) is taken by an earlier "
+        {"tutorial figures overlap",
+         [](json& g) {
+             g["TutorialFigures"][1]["Offset"] = {7, 15};
+         },
+         "TutorialFigures[1]: cannot be placed on the empty board (Square): cell (7, 15) is taken "
+         "by an earlier "
          "tutorial figure"},
-        {"tutorial figure leaves the board", [](json& g) { g["TutorialFigures"][0]["Offset"] = {2, 15}; },
-         "TutorialFigures[0]: cannot be placed on the empty board (Line): cell (-1, 15) lies outside the board"},
-        {"tutorial cell outside the drawing area", [](json& g) { g["TutorialAllowedDrawPoints"][0] = {3, 5}; },
+        {"tutorial figure leaves the board",
+         [](json& g) {
+             g["TutorialFigures"][0]["Offset"] = {2, 15};
+         },
+         "TutorialFigures[0]: cannot be placed on the empty board (Line): cell (-1, 15) lies "
+         "outside the board"},
+        {"tutorial cell outside the drawing area",
+         [](json& g) {
+             g["TutorialAllowedDrawPoints"][0] = {3, 5};
+         },
          "TutorialAllowedDrawPoints[0]: cell (3, 5) lies outside the drawing area"},
-        {"tutorial cell in the cancellation strip", [](json& g) { g["TutorialAllowedDrawPoints"][1] = {3, 0}; },
+        {"tutorial cell in the cancellation strip",
+         [](json& g) {
+             g["TutorialAllowedDrawPoints"][1] = {3, 0};
+         },
          "TutorialAllowedDrawPoints[1]: cell (3, 0) lies in the cancellation strip (rows below 1)"},
         {"no S", [](json& g) { g["Figures"].erase(3); },
          "Figures: no figure recognises the drawing (0, 0) (1, 0) (1, 1) (2, 1)"},
-        {"debris range reversed", [](json& g) { g["DebrisMassRange"] = {2, 1}; },
+        {"debris range reversed",
+         [](json& g) {
+             g["DebrisMassRange"] = {2, 1};
+         },
          "DebrisMassRange: must be [min, max] with 0 < min <= max"},
     };
     for (const FaultCase& c : cases) {
@@ -121,13 +164,15 @@ TEST(GameConfigurationTest, MalformedJsonIsOneLineAndLoadingThrows) {
     source.overlayDir = dir.Path();
     auto faults = CheckSceneData(source);
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0].rfind(dir.Path() + "/scenes/game.json: malformed JSON", 0), 0u) << faults[0];
+    EXPECT_EQ(faults[0].rfind(dir.Path() + "/scenes/game.json: malformed JSON", 0), 0u)
+        << faults[0];
     EXPECT_THROW(LoadSceneData(source), DataError);
 }
 
 TEST(GameConfigurationTest, OverridesReplaceOneFieldEach) {
     DataSource source = DataSource::Shipped();
-    source.settingsOverrides = {{"TutorialMode", "Never"}, {"GridSize", "6,12"}, {"SpawnHeight", "2.5"}};
+    source.settingsOverrides = {
+        {"TutorialMode", "Never"}, {"GridSize", "6,12"}, {"SpawnHeight", "2.5"}};
     SceneData data = LoadSceneData(source);
     EXPECT_EQ(data.Configuration->TutorialMode, TutorialMode::Never);
     EXPECT_EQ(data.Configuration->GridSize, Int2(6, 12));
@@ -155,7 +200,8 @@ TEST_F(ShippedDataTest, LoadsWithoutFaults) {
     EXPECT_EQ(c.Figures.size(), 5u);
     for (size_t i = 0; i < c.Figures.size(); ++i)
         for (size_t j = i + 1; j < c.Figures.size(); ++j)
-            EXPECT_FALSE(c.Figures[i].Material->color == c.Figures[j].Material->color) << i << " " << j;
+            EXPECT_FALSE(c.Figures[i].Material->color == c.Figures[j].Material->color)
+                << i << " " << j;
 }
 
 TEST_F(ShippedDataTest, RecognisesAllNineteenFourCellDrawingsAsTheirShape) {
@@ -169,7 +215,8 @@ TEST_F(ShippedDataTest, RecognisesAllNineteenFourCellDrawingsAsTheirShape) {
         ASSERT_GE(f, 0);
         byName[data.Configuration->Figures[size_t(f)].Name]++;
     }
-    EXPECT_EQ(byName, (std::map<std::string, int>{{"L", 8}, {"Line", 2}, {"S", 4}, {"Square", 1}, {"T", 4}}));
+    EXPECT_EQ(byName, (std::map<std::string, int>{
+                          {"L", 8}, {"Line", 2}, {"S", 4}, {"Square", 1}, {"T", 4}}));
 }
 
 TEST_F(ShippedDataTest, CurvesStartAndEndWhereTheAnimationsExpect) {

@@ -9,7 +9,9 @@
 namespace upshot::test {
 namespace {
 
-std::vector<std::string> EmptyRows(int n = 16) { return std::vector<std::string>(size_t(n), "........"); }
+std::vector<std::string> EmptyRows(int n = 16) {
+    return std::vector<std::string>(size_t(n), "........");
+}
 
 /// A board with one cube at row `y` (counted from the bottom) in column 2.
 std::vector<std::string> OneCubeAt(int y) {
@@ -121,8 +123,9 @@ struct TutorialModeCase {
 };
 
 TEST(GameManagerCreationTest, TheTutorialStartsByModeAndStoredKey) {
-    const TutorialModeCase cases[] = {{"Never", false, false}, {"Never", true, false}, {"Always", false, true},
-                                      {"Always", true, true},  {"Once", false, true},  {"Once", true, false}};
+    const TutorialModeCase cases[] = {{"Never", false, false}, {"Never", true, false},
+                                      {"Always", false, true}, {"Always", true, true},
+                                      {"Once", false, true},   {"Once", true, false}};
     for (const auto& c : cases) {
         GameFixture game(GameOptions().Set("TutorialMode", c.mode).Deferred());
         if (c.keyStored) KeyValueStore::Instance().SetInt("Tutorial", 1);

@@ -26,7 +26,8 @@ TEST(GameStartTest, CreationPlacesFiguresSwitchesDrawingOnAndStartsTheFirstMissi
     ASSERT_EQ(game.analytics().size(), 1u);
     EXPECT_EQ(game.analytics()[0].event, "game_start");
     EXPECT_TRUE(game.Settle());
-    EXPECT_EQ(game.log().Count(LogLevel::Error), 0) << (game.log().Lines().empty() ? "" : game.log().Lines()[0].text);
+    EXPECT_EQ(game.log().Count(LogLevel::Error), 0)
+        << (game.log().Lines().empty() ? "" : game.log().Lines()[0].text);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 namespace upshot::test {
 namespace {
 
-std::vector<std::string> Rows(int n, const char* row = "........") { return std::vector<std::string>(size_t(n), row); }
+std::vector<std::string> Rows(int n, const char* row = "........") {
+    return std::vector<std::string>(size_t(n), row);
+}
 
 class GridPlacementTest : public ::testing::Test {
 protected:

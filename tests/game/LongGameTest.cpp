@@ -14,9 +14,11 @@ std::vector<std::vector<Int2>> LegalDrawings(GameFixture& game) {
     const GameConfiguration& c = game.config();
     const int low = int(game.data().DrawingCancellationZoneHeight), high = c.DrawingAreaHeight - 1;
     std::vector<std::vector<Int2>> shapes;
-    for (int x = 0; x < c.GridSize.x; ++x) shapes.push_back({{x, low}, {x, low + 1}, {x, low + 2}, {x, low + 3}});
+    for (int x = 0; x < c.GridSize.x; ++x)
+        shapes.push_back({{x, low}, {x, low + 1}, {x, low + 2}, {x, low + 3}});
     for (int y = low; y <= high; ++y)
-        for (int x = 0; x + 3 < c.GridSize.x; ++x) shapes.push_back({{x, y}, {x + 1, y}, {x + 2, y}, {x + 3, y}});
+        for (int x = 0; x + 3 < c.GridSize.x; ++x)
+            shapes.push_back({{x, y}, {x + 1, y}, {x + 2, y}, {x + 3, y}});
     for (int y = low; y < high; ++y)
         for (int x = 0; x + 1 < c.GridSize.x; ++x) {
             shapes.push_back({{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}});
@@ -52,7 +54,9 @@ TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
         for (int x = 0; x < game.config().GridSize.x; ++x) {
             for (int y = 0; y < game.config().GridSize.y; ++y) {
                 if (GameObject* cube = game.gm().GridObjects.CubeAt(x, y)) {
-                    ASSERT_LT(glm::distance(cube->transform().Position(), Vec3(float(x), float(y), -0.5f)), 0.05f)
+                    ASSERT_LT(glm::distance(cube->transform().Position(),
+                                            Vec3(float(x), float(y), -0.5f)),
+                              0.05f)
                         << "turn " << turns;
                 }
             }

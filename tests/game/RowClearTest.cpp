@@ -9,7 +9,6 @@
 namespace upshot::test {
 namespace {
 
-
 struct ClearCase {
     int width;
     std::string row;  ///< row 8, "." empty

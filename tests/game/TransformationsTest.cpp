@@ -61,10 +61,12 @@ TEST(TransformationsTest, RebuildingMakesANewArrayInBuildOrder) {
 TEST(TransformationsTest, EachSymmetryOccursTwiceAtTheStatedPairs) {
     Transformations::CreateMatrices();
     const auto& m = *Transformations::Matrices();
-    const std::pair<int, int> pairs[] = {{0, 11}, {1, 10}, {2, 9}, {3, 8}, {4, 15}, {5, 14}, {6, 13}, {7, 12}};
+    const std::pair<int, int> pairs[] = {{0, 11}, {1, 10}, {2, 9},  {3, 8},
+                                         {4, 15}, {5, 14}, {6, 13}, {7, 12}};
     for (auto [a, b] : pairs)
         for (Int2 c : {Int2(1, 0), Int2(0, 1), Int2(2, 3)})
-            EXPECT_EQ(Transformations::TransformCell(m[size_t(a)], c), Transformations::TransformCell(m[size_t(b)], c));
+            EXPECT_EQ(Transformations::TransformCell(m[size_t(a)], c),
+                      Transformations::TransformCell(m[size_t(b)], c));
 }
 
 TEST(RoundHalfEvenTest, HalfwayValuesGoToTheEvenInteger) {

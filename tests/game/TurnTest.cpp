@@ -17,8 +17,10 @@ namespace {
 class EventRecorder {
 public:
     explicit EventRecorder(GameManager& gm) : _gm(gm) {
-        gm.OnClearedLineEvent.Add(this, 1, [this](int y) { events.push_back("line(" + std::to_string(y) + ")"); });
-        gm.OnComboEvent.Add(this, 2, [this](int n) { events.push_back("combo(" + std::to_string(n) + ")"); });
+        gm.OnClearedLineEvent.Add(
+            this, 1, [this](int y) { events.push_back("line(" + std::to_string(y) + ")"); });
+        gm.OnComboEvent.Add(
+            this, 2, [this](int n) { events.push_back("combo(" + std::to_string(n) + ")"); });
         gm.OnClearedAllCubesEvent.Add(this, 3, [this] { events.push_back("allCleared"); });
         gm.DrawnFigureEvent.Add(this, 4, [this] { events.push_back("drawn"); });
     }
@@ -86,7 +88,8 @@ TEST_F(TurnTest, ThreeFilledRowsRaiseTheirEventsLowestFirstThenTheCombo) {
     game.SetBoard(rows);
     EventRecorder rec(game.gm());
     Play(kVerticalLineAt3);
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"drawn", "line(13)", "line(14)", "line(15)", "combo(3)"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"drawn", "line(13)", "line(14)", "line(15)", "combo(3)"}));
     EXPECT_EQ(game.CubeCount(), 2);
 }
 
@@ -103,7 +106,8 @@ TEST_F(TurnTest, TheWarningShowsWhileTheLowestBlockIsInTheDangerZone) {
         rows[0] = ".......1";
         game.SetBoard(rows);
         Play({{0, 1}, {0, 2}, {0, 3}, {0, 4}});
-        EXPECT_EQ(game.gm().WarningActive(), c.warning) << "lowest block before the turn in row " << c.lowestRow;
+        EXPECT_EQ(game.gm().WarningActive(), c.warning)
+            << "lowest block before the turn in row " << c.lowestRow;
     }
 }
 
@@ -154,7 +158,8 @@ TEST_F(TurnTest, TheWipedCubesTakeTheDrawingMaterialAndShrinkAway) {
     for (int i = 0; i < 600 && !game.log().Contains("end game, win: False"); ++i) game.Step();
     for (auto& c : cubes) {
         if (c) {
-            EXPECT_EQ(c->GetComponent<CubeController>()->Material(), game.drawing().CubeDrawingMaterial);
+            EXPECT_EQ(c->GetComponent<CubeController>()->Material(),
+                      game.drawing().CubeDrawingMaterial);
         }
     }
     game.Wait(0.5f);
@@ -167,7 +172,8 @@ TEST_F(TurnTest, ClearingTheLastBlockRaisesAllClearedAfterTheComboAndRefills) {
     game.SetBoard(rows);
     EventRecorder rec(game.gm());
     Play({{6, 1}, {7, 1}, {6, 2}, {7, 2}});  // a square that completes both rows exactly
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"drawn", "line(14)", "line(15)", "combo(2)", "allCleared"}));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"drawn", "line(14)", "line(15)", "combo(2)",
+                                                    "allCleared"}));
     EXPECT_GT(game.CubeCount(), 0) << "new figures after the board was emptied";
 }
 
@@ -180,7 +186,8 @@ TEST_F(TurnTest, AnUnrecognisedDrawingLeavesTheGameReadyForTheNext) {
     const int before = broken.CubeCount();
     broken.Draw({{0, 1}, {1, 1}, {1, 2}, {2, 2}});  // an S
     EXPECT_TRUE(broken.drawing().CanDraw);
-    EXPECT_EQ(broken.log().Texts(LogLevel::Error), std::vector<std::string>{"Figure not recognised"});
+    EXPECT_EQ(broken.log().Texts(LogLevel::Error),
+              std::vector<std::string>{"Figure not recognised"});
     broken.Wait(0.5f);
     EXPECT_EQ(broken.CubeCount(), before);
     EXPECT_EQ(broken.engine().FindObject("Cube"), nullptr) << "the drawing's cubes are gone";

@@ -8,8 +8,6 @@
 namespace upshot::test {
 namespace {
 
-
-
 class UpwardPathTest : public ::testing::Test {
 protected:
     UpwardPathTest() { EXPECT_TRUE(game.Settle()); }

@@ -18,11 +18,16 @@ TEST(MissionTextTest, TextsFollowTypeAndArgument) {
         int argument;
         const char* text;
     };
-    const Case cases[] = {{Type::ClearLevel, 0, "clear the level"}, {Type::ClearLevel, 7, "clear the level"},
-                          {Type::CompleteCombo, 3, "get a triple line"}, {Type::CompleteCombo, 2, "get a double line"},
-                          {Type::CompleteCombo, 4, "before"},         {Type::ClearLines, 1, "fill 1 line"},
-                          {Type::ClearLines, 0, "fill 0 line"},      {Type::ClearLines, -2, "fill -2 line"},
-                          {Type::ClearLines, 2, "fill 2 lines"},     {Type::ClearLines, 7, "fill 7 lines"}};
+    const Case cases[] = {{Type::ClearLevel, 0, "clear the level"},
+                          {Type::ClearLevel, 7, "clear the level"},
+                          {Type::CompleteCombo, 3, "get a triple line"},
+                          {Type::CompleteCombo, 2, "get a double line"},
+                          {Type::CompleteCombo, 4, "before"},
+                          {Type::ClearLines, 1, "fill 1 line"},
+                          {Type::ClearLines, 0, "fill 0 line"},
+                          {Type::ClearLines, -2, "fill -2 line"},
+                          {Type::ClearLines, 2, "fill 2 lines"},
+                          {Type::ClearLines, 7, "fill 7 lines"}};
     for (const Case& c : cases) {
         Mission m;
         m.Text = "before";
@@ -77,7 +82,8 @@ TEST_F(MissionTest, AClearLinesMissionCountsDownAndCompletesWithTheLastText) {
     const int plays = game->gm().UiController->PopupAnimation->PlayCount();
     gm.OnClearedLineEvent.Raise(9);
     EXPECT_EQ(label(), "fill 1 line");
-    EXPECT_EQ(game->gm().UiController->PopupAnimation->PlayCount(), plays) << "progress plays no popup";
+    EXPECT_EQ(game->gm().UiController->PopupAnimation->PlayCount(), plays)
+        << "progress plays no popup";
     gm.OnClearedLineEvent.Raise(9);
     EXPECT_EQ(current(), nullptr);
     EXPECT_TRUE(game->log().Contains("mission completed (fill 1 line)"));
@@ -135,7 +141,8 @@ TEST_F(MissionTest, NoMissionCompletesDuringTheWinPopupAndTheNextStartsAtItsEnd)
     EXPECT_EQ(current(), nullptr);
     game->Wait(0.1f);
     ASSERT_NE(current(), nullptr);
-    EXPECT_EQ(current()->Type, Type::ClearLines) << "the cycle goes on from ClearLevel to ClearLines";
+    EXPECT_EQ(current()->Type, Type::ClearLines)
+        << "the cycle goes on from ClearLevel to ClearLines";
     EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "MissionPopup");
     EXPECT_EQ(label(), current()->Text);
     EXPECT_EQ(game->analytics().back().event, "game_start");

@@ -60,7 +60,8 @@ std::string GameFixture::CheckBoardConsistency() const {
     return "";
 }
 
-std::shared_ptr<GameConfiguration> MakeTestConfiguration(int width, int height, int drawingAreaHeight) {
+std::shared_ptr<GameConfiguration> MakeTestConfiguration(int width, int height,
+                                                         int drawingAreaHeight) {
     auto c = std::make_shared<GameConfiguration>();
     c->GridSize = {width, height};
     c->DrawingAreaHeight = drawingAreaHeight;

@@ -125,7 +125,9 @@ private:
 
 /// Runs a routine the way a sequence waits for it (on the shared runner); the task completes
 /// when the routine ends.
-inline Task Awaited(Routine routine) { co_await std::move(routine); }
+inline Task Awaited(Routine routine) {
+    co_await std::move(routine);
+}
 
 /// The rows of an empty board of the shipped 8 x 16 size with a cube (material of Figures[1]) at
 /// each given cell, y counted from the bottom.
@@ -137,6 +139,7 @@ inline std::vector<std::string> RowsWith(const std::vector<Int2>& cubes) {
 
 /// A small game configuration for unit tests of the board: width x height, given bands, the
 /// five shipped figures, simple linear curves.
-std::shared_ptr<GameConfiguration> MakeTestConfiguration(int width, int height, int drawingAreaHeight = 4);
+std::shared_ptr<GameConfiguration> MakeTestConfiguration(int width, int height,
+                                                         int drawingAreaHeight = 4);
 
 }  // namespace upshot::test

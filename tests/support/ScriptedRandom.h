@@ -50,7 +50,8 @@ private:
 class ScopedScriptedRandom {
 public:
     explicit ScopedScriptedRandom(std::deque<int> ints = {}, std::deque<float> floats = {}) {
-        Random::SetSource(std::make_unique<ScriptedRandom>(log, std::move(ints), std::move(floats)));
+        Random::SetSource(
+            std::make_unique<ScriptedRandom>(log, std::move(ints), std::move(floats)));
     }
     ~ScopedScriptedRandom() { Random::SetSource(nullptr); }
     DrawLog log;

@@ -9,7 +9,8 @@ namespace upshot::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "upshot-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "upshot-test-XXXXXX").string();
         _path = mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempDir() {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "missions/Mission.h"
 #include "missions/MissionController.h"
 #include "support/GameFixture.h"
 #include "ui/UiController.h"
-
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 namespace upshot::test {
 namespace {
@@ -24,7 +24,8 @@ protected:
 
 TEST_F(UiControllerTest, ClipLengthsAreReadFromTheController) {
     const auto& lengths = ui().AnimationClipLengths();
-    for (const AnimationClip& clip : popup().Clips()) EXPECT_FLOAT_EQ(lengths.at(clip.name), clip.length);
+    for (const AnimationClip& clip : popup().Clips())
+        EXPECT_FLOAT_EQ(lengths.at(clip.name), clip.length);
 }
 
 TEST_F(UiControllerTest, TwoMissionPopupsRestartTheStateWithTheSecondText) {
@@ -96,14 +97,17 @@ TEST(UiControllerDataTest, APopupControllerWithoutItsClipFailsTheLoad) {
     auto anims = nlohmann::json::parse(in);
     auto& clips = anims["Controllers"]["Popup"]["Clips"];
     for (size_t i = 0; i < clips.size(); ++i)
-        if (clips[i]["Name"] == "FailPopup") clips[i]["Name"] = "TutorialPopup";  // missing and repeated
+        if (clips[i]["Name"] == "FailPopup")
+            clips[i]["Name"] = "TutorialPopup";  // missing and repeated
     std::ofstream(dir.Path() + "/scenes/animations.json") << anims.dump();
     DataSource source = DataSource::Shipped();
     source.overlayDir = dir.Path();
     auto faults = CheckSceneData(source);
     auto has = [&](const std::string& tail) {
         for (auto& f : faults)
-            if (f.size() >= tail.size() && f.compare(f.size() - tail.size(), tail.size(), tail) == 0) return true;
+            if (f.size() >= tail.size() &&
+                f.compare(f.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
         return false;
     };
     EXPECT_TRUE(has("clip \"TutorialPopup\" is defined twice"));

@@ -123,7 +123,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         // A paused game waits for the window to come back instead of spinning.
         if (paused) SDL_WaitEventTimeout(nullptr, 100);
         const double spent = double(SDL_GetPerformanceCounter() - frameStart) / frequency;
-        if (!paused && spent < minFrameSeconds) SDL_Delay(Uint32((minFrameSeconds - spent) * 1000.0));
+        if (!paused && spent < minFrameSeconds)
+            SDL_Delay(Uint32((minFrameSeconds - spent) * 1000.0));
     }
     return 0;
 }
