@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build play test test-asan bench format clean
+.PHONY: all deps configure build play test lint test-asan bench format clean
 
 all: build
 
@@ -23,7 +23,9 @@ build: deps configure
 play: build
 	$(BUILD)/upshot $(ARGS)
 
-test: build
+# The tests, after the checks of what the design promises: the tree is formatted and no include
+# crosses a layer.
+test: lint build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -34,6 +36,10 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+lint: deps
+	@scripts/check-format
+	@scripts/check-layers
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
