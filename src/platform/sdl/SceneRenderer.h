@@ -25,6 +25,14 @@ public:
 
     /// Draws `engine`'s scene into the bound framebuffer at `view`; returns the draw calls made.
     int Render(const Engine& engine, const Letterbox& view);
+
+    /// Gathers the frame's draw list at `view`. True when the frame would look different from
+    /// the last one drawn (or none was drawn yet): a window whose picture still stands need not
+    /// draw, which is what keeps a board at rest from costing the battery.
+    bool Collect(const Engine& engine, const Letterbox& view);
+    /// Draws the list of the last Collect into the bound framebuffer; returns the draw calls.
+    int Draw(const Letterbox& view);
+
     const DrawList& LastDrawList() const { return _list; }
 
 private:
@@ -32,7 +40,9 @@ private:
     ParticleSimulation _particles;
     SceneCollector _collector;
     GlRenderer _gl;
-    DrawList _list;
+    DrawList _list;     ///< the list drawn last
+    DrawList _pending;  ///< the list of the last Collect, while it is not drawn
+    bool _hasPending = false, _drawnOnce = false;
 };
 
 }  // namespace upshot::sdl
