@@ -1,4 +1,4 @@
-#include "platform/sdl/SceneCollector.h"
+#include "platform/render/SceneCollector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
-#include "platform/sdl/RichText.h"
-#include "platform/sdl/SpriteStyle.h"
-#include "platform/sdl/TextLayout.h"
+#include "platform/render/RichText.h"
+#include "platform/render/SpriteStyle.h"
+#include "platform/render/TextLayout.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 namespace {
 
@@ -287,4 +287,4 @@ void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out)
     }
 }
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -5,11 +5,11 @@
 /// (templates never are).
 
 #include "platform/Engine.h"
-#include "platform/sdl/DrawList.h"
-#include "platform/sdl/FontAtlas.h"
-#include "platform/sdl/ParticleSimulation.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/ParticleSimulation.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 /// Size of the reference canvas that user-interface rectangles are given in.
 constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
@@ -43,4 +43,4 @@ private:
     ParticleSimulation* _particles;
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render
