@@ -4,10 +4,20 @@
 /// out from the 1080 x 1920 reference canvas. Only objects active in the hierarchy are drawn
 /// (templates never are).
 
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/ParticleSimulation.h"
+
+namespace upshot {
+class Camera;
+class Label;
+class MeshRenderer;
+class SpriteRenderer;
+class UiImage;
+}  // namespace upshot
 
 namespace upshot::render {
 
@@ -37,7 +47,29 @@ public:
     static float GroupAlpha(const GameObject& object);
 
 private:
+    /// What one pass over the scene found to draw, in scene order.
+    struct Drawn;
+
+    /// Empties `out` for a view of `viewSize` and brings the particles up to the engine's time.
+    void BeginFrame(const Engine& engine, Vec2 viewSize, DrawList& out) const;
+    /// The main camera and every drawing component active in the hierarchy.
+    static Drawn FindDrawn(const Engine& engine);
+    /// The camera's matrices, position and background colour.
+    static void SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out);
+    /// One box per mesh renderer, in scene order.
+    static void CollectBoxes(const std::vector<const MeshRenderer*>& meshes, DrawList& out);
+    /// Visible sprites by sorting order, then farther first from `out.cameraPosition` along the
+    /// camera's `forward`; positive orders draw over the boxes, the rest under them.
+    static void CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
+                               DrawList& out);
+    /// The particles as quads facing the camera, over the boxes.
     void CollectParticles(const Mat4& cameraWorld, DrawList& out) const;
+    /// The user-interface images and labels in hierarchy order, faded by their view groups.
+    void CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const;
+    static void AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
+                           float alpha, float canvasScale, DrawList& out);
+    void AddLabel(const Label& label, const GameObject& object, const UiRect& rect, float alpha,
+                  float canvasScale, DrawList& out) const;
 
     FontAtlas* _font;
     ParticleSimulation* _particles;
