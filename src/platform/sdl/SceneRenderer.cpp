@@ -10,7 +10,7 @@ SceneRenderer::SceneRenderer(const std::string& fontDir) : _collector(&_font, &_
     _font.Load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf");
 }
 
-int SceneRenderer::Render(const Engine& engine, const Letterbox& view) {
+int SceneRenderer::Render(const Engine& engine, const render::Letterbox& view) {
     _collector.Collect(engine, view.ViewSize(), _list);
     return _gl.Render(_list, view, &_font);
 }

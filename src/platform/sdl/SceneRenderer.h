@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "platform/sdl/DrawList.h"
-#include "platform/sdl/FontAtlas.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/ParticleSimulation.h"
+#include "platform/render/SceneCollector.h"
 #include "platform/sdl/GlRenderer.h"
-#include "platform/sdl/Letterbox.h"
-#include "platform/sdl/ParticleSimulation.h"
-#include "platform/sdl/SceneCollector.h"
 
 namespace upshot::sdl {
 
@@ -24,15 +24,15 @@ public:
     bool Ok() const { return _gl.Ok(); }
 
     /// Draws `engine`'s scene into the bound framebuffer at `view`; returns the draw calls made.
-    int Render(const Engine& engine, const Letterbox& view);
-    const DrawList& LastDrawList() const { return _list; }
+    int Render(const Engine& engine, const render::Letterbox& view);
+    const render::DrawList& LastDrawList() const { return _list; }
 
 private:
-    FontAtlas _font;
-    ParticleSimulation _particles;
-    SceneCollector _collector;
+    render::FontAtlas _font;
+    render::ParticleSimulation _particles;
+    render::SceneCollector _collector;
     GlRenderer _gl;
-    DrawList _list;
+    render::DrawList _list;
 };
 
 }  // namespace upshot::sdl

@@ -74,7 +74,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     while (running) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         const Int2 drawable = context.DrawableSize();
-        const Letterbox view = Letterbox::Fit(drawable.x, drawable.y);
+        const render::Letterbox view = render::Letterbox::Fit(drawable.x, drawable.y);
         events.SetGeometry(context.WindowSize(), view);
 
         SDL_Event e;
