@@ -20,8 +20,8 @@
 #include "platform/Rendering.h"
 #include "platform/Storage.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/SceneCollector.h"
 #include "platform/sdl/OffscreenRenderer.h"
-#include "platform/sdl/SceneCollector.h"
 #include "platform/sdl/SdlApp.h"
 
 namespace upshot::bench {
@@ -125,8 +125,8 @@ BENCHMARK(BM_StepAndRenderFullBoard64x128)
 /// Gathering the draw list alone (no GL, no display): the scene walk and the instance data.
 void BM_CollectFullBoard64x128(benchmark::State& state) {
     FullBoard board(64, 128);
-    sdl::SceneCollector collector(nullptr, nullptr);
-    sdl::DrawList list;
+    render::SceneCollector collector(nullptr, nullptr);
+    render::DrawList list;
     for (auto _ : state) {
         collector.Collect(board.engine, {1080, 1920}, list);
         benchmark::DoNotOptimize(list.boxes.data());

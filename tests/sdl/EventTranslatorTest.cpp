@@ -55,7 +55,7 @@ SDL_Event KeyDown(SDL_Keycode key, bool repeat = false) {
 /// drawable pixels at x 656, between two bars.
 class EventTranslatorTest : public ::testing::Test {
 protected:
-    EventTranslatorTest() { events.SetGeometry({960, 540}, Letterbox::Fit(1920, 1080)); }
+    EventTranslatorTest() { events.SetGeometry({960, 540}, render::Letterbox::Fit(1920, 1080)); }
     WindowAction Feed(const SDL_Event& e) { return events.Translate(e, queue); }
     EventTranslator events;
     InputQueue queue;

@@ -3,7 +3,8 @@
 # with the mouse in the drawing area leaves it on release and its coloured cubes stand higher up
 # in the same column of the board; a resized window keeps the portrait view between black bars,
 # and SIGTERM closes the game cleanly. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
-# import is missing. upshot_sceneshot only reads pixels and maps cells to window pixels.
+# import is missing. upshot_sceneshot (tests/tools/SceneShot.cpp) only reads pixels and maps
+# cells to window pixels.
 #   window_test.sh path/to/upshot path/to/upshot_sceneshot
 set -euo pipefail
 game=${1:?usage: window_test.sh path/to/upshot path/to/upshot_sceneshot}

@@ -2,7 +2,7 @@
 
 namespace upshot::sdl {
 
-void EventTranslator::SetGeometry(Int2 windowSize, const Letterbox& view) {
+void EventTranslator::SetGeometry(Int2 windowSize, const render::Letterbox& view) {
     _windowSize = {windowSize.x > 0 ? windowSize.x : 1, windowSize.y > 0 ? windowSize.y : 1};
     _view = view;
 }

@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "platform/Input.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/render/Letterbox.h"
 
 namespace upshot::sdl {
 
@@ -16,8 +16,8 @@ class EventTranslator {
 public:
     /// The window's size in screen coordinates (mouse events) and where the view lies in the
     /// drawable (HiDPI drawables have more pixels than the window has coordinates).
-    void SetGeometry(Int2 windowSize, const Letterbox& view);
-    const Letterbox& View() const { return _view; }
+    void SetGeometry(Int2 windowSize, const render::Letterbox& view);
+    const render::Letterbox& View() const { return _view; }
 
     /// Feeds one event to `input`; returns what the frame loop must do about it.
     WindowAction Translate(const SDL_Event& event, InputQueue& input);
@@ -39,7 +39,7 @@ private:
     void Press(Source source, Vec2 viewPoint, InputQueue& input);
 
     Int2 _windowSize{1, 1};
-    Letterbox _view;
+    render::Letterbox _view;
     Source _source = Source::None;
     SDL_FingerID _finger = 0;
     Vec2 _last{0, 0};

@@ -323,12 +323,13 @@ GlRenderer::GlRenderer() {
                  indices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &_boxInstances);
     glBindBuffer(GL_ARRAY_BUFFER, _boxInstances);
-    const GLsizei stride = sizeof(BoxInstance);
+    const GLsizei stride = sizeof(render::BoxInstance);
     for (int i = 0; i < 6; ++i) {
         const GLuint location = GLuint(2 + i);
-        const size_t offset =
-            i < 4 ? offsetof(BoxInstance, model) + size_t(i) * sizeof(Vec4)
-                  : (i == 4 ? offsetof(BoxInstance, color) : offsetof(BoxInstance, size));
+        const size_t offset = i < 4
+                                  ? offsetof(render::BoxInstance, model) + size_t(i) * sizeof(Vec4)
+                                  : (i == 4 ? offsetof(render::BoxInstance, color)
+                                            : offsetof(render::BoxInstance, size));
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offset));
@@ -341,19 +342,20 @@ GlRenderer::GlRenderer() {
         glBindVertexArray(b->vao);
         glGenBuffers(1, &b->vbo);
         glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
-        const GLsizei qs = sizeof(QuadVertex);
+        const GLsizei qs = sizeof(render::QuadVertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, qs,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
+        glVertexAttribPointer(
+            0, 3, GL_FLOAT, GL_FALSE, qs,
+            reinterpret_cast<const void*>(offsetof(render::QuadVertex, position)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, qs,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
+                              reinterpret_cast<const void*>(offsetof(render::QuadVertex, uv)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, qs,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
+                              reinterpret_cast<const void*>(offsetof(render::QuadVertex, color)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, qs,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, params)));
+                              reinterpret_cast<const void*>(offsetof(render::QuadVertex, params)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndices);
     }
     glBindVertexArray(0);
@@ -403,8 +405,8 @@ void GlRenderer::EnsureQuadIndices(size_t quads) {
     _quadIndexCapacity = capacity;
 }
 
-void GlRenderer::UploadQuads(Batch& batch, const QuadBatch& quads) {
-    const size_t bytes = quads.vertices.size() * sizeof(QuadVertex);
+void GlRenderer::UploadQuads(Batch& batch, const render::QuadBatch& quads) {
+    const size_t bytes = quads.vertices.size() * sizeof(render::QuadVertex);
     glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
     if (bytes > batch.capacity) {
         batch.capacity = bytes * 2;
@@ -413,16 +415,16 @@ void GlRenderer::UploadQuads(Batch& batch, const QuadBatch& quads) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), quads.vertices.data());
 }
 
-void GlRenderer::UploadFont(FontAtlas& font) {
+void GlRenderer::UploadFont(render::FontAtlas& font) {
     if (!font.TakeDirty() && _fontUploaded) return;
     glBindTexture(GL_TEXTURE_2D, _fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, font.Pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, render::FontAtlas::kSize, render::FontAtlas::kSize, 0,
+                 GL_RED, GL_UNSIGNED_BYTE, font.Pixels().data());
     _fontUploaded = true;
 }
 
-int GlRenderer::DrawQuads(Batch& batch, const QuadBatch& quads, const Mat4& matrix) {
+int GlRenderer::DrawQuads(Batch& batch, const render::QuadBatch& quads, const Mat4& matrix) {
     if (quads.Empty()) return 0;
     EnsureQuadIndices(quads.QuadCount());
     UploadQuads(batch, quads);
@@ -432,7 +434,8 @@ int GlRenderer::DrawQuads(Batch& batch, const QuadBatch& quads, const Mat4& matr
     return 1;
 }
 
-int GlRenderer::Render(const DrawList& list, const Letterbox& view, FontAtlas* font) {
+int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& view,
+                       render::FontAtlas* font) {
     if (!_ok) return 0;
     int calls = 0;
     glDisable(GL_SCISSOR_TEST);
@@ -479,7 +482,7 @@ int GlRenderer::Render(const DrawList& list, const Letterbox& view, FontAtlas* f
                     list.cameraPosition.z);
         glBindVertexArray(_boxVao);
         glBindBuffer(GL_ARRAY_BUFFER, _boxInstances);
-        const size_t bytes = list.boxes.size() * sizeof(BoxInstance);
+        const size_t bytes = list.boxes.size() * sizeof(render::BoxInstance);
         if (bytes > _instanceCapacity) {
             _instanceCapacity = bytes * 2;
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity), nullptr, GL_DYNAMIC_DRAW);

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/sdl/DrawList.h"
-#include "platform/sdl/FontAtlas.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/Letterbox.h"
 
 namespace upshot::sdl {
 
@@ -25,7 +25,8 @@ public:
 
     /// Draws `list` into the bound framebuffer at `view`; `font` supplies the glyph atlas
     /// (may be null). Returns the number of draw calls made.
-    int Render(const DrawList& list, const Letterbox& view, FontAtlas* font);
+    int Render(const render::DrawList& list, const render::Letterbox& view,
+               render::FontAtlas* font);
 
     /// Direction towards the light (world space, normalised), shared by every box.
     static Vec3 LightDirection();
@@ -35,10 +36,10 @@ private:
         uint32_t vao = 0, vbo = 0;
         size_t capacity = 0;  // bytes
     };
-    void UploadQuads(Batch& batch, const QuadBatch& quads);
+    void UploadQuads(Batch& batch, const render::QuadBatch& quads);
     void EnsureQuadIndices(size_t quads);
-    void UploadFont(FontAtlas& font);
-    int DrawQuads(Batch& batch, const QuadBatch& quads, const Mat4& matrix);
+    void UploadFont(render::FontAtlas& font);
+    int DrawQuads(Batch& batch, const render::QuadBatch& quads, const Mat4& matrix);
 
     bool _ok = false;
     uint32_t _boxProgram = 0, _quadProgram = 0;

@@ -62,7 +62,7 @@ OffscreenRenderer::OffscreenRenderer(int width, int height) : _width(width), _he
         return;
     }
     _renderer = std::make_unique<SceneRenderer>();
-    _view = Letterbox::Fit(width, height);
+    _view = render::Letterbox::Fit(width, height);
     _ok = _renderer->Ok();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/render/Letterbox.h"
 
 namespace upshot::sdl {
 
@@ -28,7 +28,7 @@ public:
     int Width() const { return _width; }
     int Height() const { return _height; }
     /// Where the game's view lies in the image (black bars outside it).
-    const Letterbox& View() const { return _view; }
+    const render::Letterbox& View() const { return _view; }
 
     /// Draws the current scene of `engine`; returns the draw calls made.
     int Render(const Engine& engine);
@@ -42,7 +42,7 @@ public:
 private:
     int _width, _height;
     bool _ok = false;
-    Letterbox _view;
+    render::Letterbox _view;
     std::unique_ptr<GlContext> _context;
     std::unique_ptr<SceneRenderer> _renderer;
     uint32_t _drawFbo = 0, _resolveFbo = 0;

@@ -28,7 +28,7 @@ bool SameValue(const auto& a, const auto& b) {
 }
 
 /// True when the two lists draw the same picture: every number the renderer reads is equal.
-bool SameFrame(const DrawList& a, const DrawList& b) {
+bool SameFrame(const render::DrawList& a, const render::DrawList& b) {
     return a.viewWidth == b.viewWidth && a.viewHeight == b.viewHeight &&
            a.hasCamera == b.hasCamera && a.mirrored == b.mirrored &&
            SameValue(a.background, b.background) && SameValue(a.viewProjection, b.viewProjection) &&
@@ -40,18 +40,18 @@ bool SameFrame(const DrawList& a, const DrawList& b) {
 
 }  // namespace
 
-int SceneRenderer::Render(const Engine& engine, const Letterbox& view) {
+int SceneRenderer::Render(const Engine& engine, const render::Letterbox& view) {
     Collect(engine, view);
     return Draw(view);
 }
 
-bool SceneRenderer::Collect(const Engine& engine, const Letterbox& view) {
+bool SceneRenderer::Collect(const Engine& engine, const render::Letterbox& view) {
     _collector.Collect(engine, view.ViewSize(), _pending);
     _hasPending = true;
     return !_drawnOnce || !SameFrame(_pending, _list);
 }
 
-int SceneRenderer::Draw(const Letterbox& view) {
+int SceneRenderer::Draw(const render::Letterbox& view) {
     // Swapping keeps both lists' storage, so a steady frame rate allocates nothing.
     if (_hasPending) std::swap(_list, _pending);
     _hasPending = false;

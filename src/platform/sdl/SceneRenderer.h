@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "platform/sdl/DrawList.h"
-#include "platform/sdl/FontAtlas.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/ParticleSimulation.h"
+#include "platform/render/SceneCollector.h"
 #include "platform/sdl/GlRenderer.h"
-#include "platform/sdl/Letterbox.h"
-#include "platform/sdl/ParticleSimulation.h"
-#include "platform/sdl/SceneCollector.h"
 
 namespace upshot::sdl {
 
@@ -24,24 +24,24 @@ public:
     bool Ok() const { return _gl.Ok(); }
 
     /// Draws `engine`'s scene into the bound framebuffer at `view`; returns the draw calls made.
-    int Render(const Engine& engine, const Letterbox& view);
+    int Render(const Engine& engine, const render::Letterbox& view);
 
     /// Gathers the frame's draw list at `view`. True when the frame would look different from
     /// the last one drawn (or none was drawn yet): a window whose picture still stands need not
     /// draw, which is what keeps a board at rest from costing the battery.
-    bool Collect(const Engine& engine, const Letterbox& view);
+    bool Collect(const Engine& engine, const render::Letterbox& view);
     /// Draws the list of the last Collect into the bound framebuffer; returns the draw calls.
-    int Draw(const Letterbox& view);
+    int Draw(const render::Letterbox& view);
 
-    const DrawList& LastDrawList() const { return _list; }
+    const render::DrawList& LastDrawList() const { return _list; }
 
 private:
-    FontAtlas _font;
-    ParticleSimulation _particles;
-    SceneCollector _collector;
+    render::FontAtlas _font;
+    render::ParticleSimulation _particles;
+    render::SceneCollector _collector;
     GlRenderer _gl;
-    DrawList _list;     ///< the list drawn last
-    DrawList _pending;  ///< the list of the last Collect, while it is not drawn
+    render::DrawList _list;     ///< the list drawn last
+    render::DrawList _pending;  ///< the list of the last Collect, while it is not drawn
     bool _hasPending = false, _drawnOnce = false;
 };
 

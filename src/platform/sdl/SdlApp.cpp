@@ -91,7 +91,7 @@ public:
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         FitCanvas();
         const Int2 drawable = _context.DrawableSize();
-        const Letterbox view = Letterbox::Fit(drawable.x, drawable.y);
+        const render::Letterbox view = render::Letterbox::Fit(drawable.x, drawable.y);
         _events.SetGeometry(_context.WindowSize(), view);
 
         bool exposed = drawable.x != _lastDrawable.x || drawable.y != _lastDrawable.y;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/sdl/FontAtlas.h"
-#include "platform/sdl/RichText.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/RichText.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 /// One glyph on screen: pixels with y up, atlas coordinates with v = 0 at the atlas top.
 struct GlyphQuad {
@@ -31,4 +31,4 @@ public:
                             Vec2 center, Vec2 boxSize);
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

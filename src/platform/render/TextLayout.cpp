@@ -1,8 +1,8 @@
-#include "platform/sdl/TextLayout.h"
+#include "platform/render/TextLayout.h"
 
 #include <algorithm>
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 namespace {
 
@@ -122,4 +122,4 @@ TextBlock TextLayout::Layout(FontAtlas& font, const std::vector<TextRun>& runs, 
     return block;
 }
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 /// One baked glyph, in pixels of the atlas's base size.
 struct Glyph {
@@ -64,4 +64,4 @@ private:
     float _ascent = 0, _descent = 0, _lineHeight = 0;
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sdl/RichText.h"
+#include "platform/render/RichText.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 namespace {
 
 struct MarkupCase {
@@ -47,4 +47,4 @@ TEST(RichText, DecodesUtf8AndReplacesBrokenBytes) {
 }
 
 }  // namespace
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -4,7 +4,7 @@
 
 #include "platform/Math.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 /// Width over height of the game's view (9:16 portrait).
 constexpr float kViewAspect = 9.0f / 16.0f;
@@ -25,4 +25,4 @@ struct Letterbox {
     Vec2 ViewSize() const { return {float(width), float(height)}; }
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -6,9 +6,9 @@
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
-#include "platform/sdl/SceneCollector.h"
+#include "platform/render/SceneCollector.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 namespace {
 
 const Vec2 kView{540, 960};  // half the reference canvas
@@ -210,4 +210,4 @@ TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {
 }
 
 }  // namespace
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "platform/Log.h"
-#include "platform/sdl/TextLayout.h"
+#include "platform/render/TextLayout.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 namespace {
 
 class TextLayoutTest : public ::testing::Test {
@@ -126,7 +126,7 @@ TEST(FontAtlas, MissingOrBrokenFontFileIsAnErrorNotACrash) {
     EXPECT_FALSE(atlas.Load("/nonexistent/Regular.ttf", "/nonexistent/Bold.ttf"));
     EXPECT_TRUE(log.Contains("font: cannot load /nonexistent/Regular.ttf; labels are not drawn"));
     const std::string junk =
-        (std::filesystem::temp_directory_path() / "upshot-sdl-junk.ttf").string();
+        (std::filesystem::temp_directory_path() / "upshot-render-junk.ttf").string();
     std::ofstream(junk) << "not a font";
     EXPECT_FALSE(atlas.Load(junk, junk));
     std::filesystem::remove(junk);
@@ -138,4 +138,4 @@ TEST(FontAtlas, MissingOrBrokenFontFileIsAnErrorNotACrash) {
 }
 
 }  // namespace
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -1,4 +1,4 @@
-#include "platform/sdl/SceneCollector.h"
+#include "platform/render/SceneCollector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
-#include "platform/sdl/RichText.h"
-#include "platform/sdl/SpriteStyle.h"
-#include "platform/sdl/TextLayout.h"
+#include "platform/render/RichText.h"
+#include "platform/render/SpriteStyle.h"
+#include "platform/render/TextLayout.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 namespace {
 
@@ -51,13 +51,6 @@ struct SpriteItem {
     const SpriteRenderer* sprite;
     float depth;
     size_t order;
-};
-
-struct UiItem {
-    const GameObject* object;
-    const UiImage* image;
-    const Label* label;
-    std::vector<uint32_t> key;
 };
 
 void AddSprite(const SpriteRenderer& s, QuadBatch& batch) {
@@ -108,6 +101,19 @@ void AddShadows(DrawList& out) {
 }
 
 }  // namespace
+
+struct SceneCollector::Drawn {
+    struct UiItem {
+        const GameObject* object;
+        const UiImage* image;
+        const Label* label;
+        std::vector<uint32_t> key;
+    };
+    const Camera* camera = nullptr;
+    std::vector<const MeshRenderer*> meshes;
+    std::vector<const SpriteRenderer*> sprites;
+    std::vector<UiItem> ui;
+};
 
 SceneCollector::SceneCollector(FontAtlas* font, ParticleSimulation* particles)
     : _font(font), _particles(particles) {}
@@ -175,116 +181,142 @@ void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) co
 }
 
 void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out) {
+    BeginFrame(engine, viewSize, out);
+    Drawn drawn = FindDrawn(engine);
+    if (drawn.camera && viewSize.x > 0 && viewSize.y > 0) {
+        const Transform& eye = drawn.camera->transform();
+        SetUpCamera(*drawn.camera, viewSize, out);
+        AddBackdrop(out);
+        CollectBoxes(drawn.meshes, out);
+        CollectSprites(drawn.sprites, eye.Forward(), out);
+        AddShadows(out);
+        CollectParticles(eye.LocalToWorldMatrix(), out);
+    }
+    CollectUi(drawn, viewSize, out);
+}
+
+void SceneCollector::BeginFrame(const Engine& engine, Vec2 viewSize, DrawList& out) const {
     out.Clear();
     out.viewWidth = int(viewSize.x);
     out.viewHeight = int(viewSize.y);
     out.uiProjection = glm::ortho(0.0f, viewSize.x, 0.0f, viewSize.y, -1.0f, 1.0f);
     if (_particles) _particles->Update(engine);
+}
 
-    const Camera* camera = nullptr;
-    std::vector<const MeshRenderer*> meshes;
-    std::vector<const SpriteRenderer*> sprites;
-    std::vector<UiItem> ui;
+SceneCollector::Drawn SceneCollector::FindDrawn(const Engine& engine) {
+    Drawn drawn;
     // One pass over every component; the drawn types are final, so typeid is an exact test.
     engine.FindComponent<Component>([&](const Component& c) {
         const std::type_info& type = typeid(c);
         if (type == typeid(MeshRenderer)) {
             if (c.gameObject().ActiveInHierarchy())
-                meshes.push_back(static_cast<const MeshRenderer*>(&c));
+                drawn.meshes.push_back(static_cast<const MeshRenderer*>(&c));
         } else if (type == typeid(SpriteRenderer)) {
             if (c.gameObject().ActiveInHierarchy())
-                sprites.push_back(static_cast<const SpriteRenderer*>(&c));
+                drawn.sprites.push_back(static_cast<const SpriteRenderer*>(&c));
         } else if (type == typeid(UiImage) || type == typeid(Label)) {
             if (c.gameObject().ActiveInHierarchy())
-                ui.push_back({&c.gameObject(),
-                              type == typeid(UiImage) ? static_cast<const UiImage*>(&c) : nullptr,
-                              type == typeid(Label) ? static_cast<const Label*>(&c) : nullptr,
-                              {}});
+                drawn.ui.push_back(
+                    {&c.gameObject(),
+                     type == typeid(UiImage) ? static_cast<const UiImage*>(&c) : nullptr,
+                     type == typeid(Label) ? static_cast<const Label*>(&c) : nullptr,
+                     {}});
         } else if (type == typeid(Camera)) {
             const auto& cam = static_cast<const Camera&>(c);
-            if (!camera && cam.isMain && cam.gameObject().ActiveInHierarchy()) camera = &cam;
+            if (!drawn.camera && cam.isMain && cam.gameObject().ActiveInHierarchy())
+                drawn.camera = &cam;
         }
         return false;  // visit them all
     });
+    return drawn;
+}
 
-    if (camera && viewSize.x > 0 && viewSize.y > 0) {
-        out.hasCamera = true;
-        out.background = camera->backgroundColor;
-        const Mat4 view = camera->ViewMatrix();
-        out.viewProjection = camera->ProjectionMatrix(viewSize.x / viewSize.y) * view;
-        out.mirrored = glm::determinant(glm::mat3(view)) < 0;
-        out.cameraPosition = camera->transform().Position();
-        const Mat4 cameraWorld = camera->transform().LocalToWorldMatrix();
-        const Vec3 forward = camera->transform().Forward();
+void SceneCollector::SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out) {
+    out.hasCamera = true;
+    out.background = camera.backgroundColor;
+    const Mat4 view = camera.ViewMatrix();
+    out.viewProjection = camera.ProjectionMatrix(viewSize.x / viewSize.y) * view;
+    out.mirrored = glm::determinant(glm::mat3(view)) < 0;
+    out.cameraPosition = camera.transform().Position();
+}
 
-        AddBackdrop(out);
-        out.boxes.reserve(meshes.size());
-        for (const MeshRenderer* m : meshes) {
-            const Transform& t = m->transform();
-            const Vec3 scale = t.LossyScale() * m->meshScale;
-            const Color color =
-                m->sharedMaterial ? m->sharedMaterial->color : Color{0.8f, 0.8f, 0.8f, 1};
-            out.boxes.push_back({t.LocalToWorldMatrix() * glm::scale(Mat4(1), m->meshScale),
-                                 ToVec4(color), Vec4(glm::abs(scale), 0)});
-        }
-
-        std::vector<SpriteItem> items;
-        items.reserve(sprites.size());
-        for (size_t i = 0; i < sprites.size(); ++i)
-            if (sprites[i]->color.a > 0)
-                items.push_back(
-                    {sprites[i],
-                     glm::dot(sprites[i]->transform().Position() - out.cameraPosition, forward),
-                     i});
-        // Lower sorting orders first; within one order the farther sprite first.
-        std::sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) {
-            if (a.sprite->sortingOrder != b.sprite->sortingOrder)
-                return a.sprite->sortingOrder < b.sprite->sortingOrder;
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return a.order < b.order;
-        });
-        for (const SpriteItem& item : items)
-            AddSprite(*item.sprite, item.sprite->sortingOrder > 0 ? out.over : out.under);
-        AddShadows(out);
-        CollectParticles(cameraWorld, out);
+void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes, DrawList& out) {
+    out.boxes.reserve(meshes.size());
+    for (const MeshRenderer* m : meshes) {
+        const Transform& t = m->transform();
+        const Vec3 scale = t.LossyScale() * m->meshScale;
+        const Color color =
+            m->sharedMaterial ? m->sharedMaterial->color : Color{0.8f, 0.8f, 0.8f, 1};
+        out.boxes.push_back({t.LocalToWorldMatrix() * glm::scale(Mat4(1), m->meshScale),
+                             ToVec4(color), Vec4(glm::abs(scale), 0)});
     }
+}
 
-    for (UiItem& item : ui) item.key = HierarchyKey(*item.object);
-    std::stable_sort(ui.begin(), ui.end(),
-                     [](const UiItem& a, const UiItem& b) { return a.key < b.key; });
+void SceneCollector::CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
+                                    DrawList& out) {
+    std::vector<SpriteItem> items;
+    items.reserve(sprites.size());
+    for (size_t i = 0; i < sprites.size(); ++i)
+        if (sprites[i]->color.a > 0)
+            items.push_back(
+                {sprites[i],
+                 glm::dot(sprites[i]->transform().Position() - out.cameraPosition, forward), i});
+    // Lower sorting orders first; within one order the farther sprite first.
+    std::sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) {
+        if (a.sprite->sortingOrder != b.sprite->sortingOrder)
+            return a.sprite->sortingOrder < b.sprite->sortingOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+    for (const SpriteItem& item : items)
+        AddSprite(*item.sprite, item.sprite->sortingOrder > 0 ? out.over : out.under);
+}
+
+void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const {
+    for (Drawn::UiItem& item : drawn.ui) item.key = HierarchyKey(*item.object);
+    std::stable_sort(drawn.ui.begin(), drawn.ui.end(),
+                     [](const Drawn::UiItem& a, const Drawn::UiItem& b) { return a.key < b.key; });
     const float canvasScale = CanvasScale(viewSize);
-    for (const UiItem& item : ui) {
+    for (const Drawn::UiItem& item : drawn.ui) {
         const float alpha = GroupAlpha(*item.object);
         if (alpha <= 0) continue;
         const UiRect r = RectOf(*item.object, viewSize);
         if (r.size.x < 0.5f || r.size.y < 0.5f) continue;
-        const Vec2 lo = r.center - r.size * 0.5f, hi = r.center + r.size * 0.5f;
-        if (item.image) {
-            const SpriteStyle look = SpriteStyle::Of(item.image->sprite);
-            Color color = Multiply(look.art, item.image->color);
-            color.a *= alpha;
-            if (color.a <= 0) continue;
-            const Vec3 c[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
-            const float scale = canvasScale * std::fabs(item.object->transform().LossyScale().y);
-            out.ui.Add(c, {0, 0}, {1, 1}, color, look.style, r.size, look.radius * scale);
-        } else if (item.label && _font && _font->Loaded()) {
-            Color color = item.label->color;
-            color.a *= alpha;
-            if (color.a <= 0 || item.label->text.empty()) continue;
-            const float pixels = item.label->fontSize * canvasScale *
-                                 std::fabs(item.object->transform().LossyScale().y);
-            if (pixels < 1) continue;
-            const TextBlock block = TextLayout::Layout(*_font, RichText::Parse(item.label->text),
-                                                       pixels, r.center, r.size);
-            for (const GlyphQuad& q : block.quads) {
-                const Vec3 c[4] = {
-                    {q.x0, q.y0, 0}, {q.x1, q.y0, 0}, {q.x1, q.y1, 0}, {q.x0, q.y1, 0}};
-                // Text uvs run top-down in the atlas: the bottom corners take v1.
-                out.ui.Add(c, {q.u0, q.v1}, {q.u1, q.v0}, color, QuadStyle::Text,
-                           {q.x1 - q.x0, q.y1 - q.y0}, block.fontPixels);
-            }
-        }
+        if (item.image)
+            AddUiImage(*item.image, *item.object, r, alpha, canvasScale, out);
+        else if (item.label && _font && _font->Loaded())
+            AddLabel(*item.label, *item.object, r, alpha, canvasScale, out);
     }
 }
 
-}  // namespace upshot::sdl
+void SceneCollector::AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
+                                float alpha, float canvasScale, DrawList& out) {
+    const SpriteStyle look = SpriteStyle::Of(image.sprite);
+    Color color = Multiply(look.art, image.color);
+    color.a *= alpha;
+    if (color.a <= 0) return;
+    const Vec2 lo = rect.center - rect.size * 0.5f, hi = rect.center + rect.size * 0.5f;
+    const Vec3 c[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+    const float scale = canvasScale * std::fabs(object.transform().LossyScale().y);
+    out.ui.Add(c, {0, 0}, {1, 1}, color, look.style, rect.size, look.radius * scale);
+}
+
+void SceneCollector::AddLabel(const Label& label, const GameObject& object, const UiRect& rect,
+                              float alpha, float canvasScale, DrawList& out) const {
+    Color color = label.color;
+    color.a *= alpha;
+    if (color.a <= 0 || label.text.empty()) return;
+    const float pixels =
+        label.fontSize * canvasScale * std::fabs(object.transform().LossyScale().y);
+    if (pixels < 1) return;
+    const TextBlock block =
+        TextLayout::Layout(*_font, RichText::Parse(label.text), pixels, rect.center, rect.size);
+    for (const GlyphQuad& q : block.quads) {
+        const Vec3 c[4] = {{q.x0, q.y0, 0}, {q.x1, q.y0, 0}, {q.x1, q.y1, 0}, {q.x0, q.y1, 0}};
+        // Text uvs run top-down in the atlas: the bottom corners take v1.
+        out.ui.Add(c, {q.u0, q.v1}, {q.u1, q.v0}, color, QuadStyle::Text,
+                   {q.x1 - q.x0, q.y1 - q.y0}, block.fontPixels);
+    }
+}
+
+}  // namespace upshot::render

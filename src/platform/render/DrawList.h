@@ -8,7 +8,7 @@
 
 #include "platform/Math.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 /// How the quad shader shapes and shades a quad (procedural sprite art).
 enum class QuadStyle : int {
@@ -85,4 +85,4 @@ struct DrawList {
     }
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

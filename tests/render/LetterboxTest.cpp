@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/sdl/Letterbox.h"
+#include "platform/render/Letterbox.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 namespace {
 
 struct FitCase {
@@ -49,4 +49,4 @@ TEST(Letterbox, MapsTopLeftDrawablePixelsToBottomLeftViewPixels) {
 }
 
 }  // namespace
-}  // namespace upshot::sdl
+}  // namespace upshot::render

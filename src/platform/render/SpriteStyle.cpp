@@ -1,8 +1,8 @@
-#include "platform/sdl/SpriteStyle.h"
+#include "platform/render/SpriteStyle.h"
 
 #include <array>
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 namespace {
 struct Entry {
@@ -29,4 +29,4 @@ SpriteStyle SpriteStyle::Of(const std::string& name) {
     return {};
 }
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -20,7 +20,7 @@
 #include <stb_image.h>
 
 #include "platform/Camera.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/render/Letterbox.h"
 #include "platform/sdl/SdlApp.h"
 #include "support/GameFixture.h"
 #include "ui/UiController.h"
@@ -76,7 +76,7 @@ Args Parse(int argc, char** argv) {
 
 /// The window pixels of the cells of rows [0, rows) for a window of `w` x `h` (no HiDPI scaling).
 void PrintCells(test::GameFixture& game, int w, int h, int rows) {
-    const sdl::Letterbox view = sdl::Letterbox::Fit(w, h);
+    const render::Letterbox view = render::Letterbox::Fit(w, h);
     Camera* camera = Camera::Main();
     if (!camera) return;
     for (int y = 0; y < rows; ++y)

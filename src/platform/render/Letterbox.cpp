@@ -1,9 +1,9 @@
-#include "platform/sdl/Letterbox.h"
+#include "platform/render/Letterbox.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 Letterbox Letterbox::Fit(int drawableWidth, int drawableHeight, float aspect) {
     Letterbox box;
@@ -32,4 +32,4 @@ bool Letterbox::Contains(Vec2 p) const {
     return p.x >= 0 && p.y >= 0 && p.x < float(width) && p.y < float(height);
 }
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -12,7 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/ParticleSystem.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 struct Particle {
     Vec3 position{0, 0, 0};
@@ -64,4 +64,4 @@ private:
     std::mt19937 _rng;
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -1,4 +1,4 @@
-#include "platform/sdl/FontAtlas.h"
+#include "platform/render/FontAtlas.h"
 
 #include <fstream>
 #include <iterator>
@@ -9,7 +9,7 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 struct FontAtlas::Face {
     std::vector<unsigned char> data;
@@ -117,4 +117,4 @@ const Glyph& FontAtlas::Bake(char32_t codePoint, bool bold) {
     return slot = glyph;
 }
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

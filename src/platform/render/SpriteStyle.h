@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/sdl/DrawList.h"
+#include "platform/render/DrawList.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 struct SpriteStyle {
     QuadStyle style = QuadStyle::Plain;
@@ -16,4 +16,4 @@ struct SpriteStyle {
     static SpriteStyle Of(const std::string& spriteName);
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

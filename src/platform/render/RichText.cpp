@@ -1,6 +1,6 @@
-#include "platform/sdl/RichText.h"
+#include "platform/render/RichText.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 std::u32string RichText::DecodeUtf8(const std::string& s) {
     std::u32string out;
@@ -73,4 +73,4 @@ std::vector<TextRun> RichText::Parse(const std::string& utf8) {
     return runs;
 }
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Random.h"
-#include "platform/sdl/ParticleSimulation.h"
+#include "platform/render/ParticleSimulation.h"
 
-namespace upshot::sdl {
+namespace upshot::render {
 namespace {
 
 constexpr float kFrame = 0.125f;  // exact in binary, so emission counts are exact
@@ -143,4 +143,4 @@ TEST_F(ParticleSimulationTest, LeavesTheGamesRandomDrawsAlone) {
 }
 
 }  // namespace
-}  // namespace upshot::sdl
+}  // namespace upshot::render

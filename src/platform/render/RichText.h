@@ -1,11 +1,11 @@
 #pragma once
 /// Label markup: `<b>...</b>` marks bold runs (they may nest); any other text, including tags
-/// this backend does not know, is shown as written.
+/// this renderer does not know, is shown as written.
 
 #include <string>
 #include <vector>
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 struct TextRun {
     std::u32string text;  ///< code points
@@ -22,4 +22,4 @@ public:
     static std::u32string DecodeUtf8(const std::string& utf8);
 };
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

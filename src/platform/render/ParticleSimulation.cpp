@@ -1,9 +1,9 @@
-#include "platform/sdl/ParticleSimulation.h"
+#include "platform/render/ParticleSimulation.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace upshot::sdl {
+namespace upshot::render {
 
 ParticleSimulation::ParticleSimulation(uint32_t seed) : _rng(seed) {}
 
@@ -108,4 +108,4 @@ void ParticleSimulation::Update(const Engine& engine) {
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-}  // namespace upshot::sdl
+}  // namespace upshot::render

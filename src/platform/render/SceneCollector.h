@@ -1,0 +1,78 @@
+#pragma once
+/// Gathers a frame's draw list from the scene: every mesh renderer as a box (world matrix times
+/// its mesh scale), sprites sorted by sorting order, the particles, and the user interface laid
+/// out from the 1080 x 1920 reference canvas. Only objects active in the hierarchy are drawn
+/// (templates never are).
+
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/ParticleSimulation.h"
+
+namespace upshot {
+class Camera;
+class Label;
+class MeshRenderer;
+class SpriteRenderer;
+class UiImage;
+}  // namespace upshot
+
+namespace upshot::render {
+
+/// Size of the reference canvas that user-interface rectangles are given in.
+constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
+
+/// A user-interface element's centre and size in view pixels.
+struct UiRect {
+    Vec2 center{0, 0};
+    Vec2 size{0, 0};
+};
+
+class SceneCollector {
+public:
+    /// `font` may be null or unloaded (labels are then skipped); `particles` may be null.
+    SceneCollector(FontAtlas* font, ParticleSimulation* particles);
+
+    /// Fills `out` with what `engine` shows in a view of `viewSize` pixels. The particle
+    /// simulation is brought up to the engine's time first.
+    void Collect(const Engine& engine, Vec2 viewSize, DrawList& out);
+
+    /// Pixels per reference pixel for a view of `viewSize` (the canvas fits the view).
+    static float CanvasScale(Vec2 viewSize);
+    /// The rectangle of a user-interface object in a view of `viewSize` pixels.
+    static UiRect RectOf(const GameObject& object, Vec2 viewSize);
+    /// The product of the view-group opacities of an object and its ancestors.
+    static float GroupAlpha(const GameObject& object);
+
+private:
+    /// What one pass over the scene found to draw, in scene order.
+    struct Drawn;
+
+    /// Empties `out` for a view of `viewSize` and brings the particles up to the engine's time.
+    void BeginFrame(const Engine& engine, Vec2 viewSize, DrawList& out) const;
+    /// The main camera and every drawing component active in the hierarchy.
+    static Drawn FindDrawn(const Engine& engine);
+    /// The camera's matrices, position and background colour.
+    static void SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out);
+    /// One box per mesh renderer, in scene order.
+    static void CollectBoxes(const std::vector<const MeshRenderer*>& meshes, DrawList& out);
+    /// Visible sprites by sorting order, then farther first from `out.cameraPosition` along the
+    /// camera's `forward`; positive orders draw over the boxes, the rest under them.
+    static void CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
+                               DrawList& out);
+    /// The particles as quads facing the camera, over the boxes.
+    void CollectParticles(const Mat4& cameraWorld, DrawList& out) const;
+    /// The user-interface images and labels in hierarchy order, faded by their view groups.
+    void CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const;
+    static void AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
+                           float alpha, float canvasScale, DrawList& out);
+    void AddLabel(const Label& label, const GameObject& object, const UiRect& rect, float alpha,
+                  float canvasScale, DrawList& out) const;
+
+    FontAtlas* _font;
+    ParticleSimulation* _particles;
+};
+
+}  // namespace upshot::render
