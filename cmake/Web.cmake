@@ -24,6 +24,8 @@ set(UPSHOT_STB_INCLUDE_DIR "${UPSHOT_WEB_SYSROOT}/include/stb")
 # Exceptions carry the game's errors to the engine's log; without -fexceptions a throw would
 # abort the page. The routines' final awaiter hands control on by a tail call.
 add_compile_options(-fexceptions -mtail-call)
+# Its libc++ has the coroutine library only under std::experimental (platform/CoroutineSupport.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call)
 
 set(UPSHOT_BUILD_TESTS OFF CACHE BOOL "" FORCE)
@@ -40,14 +42,18 @@ function(upshot_add_web_page target)
   target_link_options(${target} PRIVATE
     "@${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp"
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0
-    -sEXPORTED_FUNCTIONS=_main,_upshot_web_start,_upshot_web_dump,_upshot_web_cell_to_page,_upshot_web_saved
+    -sEXPORTED_FUNCTIONS=_main,_upshot_web_start,_upshot_web_dump,_upshot_web_cell_to_page,_upshot_web_folder_loaded
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
-    -lidbfs.js
+    -lidbfs.js --js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserStorage.js
     --shell-file ${web}/shell.html
     --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html)
-  file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest ${web}/*.svg ${web}/*.png)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html
+               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserStorage.js)
+  file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest ${web}/*.svg)
+  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${web_files} $<TARGET_FILE_DIR:${target}>
-    COMMENT "Copying the page's manifest, icons and service worker")
+    COMMAND ${RSVG_CONVERT} -w 192 -h 192 ${web}/icon.svg -o $<TARGET_FILE_DIR:${target}>/icon-192.png
+    COMMAND ${RSVG_CONVERT} -w 512 -h 512 ${web}/icon.svg -o $<TARGET_FILE_DIR:${target}>/icon-512.png
+    COMMENT "The page's manifest, icons and service worker")
 endfunction()

@@ -4,6 +4,7 @@
 /// nothing. No raw pointer to a scene object is kept across frames; keep a handle.
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,7 +19,8 @@ struct ObjectId {
 
 struct ObjectIdHash {
     size_t operator()(ObjectId id) const noexcept {
-        return (size_t(id.index) << 32) ^ size_t(id.generation);
+        // 64 bits whatever the width of size_t (32 in the browser build).
+        return std::hash<uint64_t>{}((uint64_t(id.index) << 32) | id.generation);
     }
 };
 

@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/Log.h"
+#include "platform/Storage.h"
 #include "platform/sdl/EventTranslator.h"
 #include "platform/sdl/GlContext.h"
 #include "platform/sdl/OffscreenRenderer.h"
@@ -49,6 +50,52 @@ bool DisplayAvailable() {
     return NonEmptyEnv("DISPLAY") || NonEmptyEnv("WAYLAND_DISPLAY");
 #endif
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+std::function<void()> s_afterMount;
+uint64_t s_changesWritten = 0;
+
+}  // namespace
+
+// BrowserStorage.js
+extern "C" void upshot_mount_persistent_folder(const char* dir);
+extern "C" void upshot_write_persistent_folder();
+
+extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
+    s_changesWritten = Storage::ChangeCount();
+    if (auto then = std::move(s_afterMount)) then();
+}
+
+namespace {
+
+/// Writes the persistent folder back to IndexedDB when a file changed since the last write.
+void WritePersistentFolder() {
+    const uint64_t changes = Storage::ChangeCount();
+    if (changes == s_changesWritten) return;
+    s_changesWritten = changes;
+    upshot_write_persistent_folder();
+}
+
+}  // namespace
+
+void MountPersistentFolder(const std::string& dir, std::function<void()> then) {
+    s_afterMount = std::move(then);
+    upshot_mount_persistent_folder(dir.c_str());
+}
+
+Vec2 ViewToPage(Vec2 p) {
+    int canvasWidth = 0, canvasHeight = 0;
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_canvas_element_size("#canvas", &canvasWidth, &canvasHeight);
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    if (canvasWidth <= 0 || canvasHeight <= 0) return {0, 0};
+    const render::Letterbox view = render::Letterbox::Fit(canvasWidth, canvasHeight);
+    return {float((double(view.x) + p.x) * cssWidth / canvasWidth),
+            float((double(canvasHeight - view.y) - p.y) * cssHeight / canvasHeight)};
+}
+#endif
 
 int LastFrameDrawCalls() {
     return s_lastDrawCalls;
@@ -151,6 +198,9 @@ public:
                           " boxes in one instanced call)");
             }
         }
+#ifdef __EMSCRIPTEN__
+        WritePersistentFolder();
+#endif
         _frameSeconds = double(SDL_GetPerformanceCounter() - frameStart) / _frequency;
         return true;
     }
@@ -169,7 +219,9 @@ public:
         }
     }
 
-    long FramesDrawn() const { return _framesDrawn; }
+    long FramesDrawn() const {
+        return _framesDrawn;
+    }
 
 private:
     static GlContext::Options ContextOptions(const WindowOptions& options) {
