@@ -44,11 +44,11 @@ function(upshot_add_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0
     -sEXPORTED_FUNCTIONS=_main,_upshot_web_start,_upshot_web_dump,_upshot_web_cell_to_page,_upshot_web_folder_loaded
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
-    -lidbfs.js --js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserStorage.js
+    -lidbfs.js --js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js
     --shell-file ${web}/shell.html
     --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html
-               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserStorage.js)
+               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js)
   file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest ${web}/*.svg)
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -28,6 +29,11 @@ int s_lastDrawCalls = 0;
 /// The longest frame the engine is stepped by: after a stall (a dragged window, a breakpoint,
 /// a pause) the game carries on instead of jumping ahead.
 constexpr float kMaxFrameSeconds = 1.0f / 20.0f;
+
+#ifdef __EMSCRIPTEN__
+/// The most canvas pixels per CSS pixel the page draws.
+constexpr double kMaxPixelRatio = 2.0;
+#endif
 
 #ifndef __EMSCRIPTEN__
 bool NonEmptyEnv(const char* name) {
@@ -59,9 +65,10 @@ uint64_t s_changesWritten = 0;
 
 }  // namespace
 
-// BrowserStorage.js
+// BrowserPage.js
 extern "C" void upshot_mount_persistent_folder(const char* dir);
 extern "C" void upshot_write_persistent_folder();
+extern "C" void upshot_first_frame_drawn();
 
 extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
     s_changesWritten = Storage::ChangeCount();
@@ -191,6 +198,9 @@ public:
             ++_framesDrawn;
             if (!_reported) {
                 _reported = true;
+#ifdef __EMSCRIPTEN__
+                upshot_first_frame_drawn();
+#endif
                 Log::Info("window: " + std::to_string(view.width) + " x " +
                           std::to_string(view.height) + " view, " +
                           std::to_string(s_lastDrawCalls) + " draw calls per frame (" +
@@ -242,6 +252,14 @@ private:
         const Int2 current = _context.WindowSize();
         if (size.x != current.x || size.y != current.y)
             SDL_SetWindowSize(_context.Window(), size.x, size.y);
+        // Sharp on a phone's dense screen, but not at any cost: above two pixels per CSS pixel
+        // a weak phone's GPU fills three times the pixels for little visible gain.
+        const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+        const Int2 pixels{int(std::lround(size.x * ratio)), int(std::lround(size.y * ratio))};
+        int width = 0, height = 0;
+        emscripten_get_canvas_element_size("#canvas", &width, &height);
+        if (width != pixels.x || height != pixels.y)
+            emscripten_set_canvas_element_size("#canvas", pixels.x, pixels.y);
 #endif
     }
 

@@ -1,6 +1,12 @@
-// The browser build's persistent folder: emscripten's IndexedDB file system mounted on the save
-// folder. Linked into the page with --js-library; the SDL backend calls these (SdlApp.cpp).
+// What the SDL backend asks of the page in the browser build (SdlApp.cpp), linked in with
+// --js-library: the persistent folder (emscripten's IndexedDB file system mounted on the save
+// folder) and a word to the page when the first frame is drawn.
 mergeInto(LibraryManager.library, {
+  // The page's shell may time its start from this (Module.onFirstFrame).
+  upshot_first_frame_drawn: function () {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+  },
+
   $upshotSaves: { busy: false, again: false },
 
   // Mounts IndexedDB on the folder, loads it, then calls upshot_web_folder_loaded().
