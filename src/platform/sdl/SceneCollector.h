@@ -5,6 +5,7 @@
 /// (templates never are).
 
 #include "platform/Engine.h"
+#include "platform/UiCanvas.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/ParticleSimulation.h"
@@ -12,7 +13,7 @@
 namespace upshot::sdl {
 
 /// Size of the reference canvas that user-interface rectangles are given in.
-constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
+constexpr float kCanvasWidth = UiCanvas::ReferenceWidth, kCanvasHeight = UiCanvas::ReferenceHeight;
 
 /// A user-interface element's centre and size in view pixels.
 struct UiRect {
