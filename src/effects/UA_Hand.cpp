@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Tween.h"
+#include "platform/UiCanvas.h"
 
 namespace upshot {
 
@@ -24,8 +25,13 @@ void UA_Hand::Start() {
 void UA_Hand::Update() {
     Engine& engine = gameObject().engine();
     const InputState& input = engine.Input();
+    // The view may have been resized since the last frame.
+    halfWidth = input.screenSize.x * 0.5f;
+    halfHeight = input.screenSize.y * 0.5f;
     currentMousePos = Vec3(input.pointerPosition, 0);
-    currentHandPos = Vec2(currentMousePos.x - halfWidth, currentMousePos.y - halfHeight);
+    // The hand rectangle is placed in the canvas's reference pixels, which the backend scales
+    // to the view: the pointer's offset from the view centre, in those units.
+    currentHandPos = UiCanvas::FromViewPoint(Vec2(currentMousePos), input.screenSize);
     if (RectTransform* r = handPositionHolder.Get())
         r->anchoredPosition = currentHandPos + posOffset;
 

@@ -443,11 +443,33 @@ protected:
 };
 
 TEST_F(HandTest, StartsHiddenAndUntiltedThenFollowsThePointerFromTheScreenCentre) {
-    engine.InputEvents().PointerMove({500, 100});
+    engine.InputEvents().SetScreenSize({1080, 1920});  // the reference canvas: one unit a pixel
+    engine.InputEvents().PointerMove({700, 100});
     engine.Step(0.25f);
     EXPECT_EQ(0.0f, group.alpha);
     EXPECT_NEAR(-5.0f, TiltDegrees(), 1e-3f);
-    EXPECT_EQ(Vec2(110, -220), position.anchoredPosition);
+    EXPECT_EQ(Vec2(160 + 10, -860 - 20), position.anchoredPosition);
+}
+
+TEST_F(HandTest, ThePositionIsInCanvasUnitsAndFollowsAResize) {
+    struct Case {
+        Vec2 view, pointer, anchored;  // anchored: without the offset of (10, -20)
+    };
+    const Case cases[] = {
+        {{1080, 1920}, {540, 960}, {0, 0}},
+        {{540, 960}, {500, 100}, {460, -760}},   // half size: two units a pixel
+        {{800, 600}, {500, 100}, {320, -640}},   // wide: the height decides, 0.3125 a unit
+        {{360, 1920}, {0, 1920}, {-540, 2880}},  // narrow: the width decides, a third a unit
+        {{1080, 1920}, {1080, 0}, {540, -960}},  // and back: the hand follows the resize
+    };
+    engine.Step(0.25f);
+    for (const Case& c : cases) {
+        engine.InputEvents().SetScreenSize(c.view);
+        engine.InputEvents().PointerMove(c.pointer);
+        engine.Step(0.25f);
+        EXPECT_EQ(position.anchoredPosition, c.anchored + Vec2(10, -20))
+            << c.view.x << "x" << c.view.y << " at " << c.pointer.x << "," << c.pointer.y;
+    }
 }
 
 TEST_F(HandTest, TheKeyFadesInThenOutAgain) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -309,6 +310,50 @@ TEST_F(ClearAllGameFilesTest, WithoutAProgressFileClearsTheKeys) {
     EXPECT_FALSE(Storage::Exists(PlayerProgressHelper::SaveFilePath()));
     EXPECT_EQ(log.Texts(LogLevel::Info), std::vector<std::string>{"All data cleared!"});
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(ClearAllGameFilesTest, AFailedWriteOrDeleteIsReportedAndTheRestIsStillWiped) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& progress)> block;
+        bool progressWiped, keysWiped;
+    };
+    const Case cases[] = {
+        {"the progress file cannot be deleted",
+         [](const std::string& progress) {
+             // A folder with something in it where the progress file is.
+             Storage::Delete(progress);
+             Storage::WriteAllText(progress + "/inside", "x");
+         },
+         false, true},
+        {"the key-value store cannot be written",
+         [](const std::string&) {
+             Storage::SetWriteHook([](Storage::WriteStage, const std::string& path) {
+                 if (path.find(KeyValueStore::FileName) != std::string::npos)
+                     throw std::runtime_error("disk full");
+             });
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDataFolder folder;
+        log.Clear();
+        const std::string progress = PlayerProgressHelper::SaveFilePath();
+        PlayerProgressHelper::SavePlayerProgress(PlayerProgress());
+        KeyValueStore::Instance().SetInt("Tutorial", 1);
+        c.block(progress);
+
+        EXPECT_FALSE(GameplayConfiguration::ClearAllGameFiles());
+        Storage::SetWriteHook({});
+        EXPECT_FALSE(log.Contains("All data cleared!"));
+        EXPECT_GE(log.Count(LogLevel::Warning), 2) << "the failure, then the summary";
+        EXPECT_TRUE(log.Contains("Not all data could be cleared; see the warnings above"));
+        EXPECT_EQ(!Storage::Exists(progress) && !Storage::Exists(progress + "/inside"),
+                  c.progressWiped);
+        KeyValueStore::ResetInstance();
+        EXPECT_EQ(!KeyValueStore::Instance().HasKey("Tutorial"), c.keysWiped);
+    }
 }
 
 TEST_F(ClearAllGameFilesTest, RemovesKeptCopiesOfUnreadableFiles) {

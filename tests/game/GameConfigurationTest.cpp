@@ -124,6 +124,13 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
          },
          "TutorialFigures[0]: cannot be placed on the empty board (Line): cell (-1, 15) lies "
          "outside the board"},
+        {"tutorial figure completes a row",
+         [](json& g) {
+             // A standing line in column 3, the gap the shipped figures leave in rows 13 to 15.
+             g["TutorialFigures"].push_back(
+                 {{"FigureDefIndex", 0}, {"Offset", {3, 15}}, {"MatrixIndex", 5}});
+         },
+         "TutorialFigures[6]: cannot be placed on the empty board (Line): would fill row 13"},
         {"tutorial cell outside the drawing area",
          [](json& g) {
              g["TutorialAllowedDrawPoints"][0] = {3, 5};

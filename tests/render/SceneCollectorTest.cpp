@@ -6,6 +6,7 @@
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "platform/UiCanvas.h"
 #include "platform/render/SceneCollector.h"
 
 namespace upshot::render {
@@ -163,6 +164,22 @@ TEST_F(UiLayoutTest, RectanglesScaleFromTheReferenceCanvasToTheView) {
     GameObject& inner = Element("Inner", &corner.transform(), {1, 0}, {0, 0}, {20, 20});
     r = SceneCollector::RectOf(inner, kView);
     EXPECT_EQ(r.center, Vec2(60, 960 - 60));
+}
+
+TEST_F(UiLayoutTest, APointOfTheViewInCanvasUnitsIsLaidOutOnThatPoint) {
+    // What a behaviour that puts an element on the pointer relies on, at views of the
+    // reference's aspect, narrower and wider.
+    GameObject& root = engine.CreateObject("UI");
+    GameObject& element = Element("Hand", &root.transform(), {0.5f, 0.5f}, {0, 0}, {64, 64});
+    for (Vec2 view : {Vec2(1080, 1920), Vec2(540, 960), Vec2(600, 1400), Vec2(900, 600)}) {
+        for (Vec2 point : {Vec2(0, 0), Vec2(123, 456), view * 0.5f, view}) {
+            element.GetComponent<RectTransform>()->anchoredPosition =
+                UiCanvas::FromViewPoint(point, view);
+            const UiRect r = SceneCollector::RectOf(element, view);
+            EXPECT_NEAR(r.center.x, point.x, 1e-3f) << view.x << "x" << view.y;
+            EXPECT_NEAR(r.center.y, point.y, 1e-3f) << view.x << "x" << view.y;
+        }
+    }
 }
 
 TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {

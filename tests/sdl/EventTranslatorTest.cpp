@@ -92,6 +92,33 @@ TEST_F(EventTranslatorTest, IgnoresPressesInTheBarsOtherButtonsAndMovesWithoutAP
     EXPECT_FALSE(events.PointerHeld());
 }
 
+TEST_F(EventTranslatorTest, AMouseMovesThePointerWithoutAButtonAFingerOnlyWhileItTouches) {
+    Feed(MouseMotion(480, 270));  // window centre, no button
+    InputState s = queue.Snapshot();
+    EXPECT_EQ(s.pointerPosition, Vec2(961 - 656, 1080 - 541));
+    EXPECT_FALSE(s.pointerPressed);
+    EXPECT_FALSE(s.pointerHeld);
+    EXPECT_FALSE(s.pointerReleased);
+
+    Feed(MouseMotion(20, 10));  // over the left bar: the position still follows
+    s = queue.Snapshot();
+    EXPECT_EQ(s.pointerPosition, Vec2(41 - 656, 1080 - 21));
+    EXPECT_FALSE(s.pointerHeld);
+
+    // A finger that does not touch, and the mouse events made from touches, move nothing.
+    Feed(Finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f));
+    Feed(MouseMotion(480, 100, SDL_TOUCH_MOUSEID));
+    s = queue.Snapshot();
+    EXPECT_EQ(s.pointerPosition, Vec2(41 - 656, 1080 - 21));
+
+    // While a finger is down the mouse does not take the pointer from it.
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    Feed(MouseMotion(490, 280));
+    s = queue.Snapshot();
+    EXPECT_TRUE(s.pointerHeld);
+    EXPECT_EQ(s.pointerPosition, Vec2(960 - 656, 540));
+}
+
 TEST_F(EventTranslatorTest, FirstFingerIsThePointerAndOtherFingersAreIgnored) {
     Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
     Feed(Finger(SDL_FINGERDOWN, 8, 0.45f, 0.2f));  // a second finger

@@ -119,7 +119,7 @@ SceneCollector::SceneCollector(FontAtlas* font, ParticleSimulation* particles)
     : _font(font), _particles(particles) {}
 
 float SceneCollector::CanvasScale(Vec2 viewSize) {
-    return std::max(0.0f, std::min(viewSize.x / kCanvasWidth, viewSize.y / kCanvasHeight));
+    return UiCanvas::Scale(viewSize);
 }
 
 float SceneCollector::GroupAlpha(const GameObject& go) {
