@@ -10,17 +10,36 @@ namespace upshot {
 
 using nlohmann::json;
 
-std::string DataSource::Resolve(const std::string& relative) const {
-    if (!overlayDir.empty()) {
-        std::filesystem::path p = std::filesystem::path(overlayDir) / relative;
-        if (std::filesystem::exists(p)) return p.string();
+namespace {
+
+/// Whether the overlay speaks for `relative`: when anything stands at its path (a link to
+/// nothing, a FIFO or a folder included, so the reader refuses it rather than falling back to
+/// the shipped file), or when a folder on its path is something else than a folder.
+bool OverlayHas(const std::string& overlayDir, const std::string& relative) {
+    if (overlayDir.empty()) return false;
+    std::filesystem::path p(overlayDir);
+    for (const auto& part : std::filesystem::path(relative)) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(p, ec);
+        if (!std::filesystem::exists(status)) return false;
+        if (p != std::filesystem::path(overlayDir) && !std::filesystem::is_directory(p, ec))
+            return true;  // "scenes" is a file: the reader says so
+        p /= part;
     }
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+}  // namespace
+
+std::string DataSource::Resolve(const std::string& relative) const {
+    if (OverlayHas(overlayDir, relative))
+        return (std::filesystem::path(overlayDir) / relative).string();
     return (std::filesystem::path(shippedDir) / relative).string();
 }
 
 std::string DataSource::DisplayName(const std::string& relative) const {
-    if (!overlayDir.empty() &&
-        std::filesystem::exists(std::filesystem::path(overlayDir) / relative))
+    if (OverlayHas(overlayDir, relative))
         return (std::filesystem::path(overlayDir) / relative).string();
     return "assets/" + relative;
 }
@@ -39,6 +58,7 @@ const char* kSceneFile = "scenes/scene.json";
 const char* kAnimationsFile = "scenes/animations.json";
 
 /// A --set value: JSON when it parses, "6,12" as a list of numbers, otherwise a string.
+/// Throws json::out_of_range for a number too large for a double.
 json ParseOverride(const std::string& value) {
     try {
         return json::parse(value);
@@ -369,7 +389,11 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
             if (std::find(known.begin(), known.end(), field) == known.end())
                 errors.Add("--set", field, "not a field of the game's settings record");
             else
-                game[field] = ParseOverride(value);
+                try {
+                    game[field] = ParseOverride(value);
+                } catch (const json::out_of_range&) {
+                    errors.Add("--set", field, "number out of range (at most 3.4e38 in size)");
+                }
         }
         auto config = std::make_shared<GameConfiguration>();
         const size_t before = errors.Lines().size();
