@@ -144,6 +144,13 @@ bool HoldsNumberBeyondFloat(const json& j) {
     return false;
 }
 
+/// Why a value is no cell: the wrong form, or whole numbers beyond the range of int.
+std::string IntegerPairProblem(const json& j) {
+    if (j.is_array() && j.size() == 2 && j[0].is_number_integer() && j[1].is_number_integer())
+        return "[x, y] out of the integer range";
+    return "must be [x, y] with integers";
+}
+
 }  // namespace
 
 DataReader::DataReader(const json& node, std::string file, std::string path, DataErrors& errors)
@@ -344,7 +351,7 @@ bool DataReader::Read(const std::string& key, Int2& out, bool required) const {
     const json* j = Field(key, required);
     if (!j) return false;
     if (!ToInt2(*j, out)) {
-        Fail(key, "must be [x, y] with integers");
+        Fail(key, IntegerPairProblem(*j));
         return false;
     }
     return true;
@@ -405,7 +412,7 @@ bool DataReader::Read(const std::string& key, std::vector<Int2>& out, bool requi
     for (size_t i = 0; i < j->size(); ++i) {
         Int2 v;
         if (!ToInt2((*j)[i], v)) {
-            Fail(key + "[" + std::to_string(i) + "]", "must be [x, y] with integers");
+            Fail(key + "[" + std::to_string(i) + "]", IntegerPairProblem((*j)[i]));
             ok = false;
             continue;
         }
