@@ -5,6 +5,8 @@
 #include <set>
 
 #include "app/Bot.h"
+#include "framework/config/Configuration.h"
+#include "framework/config/ResourceStore.h"
 #include "game/GameConfigurationLoader.h"
 #include "game/Transformations.h"
 #include "platform/Input.h"
@@ -455,6 +457,45 @@ void CheckTutorialClear(const GameConfiguration& c, float strip, const std::stri
                "the tutorial cannot end");
 }
 
+/// The names of the ".json" entries of `folder`, of any type: an odd one is refused by its
+/// reader rather than skipped.
+std::set<std::string> JsonEntries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) names.insert(name);
+    }
+    return names;
+}
+
+/// The framework's settings records (the shipped ones overlaid), each read as the game will
+/// read it: a bad file is one fault line.
+void CheckSettingsRecords(const DataSource& source, DataErrors& errors) {
+    const std::string folder = Configuration::Folder;
+    std::set<std::string> names = JsonEntries(std::filesystem::path(source.shippedDir) / folder);
+    if (!source.overlayDir.empty()) {
+        const std::filesystem::path over = std::filesystem::path(source.overlayDir) / folder;
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(over, ec)) &&
+            !std::filesystem::is_directory(over, ec))
+            errors.Add(over.string(), "", "must be a folder of settings records");
+        names.merge(JsonEntries(over));
+    }
+    for (const std::string& name : names) {
+        const std::string relative = folder + "/" + name;
+        std::string text;
+        if (!ReadDataFile(source.Resolve(relative), source.DisplayName(relative), text, errors))
+            continue;
+        try {
+            ResourceStore::Parse(text, source.DisplayName(relative));
+        } catch (const std::runtime_error& e) {
+            errors.AddLine(e.what());
+        }
+    }
+}
+
 SceneData Load(const DataSource& source, DataErrors& errors) {
     SceneData out;
     json materials, game, scene, animations;
@@ -503,6 +544,7 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
             }
         }
     }
+    CheckSettingsRecords(source, errors);
     // Whether the data can be played: checked on a record sound by every other rule.
     if (c && configSound &&
         CheckDrawableRows(*c, out.DrawingCancellationZoneHeight, gameName, errors) &&

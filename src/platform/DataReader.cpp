@@ -35,6 +35,10 @@ void DataErrors::Add(const std::string& file, const std::string& field,
     _lines.push_back(std::move(line));
 }
 
+void DataErrors::AddLine(const std::string& line) {
+    _lines.push_back(Shorten(line, kMaxFaultField + kMaxFaultProblem));
+}
+
 std::string DataErrors::Joined() const {
     std::string out;
     for (auto& l : _lines) {

@@ -16,6 +16,8 @@ namespace upshot {
 class DataErrors {
 public:
     void Add(const std::string& file, const std::string& field, const std::string& problem);
+    /// A fault line made elsewhere ("FILE: FIELD: problem"), cut like the others.
+    void AddLine(const std::string& line);
     bool Ok() const { return _lines.empty(); }
     const std::vector<std::string>& Lines() const { return _lines; }
     std::string Joined() const;
