@@ -500,14 +500,18 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
     SceneData out;
     json materials, game, scene, animations;
     bool configSound = false;  // read whole and by every rule of its own
-    if (ParseJsonFile(source.Resolve(kMaterialsFile), source.DisplayName(kMaterialsFile), materials,
-                      errors))
+    // The other files name materials and controllers: when their file cannot be read at all,
+    // the files that refer to them are not read, so one bad file is one line, not one per name.
+    const bool materialsRead = ParseJsonFile(source.Resolve(kMaterialsFile),
+                                             source.DisplayName(kMaterialsFile), materials, errors);
+    if (materialsRead)
         ReadMaterials(DataReader(materials, source.DisplayName(kMaterialsFile), "", errors), out);
-    if (ParseJsonFile(source.Resolve(kAnimationsFile), source.DisplayName(kAnimationsFile),
-                      animations, errors))
+    const bool animationsRead = ParseJsonFile(
+        source.Resolve(kAnimationsFile), source.DisplayName(kAnimationsFile), animations, errors);
+    if (animationsRead)
         ReadAnimators(DataReader(animations, source.DisplayName(kAnimationsFile), "", errors), out);
     const std::string gameName = source.DisplayName(kGameFile);
-    if (ParseJsonFile(source.Resolve(kGameFile), gameName, game, errors)) {
+    if (ParseJsonFile(source.Resolve(kGameFile), gameName, game, errors) && materialsRead) {
         for (auto& [field, value] : source.settingsOverrides) {
             const auto& known = GameConfigurationFields();
             if (std::find(known.begin(), known.end(), field) == known.end())
@@ -527,7 +531,8 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
         configSound = errors.Lines().size() == before;
         out.Configuration = config;
     }
-    if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors))
+    if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors) &&
+        materialsRead && animationsRead)
         ReadScene(DataReader(scene, source.DisplayName(kSceneFile), "", errors), out);
     // The tutorial's cells must be drawable: not in the cancellation strip, which is scene data.
     const GameConfiguration* c = out.Configuration.get();
