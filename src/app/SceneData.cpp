@@ -401,8 +401,10 @@ void CheckSettingsRecords(const DataSource& source, DataErrors& errors) {
         const std::filesystem::path over = std::filesystem::path(source.overlayDir) / folder;
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(over, ec)) &&
-            !std::filesystem::is_directory(over, ec))
+            !std::filesystem::is_directory(over, ec)) {
             errors.Add(over.string(), "", "must be a folder of settings records");
+            return;  // each record below it would say the same
+        }
         names.merge(JsonEntries(over));
     }
     for (const std::string& name : names) {
