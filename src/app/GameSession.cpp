@@ -27,6 +27,7 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
     // The framework's settings records live under the shipped assets.
     if (!_options.data.shippedDir.empty()) ResourceStore::SetRoot(_options.data.shippedDir);
+    ResourceStore::SetOverlay(_options.data.overlayDir);
     KeyValueStore::ResetInstance();
     if (_options.analytics) {
         Analytics::SetSink(std::move(_options.analytics));

@@ -2,9 +2,11 @@
 // and the designer-data check.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -247,6 +249,147 @@ TEST(CommandLineTest, CheckDataPassesTheShippedDataAndListsEveryFaultOfAnOverlay
     const RunResult missing = RunUpshot({"--check-data", overlay.Path() + "/none"});
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("no data folder"), std::string::npos) << missing.err;
+}
+
+std::string ShippedText(const std::string& relative) {
+    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/" + relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(CommandLineTest, OddFilesBadNumbersAndBadSettingsRecordsAreOneLineEachAndExit2) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> make;  // builds the overlay in dir
+        std::vector<std::string> extraArgs;
+        std::string expected;  // every line holds this
+        size_t lines = 1;
+    };
+    const std::string gui = "_Configuration/GUI.json";
+    auto write = [](const std::string& dir, const std::string& relative, const std::string& text) {
+        fs::create_directories(fs::path(dir + "/" + relative).parent_path());
+        std::ofstream(dir + "/" + relative) << text;
+    };
+    auto guiWith = [&](const std::string& from, const std::string& to) {
+        return
+            [=](const std::string& dir) { write(dir, gui, Replaced(ShippedText(gui), from, to)); };
+    };
+    auto none = [](const std::string&) {};
+    const Case cases[] = {
+        {"a number too large for a double",
+         [&](const std::string& dir) {
+             write(dir, "scenes/game.json",
+                   Replaced(ShippedText("scenes/game.json"), "\"SpawnHeight\": 4.0",
+                            "\"SpawnHeight\": 1e400"));
+         },
+         {},
+         "scenes/game.json: malformed JSON: number overflow parsing '1e400'"},
+        {"the same through --set",
+         none,
+         {"--set", "SpawnHeight=1e400"},
+         "--set: SpawnHeight: number out of range"},
+        {"a word of a megabyte",
+         [&](const std::string& dir) {
+             write(dir, "scenes/game.json",
+                   Replaced(ShippedText("scenes/game.json"), "{",
+                            "{\"" + std::string(1 << 20, 'x') + "\": 1,"));
+         },
+         {},
+         "scenes/game.json: " + std::string(40, 'x') + "...: unknown field"},
+        {"a strip over the whole drawing area",
+         none,
+         {"--set", "DrawingAreaHeight=1", "--set", "TutorialMode=Never"},
+         "assets/scenes/game.json: DrawingAreaHeight: leaves no drawable row"},
+        {"a FIFO",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/scenes");
+             ASSERT_EQ(::mkfifo((dir + "/scenes/game.json").c_str(), 0600), 0);
+         },
+         {},
+         "scenes/game.json: is not a regular file (a FIFO, device or socket)"},
+        {"a device",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/scenes");
+             fs::create_symlink("/dev/zero", dir + "/scenes/scene.json");
+         },
+         {},
+         "scenes/scene.json: is not a regular file (a FIFO, device or socket)"},
+        {"a folder in place of a file",
+         [](const std::string& dir) { fs::create_directories(dir + "/scenes/materials.json"); },
+         {},
+         "scenes/materials.json: is a folder, not a file"},
+        {"a link to nothing",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/scenes");
+             fs::create_symlink(dir + "/nowhere.json", dir + "/scenes/animations.json");
+         },
+         {},
+         "scenes/animations.json: is a link to nothing"},
+        {"scenes that is a file",
+         [&](const std::string& dir) { write(dir, "scenes", "{}"); },
+         {},
+         "cannot be read: a folder on its path is a file",
+         4},
+        {"a file above 16 MiB",
+         [&](const std::string& dir) {
+             write(dir, "scenes/game.json", ShippedText("scenes/game.json"));
+             fs::resize_file(dir + "/scenes/game.json", 17u << 20);  // sparse: no disc used
+         },
+         {},
+         "scenes/game.json: is larger than 16 MiB"},
+        {"a settings duration below 0",
+         guiWith("\"showScreenTime\": 0.7", "\"showScreenTime\": -1"),
+         {},
+         "_Configuration/GUI.json: showScreenTime: must be 0 or more seconds"},
+        {"a settings field misspelt",
+         guiWith("\"showScreenTime\"", "\"showScreenTim\""),
+         {},
+         "_Configuration/GUI.json: showScreenTim: unknown field of GUIConfiguration"},
+        {"a settings switch of the wrong type",
+         guiWith("\"GuiVisible\": true", "\"GuiVisible\": 1"),
+         {},
+         "_Configuration/GUI.json: GuiVisible: must be true or false"},
+        {"a settings record of an unknown kind",
+         [&](const std::string& dir) {
+             write(dir, "_Configuration/Extra.json", R"({"kind": "X"})");
+         },
+         {},
+         "_Configuration/Extra.json: kind: unknown kind \"X\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir overlay;
+        c.make(overlay.Path());
+        std::vector<std::string> args = {"--check-data", overlay.Path()};
+        args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+        const RunResult r = RunUpshot(args);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        std::istringstream lines(r.out);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_NE(line.find(c.expected), std::string::npos) << line.substr(0, 300);
+            EXPECT_LT(line.size(), 300u);
+        }
+        EXPECT_EQ(count, c.lines) << r.out.substr(0, 1000);
+    }
+
+    // A game started on such data stops before it starts, with the same line.
+    TempDir overlay, save;
+    guiWith("\"GuiVisible\": true", "\"GuiVisible\": 1")(overlay.Path());
+    const RunResult game =
+        RunUpshot({"--data", overlay.Path(), "--save-dir", save.Path(), "--autoplay", "1"});
+    EXPECT_EQ(game.code, 2);
+    EXPECT_NE(game.err.find("_Configuration/GUI.json: GuiVisible: must be true or false"),
+              std::string::npos)
+        << game.err;
 }
 
 TEST(CommandLineTest, AnUnreadableScriptOrSaveFolderIsBadInput) {

@@ -140,6 +140,27 @@ TEST_F(ConfigurationTest, LoadFindsRecordsByKindInFileNameOrder) {
     EXPECT_EQ(Configuration::Load<GUIConfiguration>(), Configuration::Load<GUIConfiguration>());
 }
 
+TEST_F(ConfigurationTest, AnOverlayReplacesAFileOfTheRootAndAddsItsOwn) {
+    Write("GUI.json", R"({"kind": "GUIConfiguration", "showPopupTime": 1})");
+    Write("Gameplay.json", R"({"kind": "GameplayConfiguration", "currencyAnimationSpeed": 3})");
+    TempDir overlay;
+    Storage::WriteAllText(overlay.Path() + "/_Configuration/GUI.json",
+                          R"({"kind": "GUIConfiguration", "showPopupTime": 5})");
+    Storage::WriteAllText(overlay.Path() + "/_Configuration/Levels.json",
+                          R"({"kind": "LevelsConfiguration"})");
+    ResourceStore::SetOverlay(overlay.Path());
+
+    EXPECT_FLOAT_EQ(Configuration::Load<GUIConfiguration>()->showPopupTime, 5);
+    EXPECT_FLOAT_EQ(Configuration::Load<GameplayConfiguration>()->currencyAnimationSpeed, 3);
+    EXPECT_NE(Configuration::Load<LevelsConfiguration>(), nullptr);
+    EXPECT_NE(ResourceStore::Load("_Configuration/Levels"), nullptr);
+
+    // A new root drops the overlay.
+    ResourceStore::SetRoot(root.Path());
+    EXPECT_FLOAT_EQ(Configuration::Load<GUIConfiguration>()->showPopupTime, 1);
+    EXPECT_EQ(Configuration::Load<LevelsConfiguration>(), nullptr);
+}
+
 TEST_F(ConfigurationTest, LoadByTypeName) {
     Write("GUI.json", R"({"kind": "GUIConfiguration", "hideScreenTime": 4})");
     Write("Editor.json", R"({"kind": "EditorConfiguration"})");
