@@ -42,7 +42,7 @@ struct CommandLine {
 
     /// Parses the arguments after the program name; throws CommandLineError.
     static CommandLine Parse(const std::vector<std::string>& args);
-    /// The text of `upshot --help`.
+    /// The text of `upshot --help`, made from the table of options Parse reads.
     static std::string Usage();
 };
 
