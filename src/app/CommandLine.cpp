@@ -73,6 +73,11 @@ const OptionSpec kOptions[] = {
      "--seed N",
      "seed the random generator (0 to 4294967295); the same seed, data\n"
      "and script give the same output"},
+    {"--assets", nullptr, Takes::Value, "a folder", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.assetsDir = value; },
+     "--assets DIR",
+     "the game's data folder (default: $UPSHOT_ASSETS, else assets/ beside\n"
+     "the program, else the installed ../share/upshot/assets)"},
     {"--data", nullptr, Takes::Value, "a folder", false, false,
      [](CommandLine& c, const std::string&, const std::string& value) { c.dataDir = value; },
      "--data DIR",
@@ -272,7 +277,18 @@ int PrintDataFaults(std::ostream& out, const std::vector<std::string>& lines) {
 
 int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream& err,
         const WindowBackend& backend) {
-    DataSource source = DataSource::Shipped();
+    if (!c.assetsDir.empty() && !IsFolder(c.assetsDir))
+        return BadInput(err, "--assets: '" + c.assetsDir + "' is not a folder");
+    const AssetsLocation assets = AssetsLocation::Find(c.assetsDir);
+    if (assets.folder.empty()) {
+        err << "upshot: " << assets.NotFoundMessage() << '\n';
+        return 1;
+    }
+    if (assets.environmentIgnored)
+        Log::Warning("UPSHOT_ASSETS names no folder; the game's data comes from " + assets.folder);
+
+    DataSource source;
+    source.shippedDir = assets.folder;
     source.overlayDir = c.checkDataDir.empty() ? c.dataDir : c.checkDataDir;
     source.settingsOverrides = c.settings;
     if (!source.overlayDir.empty() && !IsFolder(source.overlayDir))
@@ -329,7 +345,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     }
     session->Start();
 
-    if (!c.RunsHeadless()) return backend.runWindowed(session->engine());
+    if (!c.RunsHeadless()) return backend.runWindowed(session->engine(), assets.folder);
 
     if (c.autoplay) {
         HeadlessRunner runner(*session);
@@ -353,7 +369,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
         }
     }
     if (c.frames) session->Steps(*c.frames);
-    if (!c.screenshot.empty() && !backend.renderScreenshot(session->engine(), c.screenshot)) {
+    if (!c.screenshot.empty() &&
+        !backend.renderScreenshot(session->engine(), c.screenshot, assets.folder)) {
         err << "upshot: could not write the screenshot '" << c.screenshot << "'\n";
         return 1;
     }

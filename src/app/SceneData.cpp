@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/AssetsLocation.h"
 #include "game/GameConfigurationLoader.h"
 #include "platform/Input.h"
 
@@ -27,7 +28,7 @@ std::string DataSource::DisplayName(const std::string& relative) const {
 
 DataSource DataSource::Shipped() {
     DataSource s;
-    s.shippedDir = UPSHOT_ASSETS_DIR;
+    s.shippedDir = AssetsLocation::Find("").folder;
     return s;
 }
 
