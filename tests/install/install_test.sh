@@ -4,10 +4,12 @@
 # with UPSHOT_ASSETS unset. Its output for a seed is the build tree's; it names no path of the
 # source or build tree; without its data it says where it looked; the desktop entry and the
 # AppStream metadata validate (each validation skipped, saying so, when its tool is missing).
-#   install_test.sh path/to/build app-id
+#   install_test.sh path/to/build app-id [sanitized]
 set -euo pipefail
-build=$(cd "${1:?usage: install_test.sh path/to/build app-id}" && pwd)
-id=${2:?usage: install_test.sh path/to/build app-id}
+usage="usage: install_test.sh path/to/build app-id [sanitized]"
+build=$(cd "${1:?$usage}" && pwd)
+id=${2:?$usage}
+sanitized=${3:-}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 unset UPSHOT_ASSETS
 
@@ -70,7 +72,14 @@ UPSHOT_ASSETS="$prefix/share/upshot/assets" "$work/lonely/bin/upshot" --check-da
     fail "--assets did not lead the game to its data"
 
 # No path of this machine's trees is in the program (__FILE__, debug information, data paths).
-for tree in "$source_dir" "$build"; do
+# The sanitizers' instrumentation names every source file by its full path whatever the prefix
+# maps say; such a build is never installed, so only the others are checked.
+trees=("$source_dir" "$build")
+if [ "$sanitized" = sanitized ]; then
+    echo "SKIP: the path check (a sanitizer build names its sources in its instrumentation)"
+    trees=()
+fi
+for tree in "${trees[@]}"; do
     hits=$(strings -a "$prefix/bin/upshot" | grep -c -F "$tree" || true)
     [ "$hits" = 0 ] || fail "bin/upshot names $tree $hits times: $(strings -a "$prefix/bin/upshot" | grep -F "$tree" | head -3)"
 done
