@@ -2,10 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+# `make install PREFIX=/opt/upshot`: the game finds its data relative to itself, so any prefix works.
+PREFIX     ?= /usr/local
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build play test lint test-asan bench format clean
+.PHONY: all deps configure build play test lint test-asan bench install format clean
 
 all: build
 
@@ -40,6 +42,9 @@ test-asan: deps
 lint: deps
 	@scripts/check-format
 	@scripts/check-layers
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

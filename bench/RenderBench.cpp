@@ -70,7 +70,8 @@ void RenderFrames(benchmark::State& state, Engine& engine, bool step = false) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    sdl::OffscreenRenderer offscreen(int(state.range(0)), int(state.range(1)));
+    sdl::OffscreenRenderer offscreen(int(state.range(0)), int(state.range(1)),
+                                     DataSource::Shipped().shippedDir + "/fonts");
     if (!offscreen.Ok()) {
         state.SkipWithError("no offscreen GL context");
         return;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/AssetsLocation.h"
 #include "app/PlayabilityCheck.h"
 #include "framework/config/Configuration.h"
 #include "framework/config/ResourceStore.h"
@@ -50,7 +51,7 @@ std::string DataSource::DisplayName(const std::string& relative) const {
 
 DataSource DataSource::Shipped() {
     DataSource s;
-    s.shippedDir = UPSHOT_ASSETS_DIR;
+    s.shippedDir = AssetsLocation::Find("").folder;
     return s;
 }
 

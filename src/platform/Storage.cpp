@@ -118,6 +118,15 @@ std::string Storage::DefaultPersistentDataPath(const char* xdgDataHome, const ch
     return "upshot-data";
 }
 
+std::string Storage::ExecutableFolder() {
+#ifdef __linux__
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && self.is_absolute()) return self.parent_path().string();
+#endif
+    return "";
+}
+
 std::string Storage::ReadAllText(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail("Cannot read", path, errno);

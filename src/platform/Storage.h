@@ -25,6 +25,11 @@ public:
     /// touching the process environment.
     static std::string DefaultPersistentDataPath(const char* xdgDataHome, const char* home);
 
+    /// The folder that holds the running program (Linux: from /proc/self/exe, so symbolic
+    /// links to the program resolve to the real file); "" when the system does not say. The
+    /// game finds its installed data relative to it, which keeps an install relocatable.
+    static std::string ExecutableFolder();
+
     /// The whole content of the regular file at `path`. Throws std::runtime_error naming the
     /// path when it cannot be read (missing, a folder, no permission).
     static std::string ReadAllText(const std::string& path);

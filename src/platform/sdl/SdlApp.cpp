@@ -53,7 +53,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         Log::Warning(std::string("window: no vsync: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(context.Window(), 90, 160);
 
-    SceneRenderer renderer;
+    SceneRenderer renderer(options.fontDir);
     if (!renderer.Ok()) return 1;
     Log::Info(std::string("window: OpenGL ES context: ") + GlString(GL_VERSION) + ", " +
               GlString(GL_RENDERER));
@@ -129,8 +129,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     return 0;
 }
 
-bool RenderScreenshot(Engine& engine, const std::string& pngPath, int width, int height) {
-    OffscreenRenderer offscreen(width, height);
+bool RenderScreenshot(Engine& engine, const std::string& pngPath, const std::string& fontDir,
+                      int width, int height) {
+    OffscreenRenderer offscreen(width, height, fontDir);
     if (!offscreen.Ok()) {
         Log::Error("screenshot: no offscreen GL context; nothing written to " + pngPath);
         return false;
