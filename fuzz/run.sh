@@ -3,8 +3,8 @@
 # found a crash, a leak, a timeout or an out-of-memory input.
 #   fuzz/run.sh BUILD_DIR SECONDS [NAME...]    (names: designer_data progress_file
 #                                              key_value_store script; default all four)
-# Each harness starts from its seeds in fuzz/corpus/NAME and keeps what it finds in
-# BUILD_DIR/corpus/NAME (so later runs go on from there). A failing input is saved as
+# Each harness starts from its seeds in fuzz/corpus/NAME, with the tokens of fuzz/dict/NAME.dict,
+# and keeps what it finds in BUILD_DIR/corpus/NAME (so later runs go on from there). A failing input is saved as
 # fuzz/crashes/NAME-crash-... (or -leak-, -timeout-, -oom-); rerun it with
 #   BUILD_DIR/fuzz/fuzz_NAME fuzz/crashes/FILE
 set -uo pipefail
@@ -22,9 +22,11 @@ for name in "${names[@]}"; do
   binary="$build/fuzz/fuzz_$name"
   [ -x "$binary" ] || { echo "fuzz: no harness $binary (run \`make fuzz\`)" >&2; exit 2; }
   mkdir -p "$build/corpus/$name"
+  dict=()
+  [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
   # -timeout: one input taking this long is a hang; the harnesses bound their own work far
   # below it even under the sanitizers.
-  "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+  "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$here/crashes/$name-" "$build/corpus/$name" "$here/corpus/$name" \
     >"$build/fuzz-logs/$name.log" 2>&1 &
   pids+=($!)
