@@ -60,6 +60,10 @@ GameManager& GameSession::gm() const {
 }
 
 void GameSession::Step() {
+    if (_framesLeft) {
+        if (*_framesLeft == 0) throw std::runtime_error("the session's frame cap is reached");
+        --*_framesLeft;
+    }
     _engine->Step(kFrameTime);
     // A restart builds a new game manager at the end of the frame; follow it before the next
     // frame can raise anything.

@@ -117,7 +117,8 @@ bool KeyValueStore::Save() const {
     }
     nlohmann::json document = nlohmann::json::object();
     for (const auto& [key, value] : _values) {
-        std::visit([&](const auto& v) { document[key] = v; }, value);
+        // An init-capture: clang 14 cannot capture a structured binding itself.
+        std::visit([&document, &name = key](const auto& v) { document[name] = v; }, value);
     }
     try {
         // Replacement characters keep a key with invalid UTF-8 from making the whole file
