@@ -6,7 +6,7 @@
 # Each harness starts from its seeds in fuzz/corpus/NAME, with the tokens of fuzz/dict/NAME.dict,
 # and keeps what it finds in BUILD_DIR/corpus/NAME (so later runs go on from there). A failing input is saved as
 # fuzz/crashes/NAME-crash-... (or -leak-, -timeout-, -oom-); rerun it with
-#   BUILD_DIR/fuzz/fuzz_NAME fuzz/crashes/FILE
+#   UPSHOT_ASSETS=assets BUILD_DIR/fuzz/fuzz_NAME fuzz/crashes/FILE
 set -uo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS [NAME...]}
@@ -15,6 +15,8 @@ shift 2
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(designer_data progress_file key_value_store script)
 here=$(cd "$(dirname "$0")" && pwd)
+# The harnesses are built away from the game's own folder, so they are told where its data is.
+export UPSHOT_ASSETS="$here/../assets"
 mkdir -p "$here/crashes" "$build/fuzz-logs"
 
 pids=()

@@ -20,7 +20,9 @@ fail() {
     exit 1
 }
 
-cmake --install "$build" --prefix "$work/stage" >"$work/install.log" || {
+# Installed as a package would be, without debug information (which clang 14 writes lambda
+# names into with absolute paths, whatever -ffile-prefix-map says).
+cmake --install "$build" --strip --prefix "$work/stage" >"$work/install.log" || {
     cat "$work/install.log"
     fail "cmake --install failed"
 }
