@@ -28,17 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Ids.h"
+
 namespace upshot {
-
-using SceneId = uint32_t;
-
-/// Identifies a running routine or task; stale once it has ended.
-struct CoroutineId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
-    bool operator==(const CoroutineId&) const = default;
-};
 
 /// The routine waits for the next frame.
 struct NextFrame {};

@@ -16,7 +16,7 @@ GameObject* ResolveObject(ObjectId id) {
     return e ? e->Resolve(id) : nullptr;
 }
 
-Engine::Engine() : _slots(1), _coroutines(std::make_unique<Coroutines>(*this)) {
+Engine::Engine() : _coroutines(std::make_unique<Coroutines>(*this)) {
     _previous = s_current;
     s_current = this;
 }
@@ -53,18 +53,11 @@ void Engine::Guard(const char* where, const std::function<void()>& fn) {
 // --- objects ---------------------------------------------------------------------------------
 
 GameObject& Engine::NewObject(std::string name, SceneId scene) {
-    uint32_t index;
-    if (!_freeSlots.empty()) {
-        index = _freeSlots.back();
-        _freeSlots.pop_back();
-    } else {
-        index = uint32_t(_slots.size());
-        _slots.emplace_back();
-    }
-    Slot& s = _slots[index];
-    s.object.reset(new GameObject(*this, ObjectId{index, s.generation}, std::move(name), scene));
-    _liveObjects++;
-    return *s.object;
+    // The object learns its id at construction: take the slot first, then fill it.
+    ObjectId id = _objects.Add(nullptr);
+    std::unique_ptr<GameObject>& slot = *_objects.Get(id);
+    slot.reset(new GameObject(*this, id, std::move(name), scene));
+    return *slot;
 }
 
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
@@ -85,16 +78,14 @@ GameObject& Engine::CreatePersistentObject(std::string name) {
 }
 
 GameObject* Engine::Resolve(ObjectId id) const {
-    if (!id || id.index >= _slots.size()) return nullptr;
-    const Slot& s = _slots[id.index];
-    if (s.generation != id.generation || !s.object) return nullptr;
-    return s.object.get();
+    const std::unique_ptr<GameObject>* slot = _objects.Get(id);
+    return slot ? slot->get() : nullptr;
 }
 
 GameObject* Engine::FindObject(const std::string& name) const {
-    for (size_t i = 1; i < _slots.size(); ++i) {
-        const GameObject* go = _slots[i].object.get();
-        if (go && !go->IsTemplate() && go->Name() == name) return _slots[i].object.get();
+    for (uint32_t i = 1; i < _objects.End(); ++i) {
+        const std::unique_ptr<GameObject>* slot = _objects.At(i);
+        if (slot && !(*slot)->IsTemplate() && (*slot)->Name() == name) return slot->get();
     }
     return nullptr;
 }
@@ -244,13 +235,8 @@ void Engine::FreeObject(GameObject& go) {
             b->_updateIndex = -1;
             _deadBehaviours++;
         }
-    uint32_t index = go.Id().index;
-    Slot& s = _slots[index];
-    auto owned = std::move(s.object);
-    s.generation++;
-    if (s.generation == 0) s.generation = 1;
-    _freeSlots.push_back(index);
-    _liveObjects--;
+    // Freed after the slot: destructors may make objects, in this slot too.
+    std::unique_ptr<GameObject> owned = _objects.Remove(go.Id());
     owned.reset();
 }
 
@@ -419,8 +405,9 @@ void Engine::DestroyRoots(SceneId scene, bool everyScene) {
     // pass finds none. The bound only stops a hook that makes a new dying object every time.
     for (int pass = 0; pass < 16; ++pass) {
         bool found = false;
-        for (size_t i = 1; i < _slots.size(); ++i) {
-            GameObject* go = _slots[i].object.get();
+        for (uint32_t i = 1; i < _objects.End(); ++i) {
+            std::unique_ptr<GameObject>* slot = _objects.At(i);
+            GameObject* go = slot ? slot->get() : nullptr;
             if (!go || go->transform().Parent()) continue;
             if (!everyScene && go->Scene() != scene) continue;
             DestroyImmediate(*go);

@@ -18,6 +18,7 @@
 #include "platform/Coroutines.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/SlotPool.h"
 
 namespace upshot {
 
@@ -71,14 +72,15 @@ public:
     /// Destroys now, with its descendants (hooks run first).
     void DestroyImmediate(GameObject& object);
     /// Number of live objects (templates and persistent objects included).
-    size_t ObjectCount() const { return _liveObjects; }
+    size_t ObjectCount() const { return _objects.Count(); }
     /// The first live object (not a template) named `name`, in slot order.
     GameObject* FindObject(const std::string& name) const;
     /// The first component of type T on a live object (not a template) for which `pred` holds.
     template <class T, class Pred>
     T* FindComponent(Pred pred) const {
-        for (size_t i = 1; i < _slots.size(); ++i) {
-            const GameObject* go = _slots[i].object.get();
+        for (uint32_t i = 1; i < _objects.End(); ++i) {
+            const auto* slot = _objects.At(i);
+            const GameObject* go = slot ? slot->get() : nullptr;
             if (!go || go->IsTemplate()) continue;
             for (auto& c : go->Components())
                 if (auto* t = dynamic_cast<T*>(c.get()); t && pred(*t)) return t;
@@ -132,10 +134,6 @@ private:
     friend class Behaviour;
     friend class Transform;
 
-    struct Slot {
-        std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
-    };
     struct Timer {
         double at;
         bool realTime;
@@ -171,9 +169,7 @@ private:
     static Engine* s_current;
     Engine* _previous = nullptr;
 
-    std::vector<Slot> _slots;  // slot 0 unused: index 0 means null
-    std::vector<uint32_t> _freeSlots;
-    size_t _liveObjects = 0;
+    SlotPool<std::unique_ptr<GameObject>, ObjectId> _objects;
 
     std::vector<Behaviour*> _behaviours;  // creation order; nullptr once destroyed
     size_t _deadBehaviours = 0;

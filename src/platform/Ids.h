@@ -1,0 +1,45 @@
+#pragma once
+/// The ids of the engine's pooled things: scene objects, scenes, routines and tasks, tweens. An
+/// id is a slot index plus the slot's generation when the id was made, index 0 meaning null; a
+/// slot's generation changes when it is freed, so an id outlives what it named without ever
+/// naming its successor (see SlotPool).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace upshot {
+
+/// A scene object (see Handle for the typed weak reference).
+struct ObjectId {
+    uint32_t index = 0;  ///< 0 = null
+    uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const ObjectId&) const = default;
+};
+
+struct ObjectIdHash {
+    size_t operator()(ObjectId id) const noexcept {
+        return (size_t(id.index) << 32) ^ size_t(id.generation);
+    }
+};
+
+/// A loaded scene; scenes are numbered in load order, 0 being the persistent scene.
+using SceneId = uint32_t;
+
+/// A running routine or task; stale once it has ended.
+struct CoroutineId {
+    uint32_t index = 0;  ///< 0 = null
+    uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const CoroutineId&) const = default;
+};
+
+/// A tween or delayed call; stale once it has completed or been killed.
+struct TweenId {
+    uint32_t index = 0;  ///< 0 = null
+    uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const TweenId&) const = default;
+};
+
+}  // namespace upshot
