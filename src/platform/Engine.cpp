@@ -271,115 +271,97 @@ void Engine::ScheduleCall(ObjectId owner, float delay, bool realTime, std::funct
 
 void Engine::AddTimer(ObjectId owner, const Behaviour* behaviour, float delay, bool realTime,
                       std::function<void()> fn) {
-    double now = realTime ? _time.realTime : _time.gameTime;
-    _timers.push_back(
-        {now + double(delay), realTime, owner, behaviour, std::move(fn), _timerOrder++});
+    _delayedCalls.Add(_time, delay, realTime, owner, behaviour, std::move(fn));
 }
 
 void Engine::ForgetBehaviour(Behaviour& b) {
     _coroutines->StopStartedBy(&b);
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
-                                 [&](const Timer& t) { return t.behaviour == &b; }),
-                  _timers.end());
-}
-
-void Engine::RunTimers() {
-    if (_timers.empty()) return;
-    // Take the due timers out first: a call may schedule new ones.
-    std::vector<Timer> due, keep;
-    for (auto& t : _timers) {
-        bool isDue = (t.realTime ? _time.realTime : _time.gameTime) >= t.at;
-        (isDue ? due : keep).push_back(std::move(t));
-    }
-    if (due.empty()) {
-        _timers = std::move(keep);
-        return;
-    }
-    _timers = std::move(keep);
-    std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
-    });
-    for (auto& t : due) {
-        GameObject* owner = t.owner ? Resolve(t.owner) : nullptr;
-        if (t.owner && !owner) continue;
-        // An earlier call of this batch may have removed the behaviour that asked.
-        if (t.behaviour && std::none_of(owner->_components.begin(), owner->_components.end(),
-                                        [&](const auto& c) { return c.get() == t.behaviour; }))
-            continue;
-        Guard("delayed call", t.fn);
-    }
+    _delayedCalls.ForgetBehaviour(b);
 }
 
 void Engine::Step(float dt) {
+    // The order of the phases is documented at the top of Engine.h.
     assert(!_inStep && "Step is not reentrant");
-    Engine* previous = s_current;
-    s_current = this;
+    Engine* previous = std::exchange(s_current, this);
     _inStep = true;
-
-    // 1. input snapshot
     _input = _inputQueue.Snapshot();
+    AdvanceTime(dt);
+    // Behaviours made during Start or Update start and update from the next frame on.
+    const size_t behaviours = _behaviours.size();
+    StartNewBehaviours(behaviours);
+    UpdateBehaviours(behaviours);
+    _coroutines->ResumeDue(_time);
+    TickFrameSystems();
+    _delayedCalls.RunDue(*this);
+    RunFixedSteps();
+    FlushDestroyQueue();
+    CompactBehaviours();
+    _inStep = false;
+    LoadPendingScene();
+    s_current = previous;
+}
 
-    // 2. time
+void Engine::AdvanceTime(float dt) {
     _time.frameCount++;
     _time.unscaledDeltaTime = dt;
     _time.deltaTime = dt * _time.timeScale;
     _time.realTime += double(dt);
     _time.gameTime += double(_time.deltaTime);
+}
 
-    // 3. Start of new behaviours; 4. Update in creation order. Behaviours made during these
-    // phases start and update from the next frame on.
-    const size_t count = _behaviours.size();
+void Engine::StartNewBehaviours(size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
         if (!b || b->_started || !b->IsActiveAndEnabled()) continue;
         b->_started = true;
         Guard("Start", [&] { b->Start(); });
     }
+}
+
+void Engine::UpdateBehaviours(size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
         if (!b || !b->_started || !b->IsActiveAndEnabled()) continue;
         Guard("Update", [&] { b->Update(); });
     }
+}
 
-    // 5. routine resumption
-    _coroutines->ResumeDue(_time);
-
-    // 6. tweens, animators, particles; delayed calls
+void Engine::TickFrameSystems() {
+    // Index loop: a system's tick may add systems.
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->LateTick(_time);
-    RunTimers();
+}
 
-    // 7. fixed physics steps, capped so a long frame cannot spiral
-    if (_fixedStep > 0) {
-        _fixedAccumulator += double(_time.deltaTime);
-        int steps = 0;
-        while (_fixedAccumulator >= double(_fixedStep) && steps < _maxFixedSteps) {
-            for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedTick(_fixedStep);
-            _fixedAccumulator -= double(_fixedStep);
-            steps++;
+void Engine::RunFixedSteps() {
+    if (_fixedStep <= 0) return;
+    _fixedAccumulator += double(_time.deltaTime);
+    int steps = 0;
+    while (_fixedAccumulator >= double(_fixedStep) && steps < _maxFixedSteps) {
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedTick(_fixedStep);
+        _fixedAccumulator -= double(_fixedStep);
+        steps++;
+    }
+    // Capped so that a long frame cannot spiral: the time left over is dropped.
+    if (steps == _maxFixedSteps && _fixedAccumulator > double(_fixedStep)) _fixedAccumulator = 0;
+}
+
+void Engine::CompactBehaviours() {
+    // Destroyed behaviours leave holes in the update list so that indices stay valid during a
+    // frame; close them once they are many, and more than half the list.
+    if (_deadBehaviours <= 64 || _deadBehaviours * 2 <= _behaviours.size()) return;
+    size_t w = 0;
+    for (Behaviour* b : _behaviours)
+        if (b) {
+            b->_updateIndex = int(w);
+            _behaviours[w++] = b;
         }
-        if (steps == _maxFixedSteps && _fixedAccumulator > double(_fixedStep))
-            _fixedAccumulator = 0;
-    }
+    _behaviours.resize(w);
+    _deadBehaviours = 0;
+}
 
-    // 8. end-of-frame destruction, then a requested scene load
-    FlushDestroyQueue();
-    if (_deadBehaviours > 64 && _deadBehaviours * 2 > _behaviours.size()) {
-        size_t w = 0;
-        for (Behaviour* b : _behaviours)
-            if (b) {
-                b->_updateIndex = int(w);
-                _behaviours[w++] = b;
-            }
-        _behaviours.resize(w);
-        _deadBehaviours = 0;
-    }
-    _inStep = false;
-    if (!_pendingScene.empty()) {
-        std::string name = std::move(_pendingScene);
-        _pendingScene.clear();
-        LoadSceneNow(name);
-    }
-    s_current = previous;
+void Engine::LoadPendingScene() {
+    if (_pendingScene.empty()) return;
+    std::string name = std::exchange(_pendingScene, {});
+    LoadSceneNow(name);
 }
 
 // --- scenes -----------------------------------------------------------------------------------
@@ -424,9 +406,7 @@ void Engine::UnloadScene(SceneId scene) {
     DestroyRoots(scene, false);
     // Routines started by OnDisable/OnDestroy hooks of the dying scene die with it too.
     _coroutines->DestroyScene(scene);
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
-                                 [&](const Timer& t) { return t.owner && !Resolve(t.owner); }),
-                  _timers.end());
+    _delayedCalls.DropOrphans(*this);
     // Pending end-of-frame destruction of objects that outlive the scene still happens.
     _destroyQueue.erase(std::remove_if(_destroyQueue.begin(), _destroyQueue.end(),
                                        [&](ObjectId id) { return !Resolve(id); }),

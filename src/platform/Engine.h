@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Coroutines.h"
+#include "platform/DelayedCalls.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/SlotPool.h"
@@ -134,15 +135,6 @@ private:
     friend class Behaviour;
     friend class Transform;
 
-    struct Timer {
-        double at;
-        bool realTime;
-        ObjectId owner;
-        const Behaviour* behaviour;  ///< the behaviour that asked (Invoke), if any
-        std::function<void()> fn;
-        uint64_t order;
-    };
-
     GameObject& NewObject(std::string name, SceneId scene);
     void FreeObject(GameObject& object);
     void CloneInto(const GameObject& from, GameObject& to, ObjectRemap& map,
@@ -156,7 +148,6 @@ private:
     void CallEnable(Behaviour& b);
     void CallDisable(Behaviour& b);
     void DestroySubtree(GameObject& go);
-    void RunTimers();
     void AddTimer(ObjectId owner, const Behaviour* behaviour, float delay, bool realTime,
                   std::function<void()> fn);
     /// Drops what a behaviour being removed from its object has running: routines, calls.
@@ -164,6 +155,15 @@ private:
     /// Destroys every root object of `scene` (of every scene with `everyScene`), with children.
     void DestroyRoots(SceneId scene, bool everyScene);
     void FlushDestroyQueue();
+    // The phases of Step that are more than one call.
+    void AdvanceTime(float dt);
+    void StartNewBehaviours(size_t count);
+    void UpdateBehaviours(size_t count);
+    void TickFrameSystems();
+    void RunFixedSteps();
+    /// Closes the holes destroyed behaviours left in the update list.
+    void CompactBehaviours();
+    void LoadPendingScene();
     void UnloadScene(SceneId scene);
 
     static Engine* s_current;
@@ -174,8 +174,7 @@ private:
     std::vector<Behaviour*> _behaviours;  // creation order; nullptr once destroyed
     size_t _deadBehaviours = 0;
     std::vector<ObjectId> _destroyQueue;
-    std::vector<Timer> _timers;
-    uint64_t _timerOrder = 0;
+    DelayedCalls _delayedCalls;
 
     TimeState _time;
     float _fixedStep = 1.0f / 60.0f;
