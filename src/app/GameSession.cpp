@@ -70,8 +70,8 @@ void GameSession::Steps(int n) {
 }
 
 void GameSession::Wait(double seconds) {
-    const double end = _engine->Time().gameTime + seconds - 1e-6;
-    while (_engine->Time().gameTime < end) Step();
+    const double end = _engine->Time().GameTime + seconds - 1e-6;
+    while (_engine->Time().GameTime < end) Step();
 }
 
 bool GameSession::Busy() const {
@@ -83,9 +83,9 @@ bool GameSession::Busy() const {
 }
 
 bool GameSession::Settle(double limit) {
-    const double end = _engine->Time().gameTime + limit;
+    const double end = _engine->Time().GameTime + limit;
     int quiet = 0;
-    while (_engine->Time().gameTime < end) {
+    while (_engine->Time().GameTime < end) {
         quiet = Busy() ? 0 : quiet + 1;
         if (quiet >= 2) return true;
         Step();
@@ -192,7 +192,7 @@ void GameSession::Move(Int2 cell) {
 }
 
 void GameSession::Release() {
-    _engine->InputEvents().PointerUp(_engine->Input().pointerPosition);
+    _engine->InputEvents().PointerUp(_engine->Input().PointerPosition);
     Step();
 }
 

@@ -12,28 +12,28 @@ Quat TiltAboutZ(float degrees) {
 }  // namespace
 
 void UA_Hand::Start() {
-    const Vec2 screen = gameObject().engine().Input().screenSize;
+    const Vec2 screen = gameObject().engine().Input().ScreenSize;
     halfHeight = screen.y * 0.5f;
     halfWidth = screen.x * 0.5f;
     if (RectTransform* r = handRotationHolder.Get())
         r->transform().SetLocalRotation(TiltAboutZ(normalZRotation));
     isHandVisible = startVisible;
-    if (CanvasGroup* group = handHolderGroup.Get()) group->alpha = startVisible ? 1.0f : 0.0f;
+    if (CanvasGroup* group = handHolderGroup.Get()) group->SetAlpha(startVisible ? 1.0f : 0.0f);
 }
 
 void UA_Hand::Update() {
     Engine& engine = gameObject().engine();
     const InputState& input = engine.Input();
-    currentMousePos = Vec3(input.pointerPosition, 0);
+    currentMousePos = Vec3(input.PointerPosition, 0);
     currentHandPos = Vec2(currentMousePos.x - halfWidth, currentMousePos.y - halfHeight);
     if (RectTransform* r = handPositionHolder.Get())
-        r->anchoredPosition = currentHandPos + posOffset;
+        r->AnchoredPosition = currentHandPos + posOffset;
 
     if (RectTransform* r = handRotationHolder.Get()) {
-        if (input.pointerPressed)
+        if (input.PointerPressed)
             Tweens::Of(engine).LocalRotate(r->transform(), TiltAboutZ(downZRotation),
                                            rotationAnimTime);
-        if (input.pointerReleased)
+        if (input.PointerReleased)
             Tweens::Of(engine).LocalRotate(r->transform(), TiltAboutZ(normalZRotation),
                                            rotationAnimTime);
     }

@@ -36,11 +36,11 @@ namespace upshot {
 struct NextFrame {};
 /// The routine waits until `seconds` of game time have passed (resumes in a later frame).
 struct WaitForSeconds {
-    float seconds;
+    float Seconds;
 };
 /// The routine waits until `seconds` of unscaled real time have passed.
 struct WaitForSecondsRealtime {
-    float seconds;
+    float Seconds;
 };
 
 enum class WaitKind : uint8_t { NextFrame, GameTime, RealTime };

@@ -26,13 +26,13 @@ std::suspend_always Routine::promise_type::await_transform(NextFrame) {
 
 std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
     wait = WaitKind::GameTime;
-    resumeAt = Engine::Current().Time().gameTime + double(w.seconds);
+    resumeAt = Engine::Current().Time().GameTime + double(w.Seconds);
     return {};
 }
 
 std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
     wait = WaitKind::RealTime;
-    resumeAt = Engine::Current().Time().realTime + double(w.seconds);
+    resumeAt = Engine::Current().Time().RealTime + double(w.Seconds);
     return {};
 }
 
@@ -87,7 +87,7 @@ Coroutines::StartResult Coroutines::StepEntry(CoroutineId id) {
     {
         RoutineEntry& e = *_routines.Get(id);
         e.running = true;
-        e.lastFrame = _engine.Time().frameCount;
+        e.lastFrame = _engine.Time().FrameCount;
         auto frame = e.frame;
         frame.resume();  // may start other routines: `e` may move
     }
@@ -167,9 +167,9 @@ bool Coroutines::Due(const RoutineEntry& e, const TimeState& time) const {
         case WaitKind::NextFrame:
             return true;
         case WaitKind::GameTime:
-            return time.gameTime >= p.resumeAt;
+            return time.GameTime >= p.resumeAt;
         case WaitKind::RealTime:
-            return time.realTime >= p.resumeAt;
+            return time.RealTime >= p.resumeAt;
     }
     return true;
 }
@@ -180,7 +180,7 @@ void Coroutines::ResumeDue(const TimeState& time) {
     // reused by a later start is stepped at its new place in the order, not the old one.
     for (size_t k = 0; k < _order.size(); ++k) {
         const RoutineEntry* e = _routines.Get(_order[k]);
-        if (!e || e->running || e->stopRequested || e->lastFrame == time.frameCount) continue;
+        if (!e || e->running || e->stopRequested || e->lastFrame == time.FrameCount) continue;
         if (!Due(*e, time)) continue;
         StepEntry(_order[k]);
     }

@@ -8,7 +8,7 @@ namespace upshot {
 
 void DelayedCalls::Add(const TimeState& now, float delay, bool realTime, ObjectId owner,
                        const Behaviour* behaviour, std::function<void()> fn) {
-    double start = realTime ? now.realTime : now.gameTime;
+    double start = realTime ? now.RealTime : now.GameTime;
     _calls.push_back(
         {start + double(delay), realTime, owner, behaviour, std::move(fn), _nextOrder++});
 }
@@ -27,7 +27,7 @@ void DelayedCalls::RunDue(const Engine& engine) {
     // Take the due calls out first: a call may make new ones.
     std::vector<Call> due, keep;
     for (auto& c : _calls) {
-        bool isDue = (c.realTime ? time.realTime : time.gameTime) >= c.at;
+        bool isDue = (c.realTime ? time.RealTime : time.GameTime) >= c.at;
         (isDue ? due : keep).push_back(std::move(c));
     }
     _calls = std::move(keep);

@@ -302,11 +302,11 @@ void Engine::Step(float dt) {
 }
 
 void Engine::AdvanceTime(float dt) {
-    _time.frameCount++;
-    _time.unscaledDeltaTime = dt;
-    _time.deltaTime = dt * _time.timeScale;
-    _time.realTime += double(dt);
-    _time.gameTime += double(_time.deltaTime);
+    _time.FrameCount++;
+    _time.UnscaledDeltaTime = dt;
+    _time.DeltaTime = dt * _time.TimeScale;
+    _time.RealTime += double(dt);
+    _time.GameTime += double(_time.DeltaTime);
 }
 
 void Engine::StartNewBehaviours(size_t count) {
@@ -333,7 +333,7 @@ void Engine::TickFrameSystems() {
 
 void Engine::RunFixedSteps() {
     if (_fixedStep <= 0) return;
-    _fixedAccumulator += double(_time.deltaTime);
+    _fixedAccumulator += double(_time.DeltaTime);
     int steps = 0;
     while (_fixedAccumulator >= double(_fixedStep) && steps < _maxFixedSteps) {
         for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedTick(_fixedStep);

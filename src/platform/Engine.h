@@ -25,12 +25,12 @@ namespace upshot {
 
 /// Clocks of the current frame, all driven by Step, never by the OS clock.
 struct TimeState {
-    double gameTime = 0;  ///< seconds of game time (scaled) since start
-    double realTime = 0;  ///< unscaled real seconds since start
-    float deltaTime = 0;  ///< this frame's duration in game time
-    float unscaledDeltaTime = 0;
-    float timeScale = 1;
-    uint64_t frameCount = 0;  ///< frames stepped so far, this one included
+    double GameTime = 0;  ///< seconds of game time (scaled) since start
+    double RealTime = 0;  ///< unscaled real seconds since start
+    float DeltaTime = 0;  ///< this frame's duration in game time
+    float UnscaledDeltaTime = 0;
+    float TimeScale = 1;
+    uint64_t FrameCount = 0;  ///< frames stepped so far, this one included
 };
 
 /// Per-frame work outside behaviours (tweens, animators, particles, physics).
@@ -93,7 +93,7 @@ public:
     /// Runs one frame of `dt` seconds of real time.
     void Step(float dt);
     const TimeState& Time() const { return _time; }
-    void SetTimeScale(float scale) { _time.timeScale = scale; }
+    void SetTimeScale(float scale) { _time.TimeScale = scale; }
     /// Fixed physics step and the most steps one frame may run.
     void SetFixedStep(float dt, int maxStepsPerFrame);
     float FixedStep() const { return _fixedStep; }
@@ -198,19 +198,19 @@ private:
 /// Clocks of the current engine's frame.
 namespace Time {
 inline float GameTime() {
-    return float(Engine::Current().Time().gameTime);
+    return float(Engine::Current().Time().GameTime);
 }
 inline float RealTime() {
-    return float(Engine::Current().Time().realTime);
+    return float(Engine::Current().Time().RealTime);
 }
 inline float DeltaTime() {
-    return Engine::Current().Time().deltaTime;
+    return Engine::Current().Time().DeltaTime;
 }
 inline float UnscaledDeltaTime() {
-    return Engine::Current().Time().unscaledDeltaTime;
+    return Engine::Current().Time().UnscaledDeltaTime;
 }
 inline uint64_t FrameCount() {
-    return Engine::Current().Time().frameCount;
+    return Engine::Current().Time().FrameCount;
 }
 }  // namespace Time
 

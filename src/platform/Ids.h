@@ -11,15 +11,15 @@ namespace upshot {
 
 /// A scene object (see Handle for the typed weak reference).
 struct ObjectId {
-    uint32_t index = 0;  ///< 0 = null
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
+    uint32_t Index = 0;  ///< 0 = null
+    uint32_t Generation = 0;
+    explicit operator bool() const { return Index != 0; }
     bool operator==(const ObjectId&) const = default;
 };
 
 struct ObjectIdHash {
     size_t operator()(ObjectId id) const noexcept {
-        return (size_t(id.index) << 32) ^ size_t(id.generation);
+        return (size_t(id.Index) << 32) ^ size_t(id.Generation);
     }
 };
 
@@ -28,17 +28,17 @@ using SceneId = uint32_t;
 
 /// A running routine or task; stale once it has ended.
 struct CoroutineId {
-    uint32_t index = 0;  ///< 0 = null
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
+    uint32_t Index = 0;  ///< 0 = null
+    uint32_t Generation = 0;
+    explicit operator bool() const { return Index != 0; }
     bool operator==(const CoroutineId&) const = default;
 };
 
 /// A tween or delayed call; stale once it has completed or been killed.
 struct TweenId {
-    uint32_t index = 0;  ///< 0 = null
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
+    uint32_t Index = 0;  ///< 0 = null
+    uint32_t Generation = 0;
+    explicit operator bool() const { return Index != 0; }
     bool operator==(const TweenId&) const = default;
 };
 

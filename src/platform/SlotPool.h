@@ -5,7 +5,7 @@
 /// reused, the most recently freed first, so the storage stops growing once a game has reached
 /// its peak.
 ///
-/// `Id` is an aggregate `{index, generation}` (see Ids.h). Index 0 is never used: a
+/// `Id` is an aggregate `{Index, Generation}` (see Ids.h). Index 0 is never used: a
 /// default-constructed id is null. The generation skips 0 when it wraps, so a stale id can only
 /// come back to life after a full turn of its generation type.
 
@@ -19,7 +19,7 @@ namespace upshot {
 template <class T, class Id>
 class SlotPool {
 public:
-    using Generation = decltype(Id{}.generation);
+    using Generation = decltype(Id{}.Generation);
 
     SlotPool() : _slots(1) {}
 
@@ -43,9 +43,9 @@ public:
 
     /// The value `id` names, or nullptr when the id is null, stale or from elsewhere.
     T* Get(Id id) {
-        if (!id.index || id.index >= _slots.size()) return nullptr;
-        Slot& s = _slots[id.index];
-        return s.live && s.generation == id.generation ? &s.value : nullptr;
+        if (!id.Index || id.Index >= _slots.size()) return nullptr;
+        Slot& s = _slots[id.Index];
+        return s.live && s.generation == id.Generation ? &s.value : nullptr;
     }
     const T* Get(Id id) const { return const_cast<SlotPool*>(this)->Get(id); }
 
@@ -54,11 +54,11 @@ public:
     /// nothing and gives a default value.
     T Remove(Id id) {
         if (!Get(id)) return T{};
-        Slot& s = _slots[id.index];
+        Slot& s = _slots[id.Index];
         T value = std::exchange(s.value, T{});
         s.live = false;
         if (++s.generation == Generation{0}) s.generation = 1;
-        _free.push_back(id.index);
+        _free.push_back(id.Index);
         _count--;
         return value;
     }

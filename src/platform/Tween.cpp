@@ -107,8 +107,8 @@ Tweens::~Tweens() {
 }
 
 TweenId Tweens::Add(Entry entry) {
-    entry.startGame = _engine.Time().gameTime;
-    entry.startReal = _engine.Time().realTime;
+    entry.startGame = _engine.Time().GameTime;
+    entry.startReal = _engine.Time().RealTime;
     TweenId id = _entries.Add(std::move(entry));
     _order.push_back(id);
     return id;
@@ -120,10 +120,10 @@ TweenRef Tweens::Fade(CanvasGroup& group, float to, float duration) {
     e.kind = Kind::Float;
     e.owner = group.gameObject().Id();
     e.component = &group;
-    e.from = group.alpha;
+    e.from = group.Alpha();
     e.to = to;
     e.duration = duration;
-    e.set = [target](float v) { target->alpha = v; };
+    e.set = [target](float v) { target->SetAlpha(v); };
     return TweenRef(*this, Add(std::move(e)));
 }
 
@@ -236,7 +236,7 @@ void Tweens::LateTick(const TimeState& time) {
             Free(id);
             continue;
         }
-        double elapsed = e->unscaled ? time.realTime - e->startReal : time.gameTime - e->startGame;
+        double elapsed = e->unscaled ? time.RealTime - e->startReal : time.GameTime - e->startGame;
         bool done = elapsed >= double(e->duration);
         float progress = done ? 1.0f : float(elapsed / double(e->duration));
         Engine::Guard("tween", [&] { Apply(*e, progress); });

@@ -190,7 +190,7 @@ TEST(CommandLineTest, AScreenshotIsTakenAfterTheFramesAndItsFailureIsReported) {
     std::string path;
     bool result = true;
     backend.renderScreenshot = [&](Engine& engine, const std::string& png) {
-        frameAtShot = engine.Time().frameCount;
+        frameAtShot = engine.Time().FrameCount;
         path = png;
         return result;
     };

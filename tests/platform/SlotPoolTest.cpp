@@ -20,7 +20,7 @@ TEST(SlotPoolTest, AnIdOutlivesItsValueWithoutNamingTheNextOne) {
     const ObjectId first = pool.Add("first");
     EXPECT_EQ(pool.Remove(first), "first") << "the value is handed back";
     const ObjectId second = pool.Add("second");
-    ASSERT_EQ(second.index, first.index) << "the freed slot is reused";
+    ASSERT_EQ(second.Index, first.Index) << "the freed slot is reused";
 
     EXPECT_EQ(pool.Get(first), nullptr) << "the stale id resolves to nothing";
     ASSERT_NE(pool.Get(second), nullptr);
@@ -53,7 +53,7 @@ TEST(SlotPoolTest, FreedSlotsAreReusedLastFreedFirst) {
         for (int slot : c.freed) pool.Remove(ids[size_t(slot)]);
         EXPECT_EQ(pool.Count(), size_t(c.made) - c.freed.size());
         std::vector<uint32_t> taken;
-        for (size_t i = 0; i < c.next.size(); ++i) taken.push_back(pool.Add("new").index);
+        for (size_t i = 0; i < c.next.size(); ++i) taken.push_back(pool.Add("new").Index);
         EXPECT_EQ(taken, c.next);
         EXPECT_EQ(pool.End(), uint32_t(c.made + 1) + uint32_t(c.next.size() - c.freed.size()))
             << "the storage grows only when no slot is free";
@@ -71,14 +71,14 @@ TEST(SlotPoolTest, AWalkVisitsLiveSlotsInSlotOrder) {
     for (uint32_t i = 1; i < pool.End(); ++i)
         if (const std::string* v = pool.At(i)) seen += *v;
     EXPECT_EQ(seen, "ac");
-    EXPECT_EQ(pool.IdAt(a.index), a);
-    EXPECT_EQ(pool.Get(pool.IdAt(b.index)), nullptr) << "a free slot's id is stale";
+    EXPECT_EQ(pool.IdAt(a.Index), a);
+    EXPECT_EQ(pool.Get(pool.IdAt(b.Index)), nullptr) << "a free slot's id is stale";
 }
 
 /// A one-byte generation makes the wrap reachable.
 struct SmallId {
-    uint32_t index = 0;
-    uint8_t generation = 0;
+    uint32_t Index = 0;
+    uint8_t Generation = 0;
 };
 
 TEST(SlotPoolTest, TheGenerationSkipsZeroWhenItWraps) {
@@ -89,14 +89,14 @@ TEST(SlotPoolTest, TheGenerationSkipsZeroWhenItWraps) {
     for (int turn = 0; turn < 256; ++turn) {
         pool.Remove(id);
         id = pool.Add(turn);
-        ASSERT_EQ(id.index, first.index);
-        ASSERT_NE(id.generation, 0) << "turn " << turn;
-        generations.push_back(id.generation);
+        ASSERT_EQ(id.Index, first.Index);
+        ASSERT_NE(id.Generation, 0) << "turn " << turn;
+        generations.push_back(id.Generation);
     }
     EXPECT_EQ(generations[253], 255);
     EXPECT_EQ(generations[254], 1) << "255 wraps to 1, not 0";
     // A full turn later the first id names the slot again: the documented limit.
-    EXPECT_EQ(generations[254], first.generation);
+    EXPECT_EQ(generations[254], first.Generation);
 }
 
 TEST(SlotPoolTest, MoveOnlyValuesAreHandedBackWhole) {
