@@ -9,13 +9,21 @@
 
 namespace upshot {
 
-/// A scene object (see Handle for the typed weak reference).
-struct ObjectId {
+/// A slot index plus the slot's generation; `Tag` keeps the kinds of id apart.
+template <class Tag>
+struct SlotId {
     uint32_t Index = 0;  ///< 0 = null
     uint32_t Generation = 0;
     explicit operator bool() const { return Index != 0; }
-    bool operator==(const ObjectId&) const = default;
+    bool operator==(const SlotId&) const = default;
 };
+
+/// A scene object (see Handle for the typed weak reference).
+using ObjectId = SlotId<struct ObjectTag>;
+/// A running routine or task; stale once it has ended.
+using CoroutineId = SlotId<struct CoroutineTag>;
+/// A tween or delayed call; stale once it has completed or been killed.
+using TweenId = SlotId<struct TweenTag>;
 
 struct ObjectIdHash {
     size_t operator()(ObjectId id) const noexcept {
@@ -25,21 +33,5 @@ struct ObjectIdHash {
 
 /// A loaded scene; scenes are numbered in load order, 0 being the persistent scene.
 using SceneId = uint32_t;
-
-/// A running routine or task; stale once it has ended.
-struct CoroutineId {
-    uint32_t Index = 0;  ///< 0 = null
-    uint32_t Generation = 0;
-    explicit operator bool() const { return Index != 0; }
-    bool operator==(const CoroutineId&) const = default;
-};
-
-/// A tween or delayed call; stale once it has completed or been killed.
-struct TweenId {
-    uint32_t Index = 0;  ///< 0 = null
-    uint32_t Generation = 0;
-    explicit operator bool() const { return Index != 0; }
-    bool operator==(const TweenId&) const = default;
-};
 
 }  // namespace upshot
