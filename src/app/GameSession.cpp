@@ -75,8 +75,8 @@ void GameSession::Steps(int n) {
 }
 
 void GameSession::Wait(double seconds) {
-    const double end = _engine->Time().gameTime + seconds - 1e-6;
-    while (_engine->Time().gameTime < end) Step();
+    const double end = _engine->Time().GameTime + seconds - 1e-6;
+    while (_engine->Time().GameTime < end) Step();
 }
 
 bool GameSession::Busy() const {
@@ -88,9 +88,9 @@ bool GameSession::Busy() const {
 }
 
 bool GameSession::Settle(double limit) {
-    const double end = _engine->Time().gameTime + limit;
+    const double end = _engine->Time().GameTime + limit;
     int quiet = 0;
-    while (_engine->Time().gameTime < end) {
+    while (_engine->Time().GameTime < end) {
         quiet = Busy() ? 0 : quiet + 1;
         if (quiet >= 2) return true;
         Step();
@@ -197,7 +197,7 @@ void GameSession::Move(Int2 cell) {
 }
 
 void GameSession::Release() {
-    _engine->InputEvents().PointerUp(_engine->Input().pointerPosition);
+    _engine->InputEvents().PointerUp(_engine->Input().PointerPosition);
     Step();
 }
 

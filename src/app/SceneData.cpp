@@ -100,8 +100,8 @@ void ReadMaterials(const DataReader& r, SceneData& out) {
         }
         m.RejectUnknown({"Color"});
         auto material = std::make_shared<Material>();
-        material->name = it.key();
-        m.Read("Color", material->color);
+        material->Name = it.key();
+        m.Read("Color", material->Color);
         out.Materials[it.key()] = material;
     }
 }
@@ -138,35 +138,35 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
         }
         c.RejectUnknown({"States", "Clips"});
         auto controller = std::make_shared<AnimatorController>();
-        controller->name = it.key();
+        controller->Name = it.key();
         std::vector<DataReader> clips;
         if (c.Array("Clips", clips)) {
             for (auto& clipReader : clips) {
                 clipReader.RejectUnknown({"Name", "Length", "Loop", "Tracks"});
                 AnimationClip clip;
-                clipReader.Read("Name", clip.name);
-                if (clipReader.Read("Length", clip.length) && !(clip.length > 0))
+                clipReader.Read("Name", clip.Name);
+                if (clipReader.Read("Length", clip.Length) && !(clip.Length > 0))
                     clipReader.Fail("Length", "must be greater than 0");
-                clipReader.Read("Loop", clip.loop, false);
-                if (controller->FindClip(clip.name))
-                    clipReader.Fail("Name", "clip \"" + clip.name + "\" is defined twice");
+                clipReader.Read("Loop", clip.Loop, false);
+                if (controller->FindClip(clip.Name))
+                    clipReader.Fail("Name", "clip \"" + clip.Name + "\" is defined twice");
                 std::vector<DataReader> tracks;
                 if (clipReader.Array("Tracks", tracks, false)) {
                     for (auto& t : tracks) {
                         t.RejectUnknown({"Path", "Property", "Curve"});
                         AnimationTrack track;
-                        t.Read("Path", track.path, false);
+                        t.Read("Path", track.Path, false);
                         std::string property;
                         if (t.Read("Property", property)) {
                             bool ok = false;
-                            track.property = ParseProperty(property, ok);
+                            track.Property = ParseProperty(property, ok);
                             if (!ok) t.Fail("Property", "unknown property \"" + property + "\"");
                         }
-                        t.Read("Curve", track.curve);
-                        clip.tracks.push_back(std::move(track));
+                        t.Read("Curve", track.Curve);
+                        clip.Tracks.push_back(std::move(track));
                     }
                 }
-                controller->clips.push_back(std::move(clip));
+                controller->Clips.push_back(std::move(clip));
             }
         }
         std::vector<DataReader> states;
@@ -174,12 +174,12 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
             for (auto& s : states) {
                 s.RejectUnknown({"Name", "Clip"});
                 AnimatorState state;
-                s.Read("Name", state.name);
-                if (s.Read("Clip", state.clip) && !controller->FindClip(state.clip))
-                    s.Fail("Clip", "no clip named \"" + state.clip + "\"");
-                if (controller->FindState(state.name))
-                    s.Fail("Name", "state \"" + state.name + "\" is defined twice");
-                controller->states.push_back(std::move(state));
+                s.Read("Name", state.Name);
+                if (s.Read("Clip", state.Clip) && !controller->FindClip(state.Clip))
+                    s.Fail("Clip", "no clip named \"" + state.Clip + "\"");
+                if (controller->FindState(state.Name))
+                    s.Fail("Name", "state \"" + state.Name + "\" is defined twice");
+                controller->States.push_back(std::move(state));
             }
         }
         out.Animators[it.key()] = controller;
@@ -336,23 +336,23 @@ void ReadWinParticles(const DataReader& particles, SceneData& out) {
                              "Gravity", "SpreadDegrees", "Colors"});
     ParticleSettings& p = out.WinParticles;
     particles.Read("Position", out.WinParticlesPosition, false);
-    particles.Read("Duration", p.duration, false);
-    particles.Read("Rate", p.rate, false);
-    particles.Read("Burst", p.burst, false);
-    particles.Read("Lifetime", p.lifetime, false);
-    Vec2 speed(p.speedMin, p.speedMax), size(p.sizeMin, p.sizeMax);
-    if (particles.Read("Speed", speed, false)) p.speedMin = speed.x, p.speedMax = speed.y;
-    if (particles.Read("Size", size, false)) p.sizeMin = size.x, p.sizeMax = size.y;
-    particles.Read("Gravity", p.gravity, false);
-    particles.Read("SpreadDegrees", p.spreadDegrees, false);
+    particles.Read("Duration", p.Duration, false);
+    particles.Read("Rate", p.Rate, false);
+    particles.Read("Burst", p.Burst, false);
+    particles.Read("Lifetime", p.Lifetime, false);
+    Vec2 speed(p.SpeedMin, p.SpeedMax), size(p.SizeMin, p.SizeMax);
+    if (particles.Read("Speed", speed, false)) p.SpeedMin = speed.x, p.SpeedMax = speed.y;
+    if (particles.Read("Size", size, false)) p.SizeMin = size.x, p.SizeMax = size.y;
+    particles.Read("Gravity", p.Gravity, false);
+    particles.Read("SpreadDegrees", p.SpreadDegrees, false);
     if (particles.Has("Colors")) {
         const json& colors = particles.Node()["Colors"];
-        p.colors.clear();
+        p.Colors.clear();
         bool ok = colors.is_array() && !colors.empty();
         for (size_t i = 0; ok && i < colors.size(); ++i) {
             Color c;
             ok = DataReader::ToColor(colors[i], c);
-            p.colors.push_back(c);
+            p.Colors.push_back(c);
         }
         if (!ok) particles.Fail("Colors", "must be a non-empty list of colours");
     }

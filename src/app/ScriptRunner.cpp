@@ -235,9 +235,9 @@ std::string ScriptRunner::Dump() {
     const Engine& engine = _session.engine();
     const GameManager* gm = GameManager::Instance();
     ordered_json j;
-    j["frame"] = engine.Time().frameCount;
+    j["frame"] = engine.Time().FrameCount;
     // Rounded so the text stays short; game time is a sum of frame times and always the same.
-    j["time"] = std::round(engine.Time().gameTime * 1e6) / 1e6;
+    j["time"] = std::round(engine.Time().GameTime * 1e6) / 1e6;
     j["grid"] = gm ? ordered_json(_session.Board()) : ordered_json::array();
     const DrawingController* dc = gm ? gm->GetDrawingController() : nullptr;
     j["canDraw"] = dc && dc->CanDraw;
@@ -257,7 +257,7 @@ std::string ScriptRunner::Dump() {
     j["missionsCompleted"] = missions ? missions->MissionsCompleted() : 0;
     const UiController* ui = gm ? gm->UiController.Get() : nullptr;
     const Label* label = ui ? ui->MissionText.Get() : nullptr;
-    j["label"] = label ? label->text : std::string();
+    j["label"] = label ? label->Text : std::string();
     const Animator* popup = ui ? ui->PopupAnimation.Get() : nullptr;
     j["popupState"] = popup ? popup->CurrentState() : std::string();
     j["warning"] = gm && gm->WarningActive();

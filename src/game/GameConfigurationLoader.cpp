@@ -209,7 +209,7 @@ void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file,
 void CheckCurve(const Curve& curve, const std::string& name, const std::string& file,
                 DataErrors& errors) {
     if (curve.Empty()) return;  // reported as missing by the reader
-    if (curve.Keys().front().time != 0.0f || curve.Keys().back().time != 1.0f)
+    if (curve.Keys().front().Time != 0.0f || curve.Keys().back().Time != 1.0f)
         errors.Add(file, name,
                    "must run over the normalized time 0 to 1 (first key at 0, last at 1)");
 }

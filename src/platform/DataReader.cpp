@@ -325,13 +325,13 @@ bool DataReader::ToCurve(const json& j, Curve& out, std::string& problem) {
         auto num = [](const json& v, float& f) { return ToFloat(v, f); };
         bool ok = true;
         if (k.is_array()) {
-            ok = (k.size() == 2 || k.size() == 4) && num(k[0], key.time) && num(k[1], key.value);
-            if (ok && k.size() == 4) ok = num(k[2], key.inTangent) && num(k[3], key.outTangent);
+            ok = (k.size() == 2 || k.size() == 4) && num(k[0], key.Time) && num(k[1], key.Value);
+            if (ok && k.size() == 4) ok = num(k[2], key.InTangent) && num(k[3], key.OutTangent);
         } else if (k.is_object()) {
-            ok = k.contains("time") && k.contains("value") && num(k["time"], key.time) &&
-                 num(k["value"], key.value);
-            if (ok && k.contains("inTangent")) ok = num(k["inTangent"], key.inTangent);
-            if (ok && k.contains("outTangent")) ok = num(k["outTangent"], key.outTangent);
+            ok = k.contains("time") && k.contains("value") && num(k["time"], key.Time) &&
+                 num(k["value"], key.Value);
+            if (ok && k.contains("inTangent")) ok = num(k["inTangent"], key.InTangent);
+            if (ok && k.contains("outTangent")) ok = num(k["outTangent"], key.OutTangent);
         } else {
             ok = false;
         }
@@ -341,7 +341,7 @@ bool DataReader::ToCurve(const json& j, Curve& out, std::string& problem) {
                 " must be [time, value], [time, value, in, out] or {\"time\", \"value\", ...}";
             return false;
         }
-        if (!list.empty() && key.time <= list.back().time) {
+        if (!list.empty() && key.Time <= list.back().Time) {
             problem = "key times must increase";
             return false;
         }

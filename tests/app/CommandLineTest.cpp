@@ -204,7 +204,7 @@ TEST(CommandLineTest, AScreenshotIsTakenAfterTheFramesAndItsFailureIsReported) {
     std::string path;
     bool result = true;
     backend.renderScreenshot = [&](Engine& engine, const std::string& png, const std::string&) {
-        frameAtShot = engine.Time().frameCount;
+        frameAtShot = engine.Time().FrameCount;
         path = png;
         return result;
     };

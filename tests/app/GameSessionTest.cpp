@@ -75,10 +75,10 @@ TEST_F(GameSessionTest, AFrameCapStopsEveryWayOfSteppingAtTheCap) {
         {"Draw", [&] { session->Draw(std::vector<Int2>(1000, Int2(3, 1))); }}};
     for (const auto& [name, step] : ways) {
         SCOPED_TRACE(name);
-        const uint64_t before = session->engine().Time().frameCount;
+        const uint64_t before = session->engine().Time().FrameCount;
         session->LimitFrames(7);
         EXPECT_THROW(step(), std::runtime_error);
-        EXPECT_EQ(session->engine().Time().frameCount, before + 7);
+        EXPECT_EQ(session->engine().Time().FrameCount, before + 7);
     }
 }
 

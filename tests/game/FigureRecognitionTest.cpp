@@ -16,7 +16,7 @@ namespace {
 
 FigureDefinition Figure(const char* name, std::vector<Int2> points) {
     auto m = std::make_shared<Material>();
-    m->name = name;
+    m->Name = name;
     return {name, m, std::move(points)};
 }
 

@@ -327,7 +327,7 @@ TEST_F(ShippedDataTest, LoadsWithoutFaults) {
     EXPECT_EQ(c.Figures.size(), 5u);
     for (size_t i = 0; i < c.Figures.size(); ++i)
         for (size_t j = i + 1; j < c.Figures.size(); ++j)
-            EXPECT_FALSE(c.Figures[i].Material->color == c.Figures[j].Material->color)
+            EXPECT_FALSE(c.Figures[i].Material->Color == c.Figures[j].Material->Color)
                 << i << " " << j;
 }
 
@@ -365,7 +365,7 @@ TEST_F(ShippedDataTest, PopupClipsAreThereOnce) {
     auto popup = data.Animators.at(data.PopupController);
     for (const char* clip : {"WinPopup", "FailPopup", "TutorialPopup"}) {
         int n = 0;
-        for (auto& c : popup->clips) n += c.name == clip;
+        for (auto& c : popup->Clips) n += c.Name == clip;
         EXPECT_EQ(n, 1) << clip;
     }
 }

@@ -130,7 +130,7 @@ TEST_F(TurnTest, ALossWipesTheBoardShowsTheLosePopupAndRefills) {
     ASSERT_TRUE(sawLose);
     EXPECT_FALSE(canDrawDuringPopup);
     EXPECT_TRUE(game.log().Contains("end game, win: False"));
-    EXPECT_EQ(game.gm().UiController->MissionText->text, "try again");
+    EXPECT_EQ(game.gm().UiController->MissionText->Text, "try again");
     EXPECT_EQ(game.CubeCount(), 0) << "wiped";
     EXPECT_FALSE(game.gm().WarningActive());
     ASSERT_TRUE(game.Settle());
@@ -140,7 +140,7 @@ TEST_F(TurnTest, ALossWipesTheBoardShowsTheLosePopupAndRefills) {
     // The lose popup showed the current mission again at its end.
     const Mission* m = game.gm().MissionController()->CurrentMission();
     ASSERT_NE(m, nullptr) << "a game without the tutorial has a mission from its start";
-    EXPECT_EQ(game.gm().UiController->MissionText->text, m->Text);
+    EXPECT_EQ(game.gm().UiController->MissionText->Text, m->Text);
 }
 
 TEST_F(TurnTest, TheWipedCubesTakeTheDrawingMaterialAndShrinkAway) {
