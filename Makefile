@@ -5,10 +5,12 @@ WEB_BUILD  ?= build-web
 # The port `make play-web` serves the page on (127.0.0.1 only).
 PORT       ?= 8080
 JOBS       ?= $(shell nproc)
+# `make install PREFIX=/opt/upshot`: the game finds its data relative to itself, so any prefix works.
+PREFIX     ?= /usr/local
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build play test lint test-asan bench format clean web play-web
+.PHONY: all deps configure build play test lint test-asan bench install format clean web play-web
 
 all: build
 
@@ -30,6 +32,8 @@ play: build
 # crosses a layer. The browser test runs the browser build, so it is built first.
 test: lint build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-clang
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 bench: build
 	$(BUILD)/upshot_bench $(ARGS)
@@ -56,8 +60,36 @@ lint: deps
 	@scripts/check-format
 	@scripts/check-layers
 
+install: build
+	cmake --install $(BUILD) --strip --prefix $(PREFIX)
+
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)
+
+# ---- Second compiler and fuzzing ----------------------------------------------------------------
+CLANG_BUILD       ?= build-clang
+FUZZ_BUILD        ?= build-fuzz
+# Seconds each harness runs under `make fuzz` (all four side by side) and under `make test`.
+FUZZ_SECONDS      ?= 60
+TEST_FUZZ_SECONDS ?= 20
+
+.PHONY: test-clang fuzz-build fuzz
+
+# The whole tree built with clang too (the browser build's compiler is a clang), and its tests.
+test-clang: deps
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPSHOT_WERROR=$(WERROR)
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -E '^SdlWindowTest$$'
+
+# The libFuzzer harnesses of fuzz/, with ASan + UBSan over the game's libraries.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPSHOT_FUZZ=ON -DUPSHOT_BUILD_TESTS=OFF -DUPSHOT_BUILD_BENCH=OFF -DUPSHOT_WERROR=$(WERROR)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target upshot_fuzzers
+
+# Runs every harness for FUZZ_SECONDS; fails on a crash, leak, hang or out-of-memory input,
+# which is kept under fuzz/crashes/.
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -38,8 +38,8 @@ struct FullBoard {
     FullBoard(int width, int height) {
         GameObject& cam = engine.CreateObject("Main Camera");
         auto& camera = cam.AddComponent<Camera>();
-        camera.fieldOfView = 40;
-        camera.farClip = 1000;
+        camera.FieldOfView = 40;
+        camera.FarClip = 1000;
         const float distance = float(height) * 0.5f / std::tan(glm::radians(20.0f)) + 4;
         cam.transform().SetPosition({float(width - 1) * 0.5f, float(height - 1) * 0.5f, -distance});
         const char* colors[] = {"#3fc1ff", "#ffd23f", "#b565ff", "#4fe07a", "#ff8a3d"};
@@ -48,7 +48,7 @@ struct FullBoard {
             auto m = std::make_shared<Material>();
             unsigned r = 0, g = 0, b = 0;
             std::sscanf(colors[i], "#%02x%02x%02x", &r, &g, &b);
-            m->color = {float(r) / 255, float(g) / 255, float(b) / 255, 1};
+            m->Color = {float(r) / 255, float(g) / 255, float(b) / 255, 1};
             materials.push_back(m);
         }
         GameObject& instances = engine.CreateObject("Instances");
@@ -58,8 +58,8 @@ struct FullBoard {
                 cube.transform().SetLocalPosition({float(x), float(y), -0.5f});
                 GameObject& visual = engine.CreateObject("Visual", &cube.transform());
                 auto& mesh = visual.AddComponent<MeshRenderer>();
-                mesh.meshScale = {0.94f, 0.94f, 0.94f};
-                mesh.sharedMaterial = materials[size_t(x + y) % materials.size()];
+                mesh.MeshScale = {0.94f, 0.94f, 0.94f};
+                mesh.SharedMaterial = materials[size_t(x + y) % materials.size()];
             }
     }
     Engine engine;
@@ -70,7 +70,8 @@ void RenderFrames(benchmark::State& state, Engine& engine, bool step = false) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    sdl::OffscreenRenderer offscreen(int(state.range(0)), int(state.range(1)));
+    sdl::OffscreenRenderer offscreen(int(state.range(0)), int(state.range(1)),
+                                     DataSource::Shipped().shippedDir + "/fonts");
     if (!offscreen.Ok()) {
         state.SkipWithError("no offscreen GL context");
         return;

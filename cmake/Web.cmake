@@ -19,7 +19,7 @@ set_target_properties(PkgConfig::SDL2 PROPERTIES
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${UPSHOT_WEB_SYSROOT}/include")
-set(UPSHOT_STB_INCLUDE_DIR "${UPSHOT_WEB_SYSROOT}/include/stb")
+set(UPSHOT_STB_INCLUDE_DIRS "${UPSHOT_WEB_SYSROOT}/include/stb")
 
 # Exceptions carry the game's errors to the engine's log; without -fexceptions a throw would
 # abort the page. The routines' final awaiter hands control on by a tail call.

@@ -30,8 +30,10 @@ BotRules BotRules::From(const GameConfiguration& config, float cancellationZoneH
     BotRules r;
     r.drawingAreaHeight = config.DrawingAreaHeight;
     r.dangerZoneHeight = config.DangerZoneHeight;
-    // The drawing controller cancels in every row y with y < the strip's height.
-    r.firstDrawableRow = std::max(0, int(std::ceil(cancellationZoneHeight)));
+    // The drawing controller cancels in every row y with y < the strip's height. Clamped before
+    // the conversion, so any float gives a row of the drawing area.
+    r.firstDrawableRow = int(std::clamp(double(std::ceil(cancellationZoneHeight)), 0.0,
+                                        double(std::max(0, config.DrawingAreaHeight))));
     r.figures = config.Figures;
     return r;
 }

@@ -16,7 +16,7 @@ class Occupancy {
 public:
     Occupancy() = default;
     Occupancy(int width, int height)
-        : _width(width), _height(height), _cells(size_t(width * height)) {}
+        : _width(width), _height(height), _cells(size_t(width) * size_t(height)) {}
     /// The occupied cells of a grid.
     static Occupancy Of(const Grid& grid);
     /// From rows, top row first, "." empty and anything else occupied.
@@ -30,7 +30,7 @@ public:
     void Set(Int2 c, bool occupied) { _cells[Index(c)] = occupied; }
 
 private:
-    size_t Index(Int2 c) const { return size_t(c.y * _width + c.x); }
+    size_t Index(Int2 c) const { return size_t(c.y) * size_t(_width) + size_t(c.x); }
     int _width = 0;
     int _height = 0;
     std::vector<char> _cells;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <random>
 
+#include "app/AssetsLocation.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/ScriptRunner.h"
@@ -36,108 +37,110 @@ bool IsOption(const std::string& arg) {
     return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
 }
 
-}  // namespace
+/// What an option takes after it.
+enum class Takes { Nothing, Value, OptionalValue };
 
-bool CommandLine::RunsHeadless() const {
-    return headless || autoplay || !script.empty() || !screenshot.empty() || frames;
+/// One option: how it is written, what it takes, where its value goes, and its --help lines.
+struct OptionSpec {
+    const char* name;   ///< "--seed"
+    const char* alias;  ///< another spelling ("-h"), or nullptr
+    Takes takes;
+    const char* needs;  ///< what the value is, for "--seed needs a number"
+    bool repeatable;
+    /// Given anywhere, the option alone decides the run and the rest of the line is not read
+    /// (in table order: --help wins over --version).
+    bool alone;
+    /// Parses and stores the value ("" for an option that takes nothing or left it out).
+    void (*store)(CommandLine& c, const std::string& name, const std::string& value);
+    const char* usage;  ///< the left column of --help
+    const char* help;   ///< the right column; '\n' starts a further line
+};
+
+const OptionSpec kOptions[] = {
+    {"--help", "-h", Takes::Nothing, "", false, true,
+     [](CommandLine& c, const std::string&, const std::string&) { c.help = true; }, "-h, --help",
+     "print this help and exit"},
+    {"--version", nullptr, Takes::Nothing, "", false, true,
+     [](CommandLine& c, const std::string&, const std::string&) { c.version = true; }, "--version",
+     "print the version and exit"},
+    {"--headless", nullptr, Takes::Nothing, "", false, false,
+     [](CommandLine& c, const std::string&, const std::string&) { c.headless = true; },
+     "--headless", "run without a window (needs --autoplay, --script or --frames)"},
+    {"--seed", nullptr, Takes::Value, "a number", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         c.seed = uint32_t(ParseWholeNumber(name, value, 0, 4294967295LL));
+     },
+     "--seed N",
+     "seed the random generator (0 to 4294967295); the same seed, data\n"
+     "and script give the same output"},
+    {"--assets", nullptr, Takes::Value, "a folder", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.assetsDir = value; },
+     "--assets DIR",
+     "the game's data folder (default: $UPSHOT_ASSETS, else assets/ beside\n"
+     "the program, else the installed ../share/upshot/assets)"},
+    {"--data", nullptr, Takes::Value, "a folder", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.dataDir = value; },
+     "--data DIR",
+     "overlay designer data: files in DIR replace the shipped files with\n"
+     "the same path below assets/ (for example DIR/scenes/game.json)"},
+    {"--set", nullptr, Takes::Value, "FIELD=VALUE", true, false,
+     [](CommandLine& c, const std::string&, const std::string& pair) {
+         const size_t eq = pair.find('=');
+         if (eq == std::string::npos || eq == 0)
+             throw CommandLineError("--set: expected FIELD=VALUE (as TutorialMode=Never), got '" +
+                                    pair + "'");
+         c.settings.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+     },
+     "--set FIELD=VALUE",
+     "override one field of the game's settings record (repeatable), as\n"
+     "--set TutorialMode=Never or --set GridSize=6,12"},
+    {"--save-dir", nullptr, Takes::Value, "a folder", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.saveDir = value; },
+     "--save-dir DIR",
+     "folder of the saved data (default $XDG_DATA_HOME/upshot or\n"
+     "~/.local/share/upshot)"},
+    {"--check-data", nullptr, Takes::OptionalValue, "a folder", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) {
+         c.checkData = true;
+         c.checkDataDir = value;
+     },
+     "--check-data [DIR]",
+     "check the designer data (the shipped data overlaid with DIR) and exit:\n"
+     "0 when sound, 2 with one \"FILE: FIELD: problem\" line per fault"},
+    {"--autoplay", nullptr, Takes::Value, "a number of turns", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         c.autoplay = int(ParseWholeNumber(name, value, 1, kMaxTurns));
+     },
+     "--autoplay N", "let the built-in player play N turns, then print one JSON line"},
+    {"--script", nullptr, Takes::Value, "a file (or - for standard input)", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.script = value; },
+     "--script FILE", "run the commands of FILE (- for standard input); see docs/cli.md"},
+    {"--frames", nullptr, Takes::Value, "a number of frames", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         c.frames = int(ParseWholeNumber(name, value, 0, kMaxFrames));
+     },
+     "--frames N", "run N frames (after the script, if any)"},
+    {"--screenshot", nullptr, Takes::Value, "a PNG file", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.screenshot = value; },
+     "--screenshot FILE", "after --frames or --script, write the screen as a PNG file"},
+};
+
+/// The option read in the main loop for `name`; the alone options are not among them, so
+/// `--help=x` is refused as unknown rather than taken as a request for help.
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& option : kOptions)
+        if (!option.alone && name == option.name) return &option;
+    return nullptr;
 }
 
-CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
-    CommandLine c;
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            c.help = true;
-            return c;
-        }
-    }
-    for (const std::string& a : args) {
-        if (a == "--version") {
-            c.version = true;
-            return c;
-        }
-    }
-
-    std::vector<std::string> seen;
-    auto once = [&](const std::string& option) {
-        if (std::find(seen.begin(), seen.end(), option) != seen.end())
-            throw CommandLineError(option + " is given twice");
-        seen.push_back(option);
+/// Refuses the combinations that make no sense; `seen` lists the once-only options given.
+void CheckCombinations(const CommandLine& c, const std::vector<std::string>& seen) {
+    auto given = [&](const char* option) {
+        return std::find(seen.begin(), seen.end(), option) != seen.end();
     };
-
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (IsOption(arg)) {
-            if (const size_t eq = arg.find('='); eq != std::string::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        } else {
-            throw CommandLineError("unexpected argument '" + arg + "'");
-        }
-        // The value of an option: after '=' or the next argument (which must not be an option).
-        auto value = [&](const char* what) {
-            if (inlineValue) {
-                if (inlineValue->empty()) throw CommandLineError(arg + " needs " + what);
-                return *inlineValue;
-            }
-            if (i + 1 >= args.size() || IsOption(args[i + 1]) || args[i + 1].empty())
-                throw CommandLineError(arg + " needs " + what);
-            return args[++i];
-        };
-        auto noValue = [&]() {
-            if (inlineValue) throw CommandLineError(arg + " takes no value");
-        };
-
-        if (arg == "--headless") {
-            noValue();
-            once(arg);
-            c.headless = true;
-        } else if (arg == "--seed") {
-            once(arg);
-            c.seed = uint32_t(ParseWholeNumber(arg, value("a number"), 0, 4294967295LL));
-        } else if (arg == "--data") {
-            once(arg);
-            c.dataDir = value("a folder");
-        } else if (arg == "--set") {
-            const std::string pair = value("FIELD=VALUE");
-            const size_t eq = pair.find('=');
-            if (eq == std::string::npos || eq == 0)
-                throw CommandLineError(
-                    "--set: expected FIELD=VALUE (as TutorialMode=Never), got '" + pair + "'");
-            c.settings.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
-        } else if (arg == "--save-dir") {
-            once(arg);
-            c.saveDir = value("a folder");
-        } else if (arg == "--check-data") {
-            once(arg);
-            c.checkData = true;
-            if (inlineValue) {
-                if (inlineValue->empty()) throw CommandLineError("--check-data= needs a folder");
-                c.checkDataDir = *inlineValue;
-            } else if (i + 1 < args.size() && !IsOption(args[i + 1]) && !args[i + 1].empty()) {
-                c.checkDataDir = args[++i];
-            }
-        } else if (arg == "--autoplay") {
-            once(arg);
-            c.autoplay = int(ParseWholeNumber(arg, value("a number of turns"), 1, kMaxTurns));
-        } else if (arg == "--script") {
-            once(arg);
-            c.script = value("a file (or - for standard input)");
-        } else if (arg == "--screenshot") {
-            once(arg);
-            c.screenshot = value("a PNG file");
-        } else if (arg == "--frames") {
-            once(arg);
-            c.frames = int(ParseWholeNumber(arg, value("a number of frames"), 0, kMaxFrames));
-        } else {
-            throw CommandLineError("unknown option " + arg);
-        }
-    }
-
     if (c.checkData) {
         for (const char* other : {"--autoplay", "--script", "--screenshot", "--frames"})
-            if (std::find(seen.begin(), seen.end(), other) != seen.end())
+            if (given(other))
                 throw CommandLineError(std::string("--check-data cannot be combined with ") +
                                        other);
         if (!c.checkDataDir.empty() && !c.dataDir.empty())
@@ -146,7 +149,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (c.autoplay) {
         for (const char* other : {"--script", "--screenshot", "--frames"})
-            if (std::find(seen.begin(), seen.end(), other) != seen.end())
+            if (given(other))
                 throw CommandLineError(std::string("--autoplay cannot be combined with ") + other);
     }
     if (!c.screenshot.empty() && !c.frames && c.script.empty())
@@ -155,36 +158,84 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames)
         throw CommandLineError(
             "--headless needs something to run: --autoplay N, --script FILE or --frames N");
+}
+
+}  // namespace
+
+bool CommandLine::RunsHeadless() const {
+    return headless || autoplay || !script.empty() || !screenshot.empty() || frames;
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    for (const OptionSpec& option : kOptions) {
+        if (!option.alone) continue;
+        for (const std::string& a : args) {
+            if (a == option.name || (option.alias && a == option.alias)) {
+                option.store(c, option.name, "");
+                return c;
+            }
+        }
+    }
+
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!IsOption(args[i])) throw CommandLineError("unexpected argument '" + args[i] + "'");
+        // The value comes after '=' or as the next argument (which must not be an option).
+        const size_t eq = args[i].find('=');
+        const std::string arg = args[i].substr(0, eq);
+        const std::optional<std::string> inlineValue =
+            eq == std::string::npos ? std::nullopt : std::optional(args[i].substr(eq + 1));
+        const OptionSpec* option = FindOption(arg);
+        if (!option) throw CommandLineError("unknown option " + arg);
+        if (option->takes == Takes::Nothing && inlineValue)
+            throw CommandLineError(arg + " takes no value");
+        if (!option->repeatable) {
+            if (std::find(seen.begin(), seen.end(), arg) != seen.end())
+                throw CommandLineError(arg + " is given twice");
+            seen.push_back(arg);
+        }
+        const bool nextIsValue =
+            i + 1 < args.size() && !IsOption(args[i + 1]) && !args[i + 1].empty();
+        std::string value;
+        if (option->takes == Takes::Value) {
+            if (inlineValue ? inlineValue->empty() : !nextIsValue)
+                throw CommandLineError(arg + " needs " + option->needs);
+            value = inlineValue ? *inlineValue : args[++i];
+        } else if (option->takes == Takes::OptionalValue) {
+            if (inlineValue && inlineValue->empty())
+                throw CommandLineError(arg + "= needs " + option->needs);
+            if (inlineValue)
+                value = *inlineValue;
+            else if (nextIsValue)
+                value = args[++i];
+        }
+        option->store(c, arg, value);
+    }
+    CheckCombinations(c, seen);
     return c;
 }
 
 std::string CommandLine::Usage() {
-    return R"(Usage: upshot [OPTIONS]
+    constexpr size_t kColumn = 25;  // where the explanations start
+    std::string text = R"(Usage: upshot [OPTIONS]
 
 Plays Upshot in a window. With --headless (or any of --autoplay, --script, --frames,
 --screenshot) the game runs without a window at a fixed step of 1/60 s.
 
 Options:
-  -h, --help             print this help and exit
-  --version              print the version and exit
-  --headless             run without a window (needs --autoplay, --script or --frames)
-  --seed N               seed the random generator (0 to 4294967295); the same seed, data
-                         and script give the same output
-  --data DIR             overlay designer data: files in DIR replace the shipped files with
-                         the same path below assets/ (for example DIR/scenes/game.json)
-  --set FIELD=VALUE      override one field of the game's settings record (repeatable), as
-                         --set TutorialMode=Never or --set GridSize=6,12
-  --save-dir DIR         folder of the saved data (default $XDG_DATA_HOME/upshot or
-                         ~/.local/share/upshot)
-  --check-data [DIR]     check the designer data (the shipped data overlaid with DIR) and exit:
-                         0 when sound, 2 with one "FILE: FIELD: problem" line per fault
-  --autoplay N           let the built-in player play N turns, then print one JSON line
-  --script FILE          run the commands of FILE (- for standard input); see docs/cli.md
-  --frames N             run N frames (after the script, if any)
-  --screenshot FILE      after --frames or --script, write the screen as a PNG file
-
+)";
+    for (const OptionSpec& option : kOptions) {
+        std::string line = std::string("  ") + option.usage;
+        line.resize(std::max(kColumn, line.size() + 1), ' ');
+        for (const char* c = option.help; *c; ++c)
+            line += *c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, *c);
+        text += line + '\n';
+    }
+    text += R"(
 Exit codes: 0 success, 1 the run failed, 2 bad input (options, data or script).
 )";
+    return text;
 }
 
 namespace {
@@ -226,7 +277,18 @@ int PrintDataFaults(std::ostream& out, const std::vector<std::string>& lines) {
 
 int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream& err,
         const WindowBackend& backend) {
-    DataSource source = DataSource::Shipped();
+    if (!c.assetsDir.empty() && !IsFolder(c.assetsDir))
+        return BadInput(err, "--assets: '" + c.assetsDir + "' is not a folder");
+    const AssetsLocation assets = AssetsLocation::Find(c.assetsDir);
+    if (assets.folder.empty()) {
+        err << "upshot: " << assets.NotFoundMessage() << '\n';
+        return 1;
+    }
+    if (assets.environmentIgnored)
+        Log::Warning("UPSHOT_ASSETS names no folder; the game's data comes from " + assets.folder);
+
+    DataSource source;
+    source.shippedDir = assets.folder;
     source.overlayDir = c.checkDataDir.empty() ? c.dataDir : c.checkDataDir;
     source.settingsOverrides = c.settings;
     if (!source.overlayDir.empty() && !IsFolder(source.overlayDir))
@@ -283,7 +345,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     }
     session->Start();
 
-    if (!c.RunsHeadless()) return backend.runWindowed(session->engine());
+    if (!c.RunsHeadless()) return backend.runWindowed(session->engine(), assets.folder);
 
     if (c.autoplay) {
         HeadlessRunner runner(*session);
@@ -307,7 +369,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
         }
     }
     if (c.frames) session->Steps(*c.frames);
-    if (!c.screenshot.empty() && !backend.renderScreenshot(session->engine(), c.screenshot)) {
+    if (!c.screenshot.empty() &&
+        !backend.renderScreenshot(session->engine(), c.screenshot, assets.folder)) {
         err << "upshot: could not write the screenshot '" << c.screenshot << "'\n";
         return 1;
     }

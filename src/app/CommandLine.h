@@ -27,7 +27,8 @@ struct CommandLine {
     bool version = false;
     bool headless = false;
     std::optional<uint32_t> seed;
-    std::string dataDir;  ///< overlay folder of designer data; "" for none
+    std::string assetsDir;  ///< --assets: the game's data folder; "" to search for it
+    std::string dataDir;    ///< overlay folder of designer data; "" for none
     std::vector<std::pair<std::string, std::string>> settings;  ///< --set FIELD=VALUE, in order
     std::string saveDir;  ///< "" for the default persistent data folder
     bool checkData = false;
@@ -42,17 +43,19 @@ struct CommandLine {
 
     /// Parses the arguments after the program name; throws CommandLineError.
     static CommandLine Parse(const std::vector<std::string>& args);
-    /// The text of `upshot --help`.
+    /// The text of `upshot --help`, made from the table of options Parse reads.
     static std::string Usage();
 };
 
 /// What the command line needs from a window backend; empty functions mean there is none.
+/// `assetsDir` is the game's data folder found at start (the renderer's fonts live there).
 struct WindowBackend {
     std::function<bool()> displayAvailable;
     /// Runs the windowed game on an engine whose scene is loaded; returns the exit code.
-    std::function<int(Engine&)> runWindowed;
+    std::function<int(Engine&, const std::string& assetsDir)> runWindowed;
     /// Renders the current scene to a PNG; false when it could not (the backend logs why).
-    std::function<bool(Engine&, const std::string& pngPath)> renderScreenshot;
+    std::function<bool(Engine&, const std::string& pngPath, const std::string& assetsDir)>
+        renderScreenshot;
 };
 
 /// Runs `upshot` with `args` (without the program name). Results go to `out`, messages and log

@@ -21,10 +21,10 @@ GameObject& MakeSprite(Engine& engine, const char* name, const SpriteData& s,
     go.transform().SetLocalPosition(s.Position);
     go.transform().SetLocalRotation(QuatFromEulerDegrees(s.EulerAngles));
     auto& sprite = go.AddComponent<SpriteRenderer>();
-    sprite.sprite = s.Sprite;
-    sprite.color = s.Tint;
-    sprite.size = s.Size;
-    sprite.sortingOrder = s.SortingOrder;
+    sprite.Sprite = s.Sprite;
+    sprite.Color = s.Tint;
+    sprite.Size = s.Size;
+    sprite.SortingOrder = s.SortingOrder;
     return go;
 }
 
@@ -42,8 +42,8 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     cameraObject.transform().SetPosition(data.Camera.Position);
     cameraObject.transform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
     Camera& camera = cameraObject.AddComponent<Camera>();
-    camera.fieldOfView = data.Camera.FieldOfView;
-    camera.backgroundColor = data.Camera.Background;
+    camera.FieldOfView = data.Camera.FieldOfView;
+    camera.BackgroundColor = data.Camera.Background;
 
     for (size_t i = 0; i < data.Backgrounds.size(); ++i)
         MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
@@ -58,7 +58,7 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
             engine.CreateObject("Piece" + std::to_string(i), &fractured.transform());
         piece.transform().SetLocalPosition(p.Position);
         auto& mesh = piece.AddComponent<MeshRenderer>();
-        mesh.meshScale = p.Size;
+        mesh.MeshScale = p.Size;
         auto& collider = piece.AddComponent<BoxCollider>();
         collider.SetSize(p.Size);
         piece.AddComponent<Rigidbody>();
@@ -68,7 +68,7 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     GameObject& cubeTemplate = engine.CreateTemplate("Cube");
     GameObject& visual = engine.CreateObject("Visual", &cubeTemplate.transform());
     auto& mesh = visual.AddComponent<MeshRenderer>();
-    mesh.meshScale = data.Cube.MeshScale;
+    mesh.MeshScale = data.Cube.MeshScale;
     auto& cube = cubeTemplate.AddComponent<CubeController>();
     cube.FracturedPrefab = ObjectHandle(&fractured);
     cube.CubeRenderer = Handle<MeshRenderer>(&mesh);
@@ -91,7 +91,7 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     GameObject& warning = MakeSprite(engine, "Warning", data.Warning);
     warning.SetActive(false);
     auto& warningAnimator = warning.AddComponent<Animator>();
-    warningAnimator.controller = Controller(data, data.WarningController);
+    warningAnimator.Controller = Controller(data, data.WarningController);
 
     GameObject& overlay = MakeSprite(engine, "TutorialOverlay", data.TutorialOverlay);
     overlay.SetActive(false);
@@ -99,30 +99,30 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     hand.SetActive(false);
     if (!data.TutorialHandController.empty()) {
         auto& handAnimator = hand.AddComponent<Animator>();
-        handAnimator.controller = Controller(data, data.TutorialHandController);
+        handAnimator.Controller = Controller(data, data.TutorialHandController);
         handAnimator.Play("Hint");
     }
 
     GameObject& particles = engine.CreateObject("WinParticles");
     particles.transform().SetPosition(data.WinParticlesPosition);
     auto& winParticles = particles.AddComponent<ParticleSystem>();
-    winParticles.settings = data.WinParticles;
+    winParticles.Settings = data.WinParticles;
 
     // The popup UI: one image, one label, one animation controller.
     GameObject& ui = engine.CreateObject("UI");
     ui.SetActive(false);
     GameObject& popup = engine.CreateObject("Popup", &ui.transform());
     auto& popupAnimator = popup.AddComponent<Animator>();
-    popupAnimator.controller = Controller(data, data.PopupController);
+    popupAnimator.Controller = Controller(data, data.PopupController);
     GameObject& image = engine.CreateObject("Image", &popup.transform());
-    image.AddComponent<RectTransform>().sizeDelta = Vec2(900, 320);
-    image.AddComponent<UiImage>().sprite = "popup";
+    image.AddComponent<RectTransform>().SizeDelta = Vec2(900, 320);
+    image.AddComponent<UiImage>().Sprite = "popup";
     image.SetActive(false);
     GameObject& labelObject = engine.CreateObject("Label", &popup.transform());
-    labelObject.AddComponent<RectTransform>().sizeDelta = Vec2(860, 200);
+    labelObject.AddComponent<RectTransform>().SizeDelta = Vec2(860, 200);
     auto& label = labelObject.AddComponent<Label>();
-    label.color = data.PopupLabelColor;
-    label.fontSize = data.PopupLabelSize;
+    label.Color = data.PopupLabelColor;
+    label.FontSize = data.PopupLabelSize;
     auto& uiController = ui.AddComponent<UiController>();
     uiController.PopupAnimation = Handle<Animator>(&popupAnimator);
     uiController.MissionText = Handle<Label>(&label);
@@ -131,15 +131,15 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
         // Group > position holder (follows the pointer) > rotation holder (tilts) with the image.
         GameObject& group = engine.CreateObject("RecordingHand", &ui.transform());
         auto& canvasGroup = group.AddComponent<CanvasGroup>();
-        canvasGroup.interactable = false;
-        canvasGroup.blocksRaycasts = false;
+        canvasGroup.Interactable = false;
+        canvasGroup.BlocksRaycasts = false;
         GameObject& position = engine.CreateObject("Position", &group.transform());
-        position.AddComponent<RectTransform>().sizeDelta = data.RecordingHand.Size;
+        position.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
         GameObject& rotation = engine.CreateObject("Rotation", &position.transform());
-        rotation.AddComponent<RectTransform>().sizeDelta = data.RecordingHand.Size;
+        rotation.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
         auto& handImage = rotation.AddComponent<UiImage>();
-        handImage.sprite = data.RecordingHand.Sprite;
-        handImage.color = data.RecordingHand.Tint;
+        handImage.Sprite = data.RecordingHand.Sprite;
+        handImage.Color = data.RecordingHand.Tint;
         auto& hand = group.AddComponent<UA_Hand>();
         hand.handPositionHolder = Handle<RectTransform>(position.GetComponent<RectTransform>());
         hand.handRotationHolder = Handle<RectTransform>(rotation.GetComponent<RectTransform>());

@@ -27,6 +27,7 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
     // The framework's settings records live under the shipped assets.
     if (!_options.data.shippedDir.empty()) ResourceStore::SetRoot(_options.data.shippedDir);
+    ResourceStore::SetOverlay(_options.data.overlayDir);
     KeyValueStore::ResetInstance();
     if (_options.analytics) {
         Analytics::SetSink(std::move(_options.analytics));
@@ -59,6 +60,10 @@ GameManager& GameSession::gm() const {
 }
 
 void GameSession::Step() {
+    if (_framesLeft) {
+        if (*_framesLeft == 0) throw std::runtime_error("the session's frame cap is reached");
+        --*_framesLeft;
+    }
     _engine->Step(kFrameTime);
     // A restart builds a new game manager at the end of the frame; follow it before the next
     // frame can raise anything.
@@ -70,8 +75,8 @@ void GameSession::Steps(int n) {
 }
 
 void GameSession::Wait(double seconds) {
-    const double end = _engine->Time().gameTime + seconds - 1e-6;
-    while (_engine->Time().gameTime < end) Step();
+    const double end = _engine->Time().GameTime + seconds - 1e-6;
+    while (_engine->Time().GameTime < end) Step();
 }
 
 bool GameSession::Busy() const {
@@ -83,9 +88,9 @@ bool GameSession::Busy() const {
 }
 
 bool GameSession::Settle(double limit) {
-    const double end = _engine->Time().gameTime + limit;
+    const double end = _engine->Time().GameTime + limit;
     int quiet = 0;
-    while (_engine->Time().gameTime < end) {
+    while (_engine->Time().GameTime < end) {
         quiet = Busy() ? 0 : quiet + 1;
         if (quiet >= 2) return true;
         Step();
@@ -192,7 +197,7 @@ void GameSession::Move(Int2 cell) {
 }
 
 void GameSession::Release() {
-    _engine->InputEvents().PointerUp(_engine->Input().pointerPosition);
+    _engine->InputEvents().PointerUp(_engine->Input().PointerPosition);
     Step();
 }
 

@@ -77,6 +77,10 @@ public:
     bool Busy() const;
     /// Frames until the game has been idle for two frames; false after `limit` s of game time.
     bool Settle(double limit = 120.0);
+    /// Caps the frames the session may still step: after `frames` more, Step throws
+    /// std::runtime_error instead of stepping, so a caller can bound a script that asks for
+    /// endless frames (the fuzzers do). Without a call there is no cap.
+    void LimitFrames(uint64_t frames) { _framesLeft = frames; }
 
     /// Checks one row for SetBoard; returns the problem, or "" when it fits the board.
     std::string CheckBoardRow(const std::string& row) const;
@@ -115,6 +119,8 @@ private:
     std::shared_ptr<SceneData> _data;
     /// The object of the game manager whose events are followed (its id survives the manager).
     ObjectId _followed;
+    /// Frames left before Step refuses; nothing when there is no cap.
+    std::optional<uint64_t> _framesLeft;
 };
 
 }  // namespace upshot

@@ -68,7 +68,7 @@ AutoplayReport HeadlessRunner::Autoplay(int turns, uint32_t seed) {
     });
 
     MissionTally missions;
-    const uint64_t firstFrame = _session.engine().Time().frameCount;
+    const uint64_t firstFrame = _session.engine().Time().FrameCount;
     const std::clock_t cpuStart = std::clock();
     try {
         const DrawingController* dc = _session.gm().GetDrawingController();
@@ -116,7 +116,7 @@ AutoplayReport HeadlessRunner::Autoplay(int turns, uint32_t seed) {
     Log::RemoveSink(sink);
     _session.GameEvents.Remove(this, 0);
     report.missionsCompleted = missions.Total();
-    report.frames = _session.engine().Time().frameCount - firstFrame;
+    report.frames = _session.engine().Time().FrameCount - firstFrame;
     if (report.frames > 0 && cpuEnd != std::clock_t(-1) && cpuStart != std::clock_t(-1))
         report.meanCpuMicrosPerFrame =
             double(cpuEnd - cpuStart) * 1e6 / CLOCKS_PER_SEC / double(report.frames);

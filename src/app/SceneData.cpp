@@ -2,7 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
+#include "app/AssetsLocation.h"
+#include "app/PlayabilityCheck.h"
+#include "framework/config/Configuration.h"
+#include "framework/config/ResourceStore.h"
 #include "game/GameConfigurationLoader.h"
 #include "platform/Input.h"
 
@@ -10,24 +15,43 @@ namespace upshot {
 
 using nlohmann::json;
 
-std::string DataSource::Resolve(const std::string& relative) const {
-    if (!overlayDir.empty()) {
-        std::filesystem::path p = std::filesystem::path(overlayDir) / relative;
-        if (std::filesystem::exists(p)) return p.string();
+namespace {
+
+/// Whether the overlay speaks for `relative`: when anything stands at its path (a link to
+/// nothing, a FIFO or a folder included, so the reader refuses it rather than falling back to
+/// the shipped file), or when a folder on its path is something else than a folder.
+bool OverlayHas(const std::string& overlayDir, const std::string& relative) {
+    if (overlayDir.empty()) return false;
+    std::filesystem::path p(overlayDir);
+    for (const auto& part : std::filesystem::path(relative)) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(p, ec);
+        if (!std::filesystem::exists(status)) return false;
+        if (p != std::filesystem::path(overlayDir) && !std::filesystem::is_directory(p, ec))
+            return true;  // "scenes" is a file: the reader says so
+        p /= part;
     }
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+}  // namespace
+
+std::string DataSource::Resolve(const std::string& relative) const {
+    if (OverlayHas(overlayDir, relative))
+        return (std::filesystem::path(overlayDir) / relative).string();
     return (std::filesystem::path(shippedDir) / relative).string();
 }
 
 std::string DataSource::DisplayName(const std::string& relative) const {
-    if (!overlayDir.empty() &&
-        std::filesystem::exists(std::filesystem::path(overlayDir) / relative))
+    if (OverlayHas(overlayDir, relative))
         return (std::filesystem::path(overlayDir) / relative).string();
     return "assets/" + relative;
 }
 
 DataSource DataSource::Shipped() {
     DataSource s;
-    s.shippedDir = UPSHOT_ASSETS_DIR;
+    s.shippedDir = AssetsLocation::Find("").folder;
     return s;
 }
 
@@ -39,6 +63,7 @@ const char* kSceneFile = "scenes/scene.json";
 const char* kAnimationsFile = "scenes/animations.json";
 
 /// A --set value: JSON when it parses, "6,12" as a list of numbers, otherwise a string.
+/// Throws json::out_of_range for a number too large for a double.
 json ParseOverride(const std::string& value) {
     try {
         return json::parse(value);
@@ -75,8 +100,8 @@ void ReadMaterials(const DataReader& r, SceneData& out) {
         }
         m.RejectUnknown({"Color"});
         auto material = std::make_shared<Material>();
-        material->name = it.key();
-        m.Read("Color", material->color);
+        material->Name = it.key();
+        m.Read("Color", material->Color);
         out.Materials[it.key()] = material;
     }
 }
@@ -113,35 +138,35 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
         }
         c.RejectUnknown({"States", "Clips"});
         auto controller = std::make_shared<AnimatorController>();
-        controller->name = it.key();
+        controller->Name = it.key();
         std::vector<DataReader> clips;
         if (c.Array("Clips", clips)) {
             for (auto& clipReader : clips) {
                 clipReader.RejectUnknown({"Name", "Length", "Loop", "Tracks"});
                 AnimationClip clip;
-                clipReader.Read("Name", clip.name);
-                if (clipReader.Read("Length", clip.length) && !(clip.length > 0))
+                clipReader.Read("Name", clip.Name);
+                if (clipReader.Read("Length", clip.Length) && !(clip.Length > 0))
                     clipReader.Fail("Length", "must be greater than 0");
-                clipReader.Read("Loop", clip.loop, false);
-                if (controller->FindClip(clip.name))
-                    clipReader.Fail("Name", "clip \"" + clip.name + "\" is defined twice");
+                clipReader.Read("Loop", clip.Loop, false);
+                if (controller->FindClip(clip.Name))
+                    clipReader.Fail("Name", "clip \"" + clip.Name + "\" is defined twice");
                 std::vector<DataReader> tracks;
                 if (clipReader.Array("Tracks", tracks, false)) {
                     for (auto& t : tracks) {
                         t.RejectUnknown({"Path", "Property", "Curve"});
                         AnimationTrack track;
-                        t.Read("Path", track.path, false);
+                        t.Read("Path", track.Path, false);
                         std::string property;
                         if (t.Read("Property", property)) {
                             bool ok = false;
-                            track.property = ParseProperty(property, ok);
+                            track.Property = ParseProperty(property, ok);
                             if (!ok) t.Fail("Property", "unknown property \"" + property + "\"");
                         }
-                        t.Read("Curve", track.curve);
-                        clip.tracks.push_back(std::move(track));
+                        t.Read("Curve", track.Curve);
+                        clip.Tracks.push_back(std::move(track));
                     }
                 }
-                controller->clips.push_back(std::move(clip));
+                controller->Clips.push_back(std::move(clip));
             }
         }
         std::vector<DataReader> states;
@@ -149,22 +174,29 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
             for (auto& s : states) {
                 s.RejectUnknown({"Name", "Clip"});
                 AnimatorState state;
-                s.Read("Name", state.name);
-                if (s.Read("Clip", state.clip) && !controller->FindClip(state.clip))
-                    s.Fail("Clip", "no clip named \"" + state.clip + "\"");
-                if (controller->FindState(state.name))
-                    s.Fail("Name", "state \"" + state.name + "\" is defined twice");
-                controller->states.push_back(std::move(state));
+                s.Read("Name", state.Name);
+                if (s.Read("Clip", state.Clip) && !controller->FindClip(state.Clip))
+                    s.Fail("Clip", "no clip named \"" + state.Clip + "\"");
+                if (controller->FindState(state.Name))
+                    s.Fail("Name", "state \"" + state.Name + "\" is defined twice");
+                controller->States.push_back(std::move(state));
             }
         }
         out.Animators[it.key()] = controller;
     }
 }
 
-void ReadSprite(const DataReader& r, const std::string& key, SpriteData& out,
-                const std::vector<std::string>& extraFields = {}) {
-    DataReader s(r.Node(), r.File(), "", r.Errors());
-    if (!r.Child(key, s)) return;
+/// Reads the section `key` of the scene file with `read` when it is there; a required section
+/// that is missing, or a section that is not an object, is a fault.
+template <class ReadSection>
+void Section(const DataReader& r, const std::string& key, ReadSection&& read,
+             bool required = true) {
+    DataReader section(r.Node(), r.File(), "", r.Errors());
+    if (r.Child(key, section, required)) read(section);
+}
+
+void ReadSpriteFields(const DataReader& s, SpriteData& out,
+                      const std::vector<std::string>& extraFields = {}) {
     std::vector<std::string> known = {"Sprite",      "Color", "Position",
                                       "EulerAngles", "Size",  "SortingOrder"};
     known.insert(known.end(), extraFields.begin(), extraFields.end());
@@ -175,6 +207,10 @@ void ReadSprite(const DataReader& r, const std::string& key, SpriteData& out,
     s.Read("EulerAngles", out.EulerAngles, false);
     s.Read("Size", out.Size, false);
     s.Read("SortingOrder", out.SortingOrder, false);
+}
+
+void ReadSprite(const DataReader& r, const std::string& key, SpriteData& out) {
+    Section(r, key, [&](const DataReader& s) { ReadSpriteFields(s, out); });
 }
 
 void RequireController(const DataReader& r, const std::string& field, const std::string& name,
@@ -193,141 +229,194 @@ void RequireController(const DataReader& r, const std::string& field, const std:
             r.Fail(field, "controller \"" + name + "\" lacks the clip \"" + c + "\"");
 }
 
+void ReadRecordingHand(const DataReader& recording, SceneData::RecordingHandData& h) {
+    recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
+    recording.Read("Enabled", h.Enabled, false);
+    if (recording.Read("Key", h.Key, false) && KeyFromName(h.Key) == Key::None)
+        recording.Fail("Key", "unknown key \"" + h.Key + "\"");
+    recording.Read("Sprite", h.Sprite, false);
+    recording.Read("Color", h.Tint, false);
+    recording.Read("Size", h.Size, false);
+    recording.Read("Offset", h.Offset, false);
+}
+
+void ReadBackgrounds(const DataReader& r, std::vector<SpriteData>& out) {
+    std::vector<DataReader> backgrounds;
+    if (!r.Array("Backgrounds", backgrounds, false)) return;
+    for (const DataReader& b : backgrounds) {
+        SpriteData sprite;
+        if (b.IsObject())
+            ReadSpriteFields(b, sprite);
+        else
+            b.Fail("", b.Node().is_null() ? "missing" : "must be an object");
+        out.push_back(sprite);
+    }
+}
+
+void ReadCamera(const DataReader& cam, CameraData& out) {
+    cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "Background"});
+    cam.Read("Position", out.Position);
+    cam.Read("EulerAngles", out.EulerAngles, false);
+    if (cam.Read("FieldOfView", out.FieldOfView) && !(out.FieldOfView > 1 && out.FieldOfView < 179))
+        cam.Fail("FieldOfView", "must be between 1 and 179 degrees");
+    cam.Read("Background", out.Background, false);
+}
+
+void ReadCube(const DataReader& cube, CubeData& c) {
+    cube.RejectUnknown({"MeshScale", "FadeInCurve", "FadeOutCurve", "Duration", "RandomVariation",
+                        "DestroyAfterFadeOut", "SpringDamping", "SpringMass", "SpringStiffness",
+                        "ExplosionForce", "ExplosionRadius", "ExplosionUpwardsModifier"});
+    cube.Read("MeshScale", c.MeshScale, false);
+    cube.Read("FadeInCurve", c.FadeInCurve);
+    cube.Read("FadeOutCurve", c.FadeOutCurve);
+    cube.Read("Duration", c.Duration, false);
+    cube.Read("RandomVariation", c.RandomVariation, false);
+    cube.Read("DestroyAfterFadeOut", c.DestroyAfterFadeOut, false);
+    cube.Read("SpringDamping", c.SpringDamping, false);
+    if (cube.Read("SpringMass", c.SpringMass, false) && !(c.SpringMass > 0))
+        cube.Fail("SpringMass", "must be greater than 0");
+    cube.Read("SpringStiffness", c.SpringStiffness, false);
+    cube.Read("ExplosionForce", c.ExplosionForce, false);
+    cube.Read("ExplosionRadius", c.ExplosionRadius, false);
+    cube.Read("ExplosionUpwardsModifier", c.ExplosionUpwardsModifier, false);
+}
+
+void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& out) {
+    fractured.RejectUnknown({"Pieces"});
+    std::vector<DataReader> pieces;
+    if (!fractured.Array("Pieces", pieces)) return;
+    for (auto& p : pieces) {
+        p.RejectUnknown({"Position", "Size"});
+        FracturePiece piece;
+        p.Read("Position", piece.Position);
+        if (p.Read("Size", piece.Size) &&
+            !(piece.Size.x > 0 && piece.Size.y > 0 && piece.Size.z > 0))
+            p.Fail("Size", "must be positive on every axis");
+        out.push_back(piece);
+    }
+    if (out.size() < 8) fractured.Fail("Pieces", "a cube breaks into at least 8 pieces");
+}
+
+void ReadDrawing(const DataReader& drawing, SceneData& out) {
+    drawing.RejectUnknown({"CubeDrawingMaterial", "DrawingCancellationZoneHeight"});
+    if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
+        !out.Materials.count(out.CubeDrawingMaterial))
+        drawing.Fail("CubeDrawingMaterial",
+                     "no material named \"" + out.CubeDrawingMaterial + "\"");
+    if (drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false) &&
+        out.DrawingCancellationZoneHeight < 0)
+        drawing.Fail("DrawingCancellationZoneHeight", "must not be negative");
+}
+
+void ReadWarning(const DataReader& warning, SceneData& out) {
+    ReadSpriteFields(warning, out.Warning, {"Controller"});
+    if (warning.Read("Controller", out.WarningController))
+        RequireController(warning, "Controller", out.WarningController, out,
+                          {"WarningShowUp_anim", "WarningHide_anim"}, {});
+}
+
+void ReadPopup(const DataReader& popup, SceneData& out) {
+    popup.RejectUnknown({"Controller", "LabelColor", "LabelSize"});
+    if (popup.Read("Controller", out.PopupController))
+        RequireController(popup, "Controller", out.PopupController, out,
+                          {"MissionPopup", "WinPopup", "FailPopup", "TutorialPopup"},
+                          {"WinPopup", "FailPopup", "TutorialPopup"});
+    popup.Read("LabelColor", out.PopupLabelColor, false);
+    popup.Read("LabelSize", out.PopupLabelSize, false);
+}
+
+void ReadTutorialHand(const DataReader& hand, SceneData& out) {
+    ReadSpriteFields(hand, out.TutorialHand, {"Controller"});
+    if (hand.Read("Controller", out.TutorialHandController, false))
+        RequireController(hand, "Controller", out.TutorialHandController, out, {"Hint"}, {});
+}
+
+void ReadWinParticles(const DataReader& particles, SceneData& out) {
+    particles.RejectUnknown({"Position", "Duration", "Rate", "Burst", "Lifetime", "Speed", "Size",
+                             "Gravity", "SpreadDegrees", "Colors"});
+    ParticleSettings& p = out.WinParticles;
+    particles.Read("Position", out.WinParticlesPosition, false);
+    particles.Read("Duration", p.Duration, false);
+    particles.Read("Rate", p.Rate, false);
+    particles.Read("Burst", p.Burst, false);
+    particles.Read("Lifetime", p.Lifetime, false);
+    Vec2 speed(p.SpeedMin, p.SpeedMax), size(p.SizeMin, p.SizeMax);
+    if (particles.Read("Speed", speed, false)) p.SpeedMin = speed.x, p.SpeedMax = speed.y;
+    if (particles.Read("Size", size, false)) p.SizeMin = size.x, p.SizeMax = size.y;
+    particles.Read("Gravity", p.Gravity, false);
+    particles.Read("SpreadDegrees", p.SpreadDegrees, false);
+    if (particles.Has("Colors")) {
+        const json& colors = particles.Node()["Colors"];
+        p.Colors.clear();
+        bool ok = colors.is_array() && !colors.empty();
+        for (size_t i = 0; ok && i < colors.size(); ++i) {
+            Color c;
+            ok = DataReader::ToColor(colors[i], c);
+            p.Colors.push_back(c);
+        }
+        if (!ok) particles.Fail("Colors", "must be a non-empty list of colours");
+    }
+}
+
 void ReadScene(const DataReader& r, SceneData& out) {
     r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning",
                      "Popup", "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds",
                      "RecordingHand"});
-    DataReader recording(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("RecordingHand", recording, false)) {
-        recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
-        auto& h = out.RecordingHand;
-        recording.Read("Enabled", h.Enabled, false);
-        if (recording.Read("Key", h.Key, false) && KeyFromName(h.Key) == Key::None)
-            recording.Fail("Key", "unknown key \"" + h.Key + "\"");
-        recording.Read("Sprite", h.Sprite, false);
-        recording.Read("Color", h.Tint, false);
-        recording.Read("Size", h.Size, false);
-        recording.Read("Offset", h.Offset, false);
-    }
-    std::vector<DataReader> backgrounds;
-    if (r.Array("Backgrounds", backgrounds, false)) {
-        for (size_t i = 0; i < backgrounds.size(); ++i) {
-            // Read each element through a wrapper object so the sprite reader names its path.
-            SpriteData sprite;
-            json wrapper = {{"Backgrounds[" + std::to_string(i) + "]", backgrounds[i].Node()}};
-            DataReader w(wrapper, r.File(), "", r.Errors());
-            ReadSprite(w, "Backgrounds[" + std::to_string(i) + "]", sprite);
-            out.Backgrounds.push_back(sprite);
-        }
-    }
-    DataReader cam(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("Camera", cam)) {
-        cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "Background"});
-        cam.Read("Position", out.Camera.Position);
-        cam.Read("EulerAngles", out.Camera.EulerAngles, false);
-        if (cam.Read("FieldOfView", out.Camera.FieldOfView) &&
-            !(out.Camera.FieldOfView > 1 && out.Camera.FieldOfView < 179))
-            cam.Fail("FieldOfView", "must be between 1 and 179 degrees");
-        cam.Read("Background", out.Camera.Background, false);
-    }
-    DataReader cube(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("Cube", cube)) {
-        cube.RejectUnknown({"MeshScale", "FadeInCurve", "FadeOutCurve", "Duration",
-                            "RandomVariation", "DestroyAfterFadeOut", "SpringDamping", "SpringMass",
-                            "SpringStiffness", "ExplosionForce", "ExplosionRadius",
-                            "ExplosionUpwardsModifier"});
-        CubeData& c = out.Cube;
-        cube.Read("MeshScale", c.MeshScale, false);
-        cube.Read("FadeInCurve", c.FadeInCurve);
-        cube.Read("FadeOutCurve", c.FadeOutCurve);
-        cube.Read("Duration", c.Duration, false);
-        cube.Read("RandomVariation", c.RandomVariation, false);
-        cube.Read("DestroyAfterFadeOut", c.DestroyAfterFadeOut, false);
-        cube.Read("SpringDamping", c.SpringDamping, false);
-        if (cube.Read("SpringMass", c.SpringMass, false) && !(c.SpringMass > 0))
-            cube.Fail("SpringMass", "must be greater than 0");
-        cube.Read("SpringStiffness", c.SpringStiffness, false);
-        cube.Read("ExplosionForce", c.ExplosionForce, false);
-        cube.Read("ExplosionRadius", c.ExplosionRadius, false);
-        cube.Read("ExplosionUpwardsModifier", c.ExplosionUpwardsModifier, false);
-    }
-    DataReader fractured(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("FracturedCube", fractured)) {
-        fractured.RejectUnknown({"Pieces"});
-        std::vector<DataReader> pieces;
-        if (fractured.Array("Pieces", pieces)) {
-            for (auto& p : pieces) {
-                p.RejectUnknown({"Position", "Size"});
-                FracturePiece piece;
-                p.Read("Position", piece.Position);
-                if (p.Read("Size", piece.Size) &&
-                    !(piece.Size.x > 0 && piece.Size.y > 0 && piece.Size.z > 0))
-                    p.Fail("Size", "must be positive on every axis");
-                out.FracturedCube.push_back(piece);
-            }
-            if (out.FracturedCube.size() < 8)
-                fractured.Fail("Pieces", "a cube breaks into at least 8 pieces");
-        }
-    }
-    DataReader drawing(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("Drawing", drawing)) {
-        drawing.RejectUnknown({"CubeDrawingMaterial", "DrawingCancellationZoneHeight"});
-        if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
-            !out.Materials.count(out.CubeDrawingMaterial))
-            drawing.Fail("CubeDrawingMaterial",
-                         "no material named \"" + out.CubeDrawingMaterial + "\"");
-        drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false);
-    }
+    // In this order: a section may refer to what an earlier one read (materials, controllers).
+    Section(
+        r, "RecordingHand", [&](const DataReader& s) { ReadRecordingHand(s, out.RecordingHand); },
+        false);
+    ReadBackgrounds(r, out.Backgrounds);
+    Section(r, "Camera", [&](const DataReader& s) { ReadCamera(s, out.Camera); });
+    Section(r, "Cube", [&](const DataReader& s) { ReadCube(s, out.Cube); });
+    Section(r, "FracturedCube",
+            [&](const DataReader& s) { ReadFracturedCube(s, out.FracturedCube); });
+    Section(r, "Drawing", [&](const DataReader& s) { ReadDrawing(s, out); });
     ReadSprite(r, "ColumnHighlight", out.ColumnHighlight);
-    DataReader warning(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("Warning", warning)) {
-        ReadSprite(r, "Warning", out.Warning, {"Controller"});
-        if (warning.Read("Controller", out.WarningController))
-            RequireController(warning, "Controller", out.WarningController, out,
-                              {"WarningShowUp_anim", "WarningHide_anim"}, {});
-    }
-    DataReader popup(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("Popup", popup)) {
-        popup.RejectUnknown({"Controller", "LabelColor", "LabelSize"});
-        if (popup.Read("Controller", out.PopupController))
-            RequireController(popup, "Controller", out.PopupController, out,
-                              {"MissionPopup", "WinPopup", "FailPopup", "TutorialPopup"},
-                              {"WinPopup", "FailPopup", "TutorialPopup"});
-        popup.Read("LabelColor", out.PopupLabelColor, false);
-        popup.Read("LabelSize", out.PopupLabelSize, false);
-    }
+    Section(r, "Warning", [&](const DataReader& s) { ReadWarning(s, out); });
+    Section(r, "Popup", [&](const DataReader& s) { ReadPopup(s, out); });
     ReadSprite(r, "TutorialOverlay", out.TutorialOverlay);
-    DataReader hand(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("TutorialHand", hand)) {
-        ReadSprite(r, "TutorialHand", out.TutorialHand, {"Controller"});
-        if (hand.Read("Controller", out.TutorialHandController, false))
-            RequireController(hand, "Controller", out.TutorialHandController, out, {"Hint"}, {});
+    Section(r, "TutorialHand", [&](const DataReader& s) { ReadTutorialHand(s, out); });
+    Section(r, "WinParticles", [&](const DataReader& s) { ReadWinParticles(s, out); });
+}
+
+/// The names of the ".json" entries of `folder`, of any type: an odd one is refused by its
+/// reader rather than skipped.
+std::set<std::string> JsonEntries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) names.insert(name);
     }
-    DataReader particles(r.Node(), r.File(), "", r.Errors());
-    if (r.Child("WinParticles", particles)) {
-        particles.RejectUnknown({"Position", "Duration", "Rate", "Burst", "Lifetime", "Speed",
-                                 "Size", "Gravity", "SpreadDegrees", "Colors"});
-        ParticleSettings& p = out.WinParticles;
-        particles.Read("Position", out.WinParticlesPosition, false);
-        particles.Read("Duration", p.duration, false);
-        particles.Read("Rate", p.rate, false);
-        particles.Read("Burst", p.burst, false);
-        particles.Read("Lifetime", p.lifetime, false);
-        Vec2 speed(p.speedMin, p.speedMax), size(p.sizeMin, p.sizeMax);
-        if (particles.Read("Speed", speed, false)) p.speedMin = speed.x, p.speedMax = speed.y;
-        if (particles.Read("Size", size, false)) p.sizeMin = size.x, p.sizeMax = size.y;
-        particles.Read("Gravity", p.gravity, false);
-        particles.Read("SpreadDegrees", p.spreadDegrees, false);
-        if (particles.Has("Colors")) {
-            const json& colors = particles.Node()["Colors"];
-            p.colors.clear();
-            bool ok = colors.is_array() && !colors.empty();
-            for (size_t i = 0; ok && i < colors.size(); ++i) {
-                Color c;
-                ok = DataReader::ToColor(colors[i], c);
-                p.colors.push_back(c);
-            }
-            if (!ok) particles.Fail("Colors", "must be a non-empty list of colours");
+    return names;
+}
+
+/// The framework's settings records (the shipped ones overlaid), each read as the game will
+/// read it: a bad file is one fault line.
+void CheckSettingsRecords(const DataSource& source, DataErrors& errors) {
+    const std::string folder = Configuration::Folder;
+    std::set<std::string> names = JsonEntries(std::filesystem::path(source.shippedDir) / folder);
+    if (!source.overlayDir.empty()) {
+        const std::filesystem::path over = std::filesystem::path(source.overlayDir) / folder;
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(over, ec)) &&
+            !std::filesystem::is_directory(over, ec)) {
+            errors.Add(over.string(), "", "must be a folder of settings records");
+            return;  // each record below it would say the same
+        }
+        names.merge(JsonEntries(over));
+    }
+    for (const std::string& name : names) {
+        const std::string relative = folder + "/" + name;
+        std::string text;
+        if (!ReadDataFile(source.Resolve(relative), source.DisplayName(relative), text, errors))
+            continue;
+        try {
+            ResourceStore::Parse(text, source.DisplayName(relative));
+        } catch (const std::runtime_error& e) {
+            errors.AddLine(e.what());
         }
     }
 }
@@ -335,29 +424,40 @@ void ReadScene(const DataReader& r, SceneData& out) {
 SceneData Load(const DataSource& source, DataErrors& errors) {
     SceneData out;
     json materials, game, scene, animations;
-    if (ParseJsonFile(source.Resolve(kMaterialsFile), source.DisplayName(kMaterialsFile), materials,
-                      errors))
+    bool configSound = false;  // read whole and by every rule of its own
+    // The other files name materials and controllers: when their file cannot be read at all,
+    // the files that refer to them are not read, so one bad file is one line, not one per name.
+    const bool materialsRead = ParseJsonFile(source.Resolve(kMaterialsFile),
+                                             source.DisplayName(kMaterialsFile), materials, errors);
+    if (materialsRead)
         ReadMaterials(DataReader(materials, source.DisplayName(kMaterialsFile), "", errors), out);
-    if (ParseJsonFile(source.Resolve(kAnimationsFile), source.DisplayName(kAnimationsFile),
-                      animations, errors))
+    const bool animationsRead = ParseJsonFile(
+        source.Resolve(kAnimationsFile), source.DisplayName(kAnimationsFile), animations, errors);
+    if (animationsRead)
         ReadAnimators(DataReader(animations, source.DisplayName(kAnimationsFile), "", errors), out);
     const std::string gameName = source.DisplayName(kGameFile);
-    if (ParseJsonFile(source.Resolve(kGameFile), gameName, game, errors)) {
+    if (ParseJsonFile(source.Resolve(kGameFile), gameName, game, errors) && materialsRead) {
         for (auto& [field, value] : source.settingsOverrides) {
             const auto& known = GameConfigurationFields();
             if (std::find(known.begin(), known.end(), field) == known.end())
                 errors.Add("--set", field, "not a field of the game's settings record");
             else
-                game[field] = ParseOverride(value);
+                try {
+                    game[field] = ParseOverride(value);
+                } catch (const json::out_of_range&) {
+                    errors.Add("--set", field, "number out of range (at most 3.4e38 in size)");
+                }
         }
         auto config = std::make_shared<GameConfiguration>();
         const size_t before = errors.Lines().size();
         ReadGameConfiguration(DataReader(game, gameName, "", errors), out.Materials, *config);
         // The rules need a record that was read whole.
         if (errors.Lines().size() == before) ValidateGameConfiguration(*config, gameName, errors);
+        configSound = errors.Lines().size() == before;
         out.Configuration = config;
     }
-    if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors))
+    if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors) &&
+        materialsRead && animationsRead)
         ReadScene(DataReader(scene, source.DisplayName(kSceneFile), "", errors), out);
     // The tutorial's cells must be drawable: not in the cancellation strip, which is scene data.
     const GameConfiguration* c = out.Configuration.get();
@@ -370,9 +470,13 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
                 errors.Add(gameName, "TutorialAllowedDrawPoints[" + std::to_string(i) + "]",
                            "cell " + ToString(p) + " lies in the cancellation strip (rows below " +
                                below + ")");
+                configSound = false;
             }
         }
     }
+    CheckSettingsRecords(source, errors);
+    // Whether the data can be played: checked on a record sound by every other rule.
+    if (c && configSound) CheckPlayability(*c, out.DrawingCancellationZoneHeight, gameName, errors);
     return out;
 }
 

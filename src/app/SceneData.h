@@ -30,7 +30,9 @@ struct DataSource {
     /// The name used in fault lines ("assets/scenes/game.json", or the overlay's path).
     std::string DisplayName(const std::string& relative) const;
 
-    /// The shipped data of this build.
+    /// The shipped data, found the way the game finds it without `--assets`
+    /// (AssetsLocation::Find): from UPSHOT_ASSETS or beside the running program. shippedDir
+    /// is "" when there is none.
     static DataSource Shipped();
 };
 

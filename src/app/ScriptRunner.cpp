@@ -10,6 +10,7 @@
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
+#include "platform/DataReader.h"
 #include "platform/Log.h"
 #include "ui/UiController.h"
 
@@ -49,8 +50,9 @@ bool ParseInt(const std::string& s, long long& out) {
     return ec == std::errc() && ptr == end;
 }
 
+/// A decimal number ("2", "0.5", "1e-3"); hexadecimal ("0x1p3"), "inf" and "nan" are refused.
 bool ParseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (s.empty() || s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
     try {
         size_t used = 0;
         out = std::stod(s, &used);
@@ -133,7 +135,7 @@ void ScriptRunner::ReadBoard(std::istream& in, int& number, int boardLine) {
     if (Trim(StripComment(raw)) != "end")
         throw ScriptError(number,
                           "board: expected `end` after " + std::to_string(height) + " rows, got '" +
-                              Trim(raw) + "'",
+                              Shorten(Trim(raw)) + "'",
                           2);
     try {
         _session.SetBoard(rows);
@@ -146,20 +148,23 @@ void ScriptRunner::Execute(const std::vector<std::string>& words, int number) {
     const std::string& command = words[0];
     const size_t argc = words.size() - 1;
     auto malformed = [&](const std::string& problem) {
-        return ScriptError(number, command + ": " + problem, 2);
+        return ScriptError(number, Shorten(command) + ": " + problem, 2);
     };
     auto expectArgs = [&](size_t n, const char* usage) {
         if (argc != n)
-            throw malformed(std::string("expected `") + usage + "`, got `" + Join(words, 0) + "`");
+            throw malformed(std::string("expected `") + usage + "`, got `" +
+                            Shorten(Join(words, 0)) + "`");
     };
     auto cell = [&](const std::string& s) {
         const size_t comma = s.find(',');
         long long x = 0, y = 0;
         if (comma == std::string::npos || !ParseInt(s.substr(0, comma), x) ||
             !ParseInt(s.substr(comma + 1), y))
-            throw malformed("'" + s + "' is not a cell (write x,y with whole numbers, as 3,1)");
-        if (std::llabs(x) > kMaxCellCoordinate || std::llabs(y) > kMaxCellCoordinate)
-            throw malformed("cell " + s + " is too far off the board");
+            throw malformed("'" + Shorten(s) +
+                            "' is not a cell (write x,y with whole numbers, as 3,1)");
+        // Compared, not negated: the negation of the lowest long long overflows.
+        auto far = [](long long v) { return v < -kMaxCellCoordinate || v > kMaxCellCoordinate; };
+        if (far(x) || far(y)) throw malformed("cell " + Shorten(s) + " is too far off the board");
         return Int2(int(x), int(y));
     };
 
@@ -183,14 +188,15 @@ void ScriptRunner::Execute(const std::vector<std::string>& words, int number) {
             expectArgs(1, "frames N");
             long long n = 0;
             if (!ParseInt(words[1], n) || n < 0 || n > kMaxFrames)
-                throw malformed("'" + words[1] + "' is not a frame count from 0 to " +
+                throw malformed("'" + Shorten(words[1]) + "' is not a frame count from 0 to " +
                                 std::to_string(kMaxFrames));
             _session.Steps(int(n));
         } else if (command == "wait") {
             expectArgs(1, "wait SECONDS");
             double seconds = 0;
             if (!ParseNumber(words[1], seconds) || seconds < 0 || seconds > kMaxWait)
-                throw malformed("'" + words[1] + "' is not a number of seconds from 0 to " +
+                throw malformed("'" + Shorten(words[1]) +
+                                "' is not a number of seconds from 0 to " +
                                 std::to_string(int(kMaxWait)));
             _session.Wait(seconds);
         } else if (command == "settle") {
@@ -202,7 +208,7 @@ void ScriptRunner::Execute(const std::vector<std::string>& words, int number) {
             expectArgs(1, "key NAME");
             const Key key = KeyFromName(words[1]);
             if (key == Key::None)
-                throw malformed("unknown key '" + words[1] +
+                throw malformed("unknown key '" + Shorten(words[1]) +
                                 "' (known: Escape, Back, F11, Space, Return, H)");
             _session.PressKey(key);
         } else if (command == "dump") {
@@ -211,7 +217,7 @@ void ScriptRunner::Execute(const std::vector<std::string>& words, int number) {
             _out.flush();
         } else {
             throw ScriptError(number,
-                              "unknown command '" + command +
+                              "unknown command '" + Shorten(command) +
                                   "' (commands: board, draw, press, move, release, frames, wait, "
                                   "settle, key, dump)",
                               2);
@@ -229,9 +235,9 @@ std::string ScriptRunner::Dump() {
     const Engine& engine = _session.engine();
     const GameManager* gm = GameManager::Instance();
     ordered_json j;
-    j["frame"] = engine.Time().frameCount;
+    j["frame"] = engine.Time().FrameCount;
     // Rounded so the text stays short; game time is a sum of frame times and always the same.
-    j["time"] = std::round(engine.Time().gameTime * 1e6) / 1e6;
+    j["time"] = std::round(engine.Time().GameTime * 1e6) / 1e6;
     j["grid"] = gm ? ordered_json(_session.Board()) : ordered_json::array();
     const DrawingController* dc = gm ? gm->GetDrawingController() : nullptr;
     j["canDraw"] = dc && dc->CanDraw;
@@ -251,7 +257,7 @@ std::string ScriptRunner::Dump() {
     j["missionsCompleted"] = missions ? missions->MissionsCompleted() : 0;
     const UiController* ui = gm ? gm->UiController.Get() : nullptr;
     const Label* label = ui ? ui->MissionText.Get() : nullptr;
-    j["label"] = label ? label->text : std::string();
+    j["label"] = label ? label->Text : std::string();
     const Animator* popup = ui ? ui->PopupAnimation.Get() : nullptr;
     j["popupState"] = popup ? popup->CurrentState() : std::string();
     j["warning"] = gm && gm->WarningActive();

@@ -50,7 +50,9 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     }
     s_query = std::make_unique<upshot::ScriptRunner>(*s_session, s_queryOut);
     s_session->Start();
-    if (upshot::sdl::RunWindowed(s_session->engine(), {}) != 0)
+    upshot::sdl::WindowOptions window;
+    window.fontDir = std::string(kAssetsDir) + "/fonts";
+    if (upshot::sdl::RunWindowed(s_session->engine(), window) != 0)
         upshot::Log::Error("page: the game could not open its canvas");
 }
 
@@ -66,7 +68,7 @@ EMSCRIPTEN_KEEPALIVE const char* upshot_web_dump() {
 EMSCRIPTEN_KEEPALIVE const char* upshot_web_cell_to_page(int x, int y) {
     const upshot::Camera* camera = upshot::Camera::Main();
     if (!s_session || !camera) return "null";
-    const upshot::Vec2 view = s_session->engine().Input().screenSize;
+    const upshot::Vec2 view = s_session->engine().Input().ScreenSize;
     const upshot::Vec2 p = upshot::sdl::ViewToPage(
         camera->WorldToScreenPoint(upshot::Vec3(float(x), float(y), 0.0f), view));
     char text[64];

@@ -8,9 +8,13 @@
 int main(int argc, char** argv) {
     const upshot::WindowBackend backend{
         upshot::sdl::DisplayAvailable,
-        [](upshot::Engine& engine) { return upshot::sdl::RunWindowed(engine, {}); },
-        [](upshot::Engine& engine, const std::string& png) {
-            return upshot::sdl::RenderScreenshot(engine, png);
+        [](upshot::Engine& engine, const std::string& assetsDir) {
+            upshot::sdl::WindowOptions options;
+            options.fontDir = assetsDir + "/fonts";
+            return upshot::sdl::RunWindowed(engine, options);
+        },
+        [](upshot::Engine& engine, const std::string& png, const std::string& assetsDir) {
+            return upshot::sdl::RenderScreenshot(engine, png, assetsDir + "/fonts");
         }};
     return upshot::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cin,
                                   std::cout, std::cerr, backend);

@@ -60,7 +60,7 @@ void AbstractValueAnimator::StartFade(Routine fade) {
 }
 
 double AbstractValueAnimator::Now() const {
-    return gameObject().engine().Time().realTime;
+    return gameObject().engine().Time().RealTime;
 }
 
 Routine AbstractValueAnimator::FadeInEnumerator(float scale) {

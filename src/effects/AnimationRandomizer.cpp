@@ -21,7 +21,7 @@ void AnimationRandomizer::ApplyRandomChange() {
     if (!animator) return;
     if (RandomiseParameterValue)
         animator->SetInteger(AnimatorParameterName, Random::Range(0, Range));
-    if (RandomizeSpeed) animator->speed = 1.0f + Random::Value() * RandomSpeedFactor;
+    if (RandomizeSpeed) animator->Speed = 1.0f + Random::Value() * RandomSpeedFactor;
 }
 
 Routine AnimationRandomizer::RandomizeRoutine() {

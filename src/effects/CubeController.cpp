@@ -15,11 +15,11 @@ void CubeController::Update() {
 
 MaterialRef CubeController::Material() const {
     MeshRenderer* r = CubeRenderer.Get();
-    return r ? r->sharedMaterial : nullptr;
+    return r ? r->SharedMaterial : nullptr;
 }
 
 void CubeController::SetMaterial(const MaterialRef& material) {
-    if (MeshRenderer* r = CubeRenderer.Get()) r->sharedMaterial = material;
+    if (MeshRenderer* r = CubeRenderer.Get()) r->SharedMaterial = material;
 }
 
 void CubeController::Fracture() {
@@ -46,7 +46,7 @@ void CubeController::Fracture() {
         const Vec2 massRange = config ? config->DebrisMassRange : Vec2(1, 1);
         const Vec2 dragRange = config ? config->DebrisDragRange : Vec2(0, 0);
         for (MeshRenderer* piece : pieces) {
-            piece->sharedMaterial = material;
+            piece->SharedMaterial = material;
             Rigidbody* body = piece->gameObject().GetComponent<Rigidbody>();
             if (!body) continue;  // the data check requires a body on every piece
             body->SetMass(Random::Range(massRange.x, massRange.y));

@@ -17,7 +17,7 @@ void DestroyGO::OnEnable() {
 
 void DestroyGO::DestroyParticle() {
     // Without a particle effect the object still goes, on the same schedule.
-    if (ParticleSystem* particle = _particle.Get()) particle->emissionEnabled = false;
+    if (ParticleSystem* particle = _particle.Get()) particle->EmissionEnabled = false;
     Invoke([this] { DestroyGONow(); }, time);
 }
 

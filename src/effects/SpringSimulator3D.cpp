@@ -44,7 +44,7 @@ Vec3 SpringSimulator3D::Velocity() const {
 }
 
 void SpringSimulator3D::Simulate() {
-    Simulate(Engine::Current().Time().deltaTime);
+    Simulate(Engine::Current().Time().DeltaTime);
 }
 
 void SpringSimulator3D::Simulate(float dt) {

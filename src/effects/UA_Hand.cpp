@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Tween.h"
+#include "platform/UiCanvas.h"
 
 namespace upshot {
 
@@ -12,28 +13,33 @@ Quat TiltAboutZ(float degrees) {
 }  // namespace
 
 void UA_Hand::Start() {
-    const Vec2 screen = gameObject().engine().Input().screenSize;
+    const Vec2 screen = gameObject().engine().Input().ScreenSize;
     halfHeight = screen.y * 0.5f;
     halfWidth = screen.x * 0.5f;
     if (RectTransform* r = handRotationHolder.Get())
         r->transform().SetLocalRotation(TiltAboutZ(normalZRotation));
     isHandVisible = startVisible;
-    if (CanvasGroup* group = handHolderGroup.Get()) group->alpha = startVisible ? 1.0f : 0.0f;
+    if (CanvasGroup* group = handHolderGroup.Get()) group->SetAlpha(startVisible ? 1.0f : 0.0f);
 }
 
 void UA_Hand::Update() {
     Engine& engine = gameObject().engine();
     const InputState& input = engine.Input();
-    currentMousePos = Vec3(input.pointerPosition, 0);
-    currentHandPos = Vec2(currentMousePos.x - halfWidth, currentMousePos.y - halfHeight);
+    // The view may have been resized since the last frame.
+    halfWidth = input.ScreenSize.x * 0.5f;
+    halfHeight = input.ScreenSize.y * 0.5f;
+    currentMousePos = Vec3(input.PointerPosition, 0);
+    // The hand rectangle is placed in the canvas's reference pixels, which the backend scales
+    // to the view: the pointer's offset from the view centre, in those units.
+    currentHandPos = UiCanvas::FromViewPoint(Vec2(currentMousePos), input.ScreenSize);
     if (RectTransform* r = handPositionHolder.Get())
-        r->anchoredPosition = currentHandPos + posOffset;
+        r->AnchoredPosition = currentHandPos + posOffset;
 
     if (RectTransform* r = handRotationHolder.Get()) {
-        if (input.pointerPressed)
+        if (input.PointerPressed)
             Tweens::Of(engine).LocalRotate(r->transform(), TiltAboutZ(downZRotation),
                                            rotationAnimTime);
-        if (input.pointerReleased)
+        if (input.PointerReleased)
             Tweens::Of(engine).LocalRotate(r->transform(), TiltAboutZ(normalZRotation),
                                            rotationAnimTime);
     }

@@ -1,7 +1,8 @@
 #pragma once
 /// An on-screen hand for demo recordings: follows the pointer, tilts while the pointer is held
-/// and fades in and out on a key. Assumes a canvas in screen pixels with the hand rectangle
-/// anchored at the screen centre.
+/// and fades in and out on a key. The hand rectangle is anchored at the canvas centre and
+/// placed in the canvas's reference pixels (UiCanvas), so it stays on the pointer at any view
+/// size, also after a resize.
 
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -13,7 +14,7 @@ class UA_Hand : public Cloneable<UA_Hand, Behaviour> {
 public:
     /// Moved to the pointer.
     Handle<RectTransform> handPositionHolder;
-    /// Added to the hand position, pixels.
+    /// Added to the hand position, reference pixels of the canvas.
     Vec2 posOffset{0, 0};
     /// Tilted on press and release.
     Handle<RectTransform> handRotationHolder;
@@ -37,7 +38,9 @@ protected:
 
 private:
     Vec3 currentMousePos{0, 0, 0};
+    /// The pointer's offset from the view centre, in reference pixels of the canvas.
     Vec2 currentHandPos{0, 0};
+    /// Half the view size in pixels, as of the last frame.
     float halfWidth = 0;
     float halfHeight = 0;
     bool isHandVisible = false;

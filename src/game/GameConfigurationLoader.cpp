@@ -1,6 +1,7 @@
 #include "game/GameConfigurationLoader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "game/FigureRecognition.h"
@@ -125,7 +126,7 @@ void ReadGameConfiguration(const DataReader& r, const MaterialLibrary& materials
 namespace {
 
 /// The larger side of the figure's bounding box: its width in some orientation.
-int Extent(const FigureDefinition& f) {
+int Extent(const FigureDefinition& f) {  // cells within kMaxGridSide: no overflow
     if (f.Points.empty()) return 0;
     Int2 lo = f.Points[0], hi = f.Points[0];
     for (Int2 p : f.Points) {
@@ -135,9 +136,14 @@ int Extent(const FigureDefinition& f) {
     return std::max(hi.x - lo.x, hi.y - lo.y) + 1;
 }
 
+bool WithinReach(Int2 p) {
+    return p.x >= -kMaxGridSide && p.x <= kMaxGridSide && p.y >= -kMaxGridSide &&
+           p.y <= kMaxGridSide;
+}
+
+/// `grid` is known to be within 1 .. kMaxGridSide on both sides here.
 void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file,
                             DataErrors& errors) {
-    if (c.GridSize.x <= 0 || c.GridSize.y <= 0) return;
     const auto matrices = Transformations::BuildOrder();
     std::vector<std::vector<bool>> occupied(size_t(c.GridSize.x),
                                             std::vector<bool>(size_t(c.GridSize.y)));
@@ -153,6 +159,13 @@ void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file,
         }
         if (p.MatrixIndex < 0 || p.MatrixIndex > 15) {
             errors.Add(file, field + ".MatrixIndex", "must be 0 to 15");
+            bad = true;
+        }
+        // The anchor is one of the figure's cells, as every figure holds (0, 0).
+        if (p.Offset.x < 0 || p.Offset.y < 0 || p.Offset.x >= c.GridSize.x ||
+            p.Offset.y >= c.GridSize.y) {
+            errors.Add(file, field + ".Offset",
+                       "cell " + ToString(p.Offset) + " lies outside the board");
             bad = true;
         }
         if (bad) return;  // later placements depend on this one
@@ -196,7 +209,7 @@ void CheckTutorialPlacement(const GameConfiguration& c, const std::string& file,
 void CheckCurve(const Curve& curve, const std::string& name, const std::string& file,
                 DataErrors& errors) {
     if (curve.Empty()) return;  // reported as missing by the reader
-    if (curve.Keys().front().time != 0.0f || curve.Keys().back().time != 1.0f)
+    if (curve.Keys().front().Time != 0.0f || curve.Keys().back().Time != 1.0f)
         errors.Add(file, name,
                    "must run over the normalized time 0 to 1 (first key at 0, last at 1)");
 }
@@ -210,32 +223,58 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
     if (c.Figures.empty()) errors.Add(file, "Figures", "must not be empty");
 
     int widest = 0;
+    bool figuresSound = true;  // the checks below that move figures need sound cells
     for (size_t i = 0; i < c.Figures.size(); ++i) {
         const FigureDefinition& f = c.Figures[i];
         const std::string field = "Figures[" + std::to_string(i) + "]";
         if (f.Points.empty()) {
             errors.Add(file, field + ".Points", "must not be empty");
+            figuresSound = false;
+            continue;
+        }
+        bool reachable = true;
+        for (Int2 p : f.Points)
+            if (reachable && !WithinReach(p)) {
+                errors.Add(file, field + ".Points",
+                           "cell " + ToString(p) + " lies more than " +
+                               std::to_string(kMaxGridSide) + " cells from (0, 0)");
+                reachable = false;
+            }
+        if (!reachable) {
+            figuresSound = false;
             continue;
         }
         std::set<std::pair<int, int>> seen;
         for (Int2 p : f.Points)
             if (!seen.insert({p.x, p.y}).second)
                 errors.Add(file, field + ".Points", "cell " + ToString(p) + " is listed twice");
-        if (!seen.count({0, 0})) errors.Add(file, field + ".Points", "must contain (0, 0)");
+        if (!seen.count({0, 0})) {
+            errors.Add(file, field + ".Points", "must contain (0, 0)");
+            figuresSound = false;
+        }
         widest = std::max(widest, Extent(f));
     }
 
+    // Sizes are compared in 64 bits: a band of any int height cannot overflow.
+    const bool bandsSound = c.DrawingAreaHeight >= 1 && c.DangerZoneHeight >= 0;
+    bool gridSound = false;
     if (c.GridSize.x < 1 || c.GridSize.y < 1) {
         errors.Add(file, "GridSize", "must be at least 1 by 1");
+    } else if (c.GridSize.x > kMaxGridSide || c.GridSize.y > kMaxGridSide) {
+        errors.Add(file, "GridSize",
+                   "must be at most " + std::to_string(kMaxGridSide) + " by " +
+                       std::to_string(kMaxGridSide));
     } else {
+        gridSound = true;
+        const int64_t above =
+            int64_t(c.GridSize.y) - c.DrawingAreaHeight - int64_t(c.DangerZoneHeight);
         if (c.GridSize.y <= c.DrawingAreaHeight)
             errors.Add(file, "GridSize",
                        "height must be above DrawingAreaHeight (" +
                            std::to_string(c.DrawingAreaHeight) + ")");
-        else if (c.GridSize.y - c.DrawingAreaHeight - c.DangerZoneHeight < widest)
+        else if (bandsSound && above < widest)
             errors.Add(file, "GridSize",
-                       "height leaves " +
-                           std::to_string(c.GridSize.y - c.DrawingAreaHeight - c.DangerZoneHeight) +
+                       "height leaves " + std::to_string(above) +
                            " rows above the danger zone; the figures need " +
                            std::to_string(widest));
         if (c.GridSize.x < widest)
@@ -244,7 +283,7 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
     }
 
     // Every four-cell drawing the player can make must be recognised.
-    if (!c.Figures.empty()) {
+    if (!c.Figures.empty() && figuresSound) {
         const auto matrices = Transformations::BuildOrder();
         for (const auto& drawing : AllFourCellDrawings()) {
             if (RecognizeFigure(c.Figures, matrices, drawing) >= 0) continue;
@@ -265,7 +304,8 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
                            "cell " + ToString(p) + " lies outside the drawing area");
         }
     }
-    if (c.TutorialMode != TutorialMode::Never) CheckTutorialPlacement(c, file, errors);
+    if (c.TutorialMode != TutorialMode::Never && gridSound && figuresSound)
+        CheckTutorialPlacement(c, file, errors);
 
     auto positive = [&](float v, const char* name) {
         if (!(v > 0)) errors.Add(file, name, "must be greater than 0");

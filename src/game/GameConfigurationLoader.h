@@ -7,6 +7,11 @@
 
 namespace upshot {
 
+/// The largest board side: a board of 256 by 256 cells is far beyond any playable one, and no
+/// check or game allocates more than a few megabytes for it. Figure cells lie within as many
+/// cells of their anchor.
+constexpr int kMaxGridSide = 256;
+
 /// Reads the fields of `reader` into `out` (fields left out keep their defaults where the record
 /// has one). Materials are named; `materials` resolves them.
 void ReadGameConfiguration(const DataReader& reader, const MaterialLibrary& materials,

@@ -160,7 +160,7 @@ Routine GameManager::FadeOutTutorialOverlay() {
     SpriteRenderer* sprite =
         overlayObject ? overlayObject->GetComponent<SpriteRenderer>() : nullptr;
     if (!sprite) co_return;
-    const Color from = sprite->color;
+    const Color from = sprite->Color;
     Color to = from;
     to.a = 0;
     const ObjectHandle overlay = TutorialOverlay;
@@ -168,7 +168,7 @@ Routine GameManager::FadeOutTutorialOverlay() {
         const float elapsed = Time::GameTime() - start;
         if (elapsed >= 0.5f) break;
         if (SpriteRenderer* s = overlay.Get() ? overlay->GetComponent<SpriteRenderer>() : nullptr)
-            s->color = Lerp(from, to, Clamp01(elapsed * 2.0f));
+            s->Color = Lerp(from, to, Clamp01(elapsed * 2.0f));
         co_await NextFrame{};
     }
     if (GameObject* o = overlay.Get()) o->SetActive(false);

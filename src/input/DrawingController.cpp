@@ -17,10 +17,10 @@ void DrawingController::Awake() {
 void DrawingController::Update() {
     const InputState& input = gameObject().engine().Input();
     if (CanDraw) {
-        if (input.pointerPressed) _isDrawing = true;
-        if (input.pointerHeld) {
+        if (input.PointerPressed) _isDrawing = true;
+        if (input.PointerHeld) {
             if (_isDrawing) Draw();
-        } else if (input.pointerReleased) {
+        } else if (input.PointerReleased) {
             EndDrawing(true);
         }
     } else if (_isDrawing) {
@@ -42,7 +42,7 @@ bool DrawingController::ScreenToCell(Vec2 pixel, Vec2 screenSize, Int2& cell) co
 void DrawingController::Draw() {
     const InputState& input = gameObject().engine().Input();
     Int2 cell;
-    if (!ScreenToCell(input.pointerPosition, input.screenSize, cell)) return;
+    if (!ScreenToCell(input.PointerPosition, input.ScreenSize, cell)) return;
     if (float(cell.y) < DrawingCancellationZoneHeight) {
         EndDrawing(false);
         return;

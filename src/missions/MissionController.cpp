@@ -65,7 +65,7 @@ void MissionController::OnClearedLineEvent(int /*height*/) {
     }
     _currentMission->UpdateText();
     if (auto* ui = _gameManager.UiController.Get())
-        if (Label* label = ui->MissionText.Get()) label->text = _currentMission->Text;
+        if (Label* label = ui->MissionText.Get()) label->Text = _currentMission->Text;
 }
 
 void MissionController::OnComboEvent(int combo) {

@@ -7,27 +7,27 @@
 namespace upshot {
 
 const AnimationClip* AnimatorController::FindClip(const std::string& n) const {
-    for (auto& c : clips)
-        if (c.name == n) return &c;
+    for (auto& c : Clips)
+        if (c.Name == n) return &c;
     return nullptr;
 }
 
 const AnimatorState* AnimatorController::FindState(const std::string& n) const {
-    for (auto& s : states)
-        if (s.name == n) return &s;
+    for (auto& s : States)
+        if (s.Name == n) return &s;
     return nullptr;
 }
 
 void Animator::Play(const std::string& state, int layer, float normalizedTime) {
-    const AnimatorState* s = controller ? controller->FindState(state) : nullptr;
+    const AnimatorState* s = Controller ? Controller->FindState(state) : nullptr;
     if (!s) {
         Log::Warning("Animator on '" + gameObject().Name() + "': no state named '" + state + "'");
         return;
     }
     LayerState& l = _layers[layer];
     l.state = state;
-    l.clip = controller->FindClip(s->clip);
-    l.time = l.clip ? normalizedTime * l.clip->length : 0.0f;
+    l.clip = Controller->FindClip(s->Clip);
+    l.time = l.clip ? normalizedTime * l.clip->Length : 0.0f;
     _playCount++;
     Evaluate();
 }
@@ -45,22 +45,22 @@ const std::string& Animator::CurrentState(int layer) const {
 
 float Animator::NormalizedTime(int layer) const {
     auto it = _layers.find(layer);
-    if (it == _layers.end() || !it->second.clip || it->second.clip->length <= 0) return 0;
-    return it->second.time / it->second.clip->length;
+    if (it == _layers.end() || !it->second.clip || it->second.clip->Length <= 0) return 0;
+    return it->second.time / it->second.clip->Length;
 }
 
 const std::vector<AnimationClip>& Animator::Clips() const {
     static const std::vector<AnimationClip> kNone;
-    return controller ? controller->clips : kNone;
+    return Controller ? Controller->Clips : kNone;
 }
 
 void Animator::Update() {
-    const float dt = Engine::Current().Time().deltaTime * speed;
+    const float dt = Engine::Current().Time().DeltaTime * Speed;
     for (auto& [layer, l] : _layers) {
         if (!l.clip) continue;
         l.time += dt;
-        if (l.clip->loop && l.clip->length > 0) {
-            while (l.time > l.clip->length) l.time -= l.clip->length;
+        if (l.clip->Loop && l.clip->Length > 0) {
+            while (l.time > l.clip->Length) l.time -= l.clip->Length;
         }
     }
     Evaluate();
@@ -85,15 +85,15 @@ Transform* FindPath(Transform& root, const std::string& path) {
 void Animator::Evaluate() {
     for (auto& [layer, l] : _layers) {
         if (!l.clip) continue;
-        const float t = l.clip->loop ? l.time : std::min(l.time, l.clip->length);
-        for (const AnimationTrack& track : l.clip->tracks) {
+        const float t = l.clip->Loop ? l.time : std::min(l.time, l.clip->Length);
+        for (const AnimationTrack& track : l.clip->Tracks) {
             Transform* target =
-                track.path.empty() ? &transform() : FindPath(transform(), track.path);
+                track.Path.empty() ? &transform() : FindPath(transform(), track.Path);
             if (!target) continue;
-            const float v = track.curve.Evaluate(t);
+            const float v = track.Curve.Evaluate(t);
             Vec3 p = target->LocalPosition();
             Vec3 s = target->LocalScale();
-            switch (track.property) {
+            switch (track.Property) {
                 case TrackProperty::LocalPositionX:
                     p.x = v;
                     target->SetLocalPosition(p);

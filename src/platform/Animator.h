@@ -27,28 +27,28 @@ enum class TrackProperty {
 };
 
 struct AnimationTrack {
-    std::string path;  ///< child path below the animator's object ("Panel/Label"); "" = itself
-    TrackProperty property = TrackProperty::LocalScale;
-    Curve curve;  ///< over clip time in seconds
+    std::string Path;  ///< child path below the animator's object ("Panel/Label"); "" = itself
+    TrackProperty Property = TrackProperty::LocalScale;
+    upshot::Curve Curve;  ///< over clip time in seconds
 };
 
 struct AnimationClip {
-    std::string name;
-    float length = 0;  ///< seconds
-    bool loop = false;
-    std::vector<AnimationTrack> tracks;
+    std::string Name;
+    float Length = 0;  ///< seconds
+    bool Loop = false;
+    std::vector<AnimationTrack> Tracks;
 };
 
 struct AnimatorState {
-    std::string name;
-    std::string clip;  ///< name of the clip it plays
+    std::string Name;
+    std::string Clip;  ///< name of the clip it plays
 };
 
 /// Designer data shared by every animator that uses it.
 struct AnimatorController {
-    std::string name;
-    std::vector<AnimatorState> states;
-    std::vector<AnimationClip> clips;
+    std::string Name;
+    std::vector<AnimatorState> States;
+    std::vector<AnimationClip> Clips;
 
     const AnimationClip* FindClip(const std::string& name) const;
     const AnimatorState* FindState(const std::string& name) const;
@@ -56,8 +56,8 @@ struct AnimatorController {
 
 class Animator final : public Cloneable<Animator, Behaviour> {
 public:
-    std::shared_ptr<const AnimatorController> controller;
-    float speed = 1;
+    std::shared_ptr<const AnimatorController> Controller;
+    float Speed = 1;
 
     /// Plays `state` on `layer` from `normalizedTime` (0..1 of its clip); a state already
     /// playing restarts. An unknown state is logged as a warning and ignored.

@@ -7,8 +7,8 @@
 namespace upshot {
 
 bool Plane::Raycast(const Ray& ray, float& enter) const {
-    const float denom = glm::dot(ray.direction, normal);
-    const float num = -glm::dot(ray.origin, normal) - distance;
+    const float denom = glm::dot(ray.Direction, Normal);
+    const float num = -glm::dot(ray.Origin, Normal) - Distance;
     if (std::fabs(denom) < 1e-8f) {
         enter = 0;
         return false;
@@ -21,7 +21,7 @@ Camera* Camera::Main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
     return e->FindComponent<Camera>(
-        [](const Camera& c) { return c.isMain && c.gameObject().ActiveInHierarchy(); });
+        [](const Camera& c) { return c.IsMain && c.gameObject().ActiveInHierarchy(); });
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -34,11 +34,11 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-    if (orthographic) {
-        float h = orthographicSize, w = h * aspect;
-        return glm::ortho(-w, w, -h, h, nearClip, farClip);
+    if (Orthographic) {
+        float h = OrthographicSize, w = h * aspect;
+        return glm::ortho(-w, w, -h, h, NearClip, FarClip);
     }
-    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    return glm::perspective(glm::radians(FieldOfView), aspect, NearClip, FarClip);
 }
 
 Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const {

@@ -6,17 +6,17 @@
 namespace upshot {
 
 struct Ray {
-    Vec3 origin;
-    Vec3 direction;  ///< normalised
-    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+    Vec3 Origin;
+    Vec3 Direction;  ///< normalised
+    Vec3 GetPoint(float distance) const { return Origin + Direction * distance; }
 };
 
 /// The plane of points p with Dot(normal, p) + distance = 0.
 struct Plane {
-    Vec3 normal{0, 0, 1};
-    float distance = 0;
+    Vec3 Normal{0, 0, 1};
+    float Distance = 0;
     Plane() = default;
-    Plane(Vec3 n, float d) : normal(glm::normalize(n)), distance(d) {}
+    Plane(Vec3 n, float d) : Normal(glm::normalize(n)), Distance(d) {}
     /// Distance along the ray to the plane; false when the ray is parallel or the plane is
     /// behind the ray's origin.
     bool Raycast(const Ray& ray, float& enter) const;
@@ -24,13 +24,13 @@ struct Plane {
 
 class Camera final : public Cloneable<Camera> {
 public:
-    bool orthographic = false;
-    float fieldOfView = 60;      ///< vertical, degrees
-    float orthographicSize = 5;  ///< half the view height in world units
-    float nearClip = 0.1f;
-    float farClip = 100;
-    Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
-    bool isMain = true;
+    bool Orthographic = false;
+    float FieldOfView = 60;      ///< vertical, degrees
+    float OrthographicSize = 5;  ///< half the view height in world units
+    float NearClip = 0.1f;
+    float FarClip = 100;
+    Color BackgroundColor{0.1f, 0.1f, 0.12f, 1};
+    bool IsMain = true;
 
     /// The first main camera of the current engine's objects, or nullptr.
     static Camera* Main();

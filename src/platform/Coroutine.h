@@ -28,27 +28,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Ids.h"
+
 namespace upshot {
-
-using SceneId = uint32_t;
-
-/// Identifies a running routine or task; stale once it has ended.
-struct CoroutineId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
-    bool operator==(const CoroutineId&) const = default;
-};
 
 /// The routine waits for the next frame.
 struct NextFrame {};
 /// The routine waits until `seconds` of game time have passed (resumes in a later frame).
 struct WaitForSeconds {
-    float seconds;
+    float Seconds;
 };
 /// The routine waits until `seconds` of unscaled real time have passed.
 struct WaitForSecondsRealtime {
-    float seconds;
+    float Seconds;
 };
 
 enum class WaitKind : uint8_t { NextFrame, GameTime, RealTime };

@@ -26,13 +26,13 @@ std::suspend_always Routine::promise_type::await_transform(NextFrame) {
 
 std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
     wait = WaitKind::GameTime;
-    resumeAt = Engine::Current().Time().gameTime + double(w.seconds);
+    resumeAt = Engine::Current().Time().GameTime + double(w.Seconds);
     return {};
 }
 
 std::suspend_always Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
     wait = WaitKind::RealTime;
-    resumeAt = Engine::Current().Time().realTime + double(w.seconds);
+    resumeAt = Engine::Current().Time().RealTime + double(w.Seconds);
     return {};
 }
 
@@ -71,123 +71,94 @@ CoroutineId Coroutines::Launch(Routine routine, ObjectId owner, const void* star
         if (result) *result = StartResult::Completed;
         return {};
     }
-    uint32_t index;
-    if (!_freeRoutines.empty()) {
-        index = _freeRoutines.back();
-        _freeRoutines.pop_back();
-    } else {
-        index = uint32_t(_routines.size());
-        _routines.emplace_back();
-    }
-    RoutineEntry& e = _routines[index];
-    e.frame = routine.Release();
-    e.owner = owner;
-    e.starter = starter;
-    e.scene = scene;
-    e.continuation = {};
-    e.running = false;
-    e.stopRequested = false;
-    _liveRoutines++;
-    CoroutineId id{index, e.generation};
+    RoutineEntry entry;
+    entry.frame = routine.Release();
+    entry.owner = owner;
+    entry.starter = starter;
+    entry.scene = scene;
+    CoroutineId id = _routines.Add(entry);
     _order.push_back(id);
-    StartResult r = StepEntry(index);
+    StartResult r = StepEntry(id);
     if (result) *result = r;
     return r == StartResult::Running ? id : CoroutineId{};
 }
 
-Coroutines::StartResult Coroutines::StepEntry(uint32_t index) {
+Coroutines::StartResult Coroutines::StepEntry(CoroutineId id) {
     {
-        RoutineEntry& e = _routines[index];
+        RoutineEntry& e = *_routines.Get(id);
         e.running = true;
-        e.lastFrame = _engine.Time().frameCount;
+        e.lastFrame = _engine.Time().FrameCount;
         auto frame = e.frame;
         frame.resume();  // may start other routines: `e` may move
     }
-    RoutineEntry& e = _routines[index];
+    // Still there: a stop asked for while it ran only marks it.
+    RoutineEntry& e = *_routines.Get(id);
     e.running = false;
     auto& promise = e.frame.promise();
     if (promise.error) {
         // The wrapper stops; a waiting task never resumes.
         std::exception_ptr error = promise.error;
         CoroutineId continuation = e.continuation;
-        FreeRoutine(index);
+        FreeRoutine(id);
         Log::Error(DescribeException(error));
         if (continuation) MarkAbandoned(continuation);
         return StartResult::Faulted;
     }
     if (e.frame.done()) {
         CoroutineId continuation = e.continuation;
-        FreeRoutine(index);
+        FreeRoutine(id);
         if (continuation) ResumeTask(continuation);
         return StartResult::Completed;
     }
     if (e.stopRequested) {
-        FreeRoutine(index);
+        FreeRoutine(id);
         return StartResult::Completed;
     }
     return StartResult::Running;
 }
 
-void Coroutines::FreeRoutine(uint32_t index) {
-    RoutineEntry& e = _routines[index];
-    auto frame = e.frame;
-    e.frame = {};
-    e.generation++;
-    e.continuation = {};
-    e.owner = {};
-    e.starter = nullptr;
-    _freeRoutines.push_back(index);
-    _liveRoutines--;
-    if (frame) frame.destroy();  // locals' destructors may call back into the runner
+void Coroutines::FreeRoutine(CoroutineId id) {
+    RoutineEntry e = _routines.Remove(id);
+    if (e.frame) e.frame.destroy();  // locals' destructors may call back into the runner
 }
 
-Coroutines::RoutineEntry* Coroutines::Entry(CoroutineId id) {
-    if (!id || id.index >= _routines.size()) return nullptr;
-    RoutineEntry& e = _routines[id.index];
-    return (e.generation == id.generation && e.frame) ? &e : nullptr;
-}
-
-const Coroutines::RoutineEntry* Coroutines::Entry(CoroutineId id) const {
-    return const_cast<Coroutines*>(this)->Entry(id);
-}
-
-void Coroutines::StopEntry(uint32_t index) {
-    RoutineEntry& e = _routines[index];
-    if (e.running) {
+void Coroutines::StopEntry(CoroutineId id) {
+    RoutineEntry* e = _routines.Get(id);
+    if (!e) return;
+    if (e->running) {
         // Destroying a frame that is executing is undefined; StepEntry frees it when it yields.
-        e.stopRequested = true;
+        e->stopRequested = true;
         return;
     }
-    FreeRoutine(index);
+    FreeRoutine(id);
 }
 
 void Coroutines::Stop(CoroutineId id) {
-    if (!Entry(id)) return;
-    StopEntry(id.index);
+    StopEntry(id);
 }
 
 void Coroutines::StopOwnedBy(ObjectId owner) {
-    for (uint32_t i = 1; i < _routines.size(); ++i) {
-        RoutineEntry& e = _routines[i];
-        if (e.frame && e.owner == owner) StopEntry(i);
+    for (uint32_t i = 1; i < _routines.End(); ++i) {
+        const RoutineEntry* e = _routines.At(i);
+        if (e && e->owner == owner) StopEntry(_routines.IdAt(i));
     }
 }
 
 void Coroutines::StopStartedBy(const void* starter) {
     if (!starter) return;
-    for (uint32_t i = 1; i < _routines.size(); ++i) {
-        RoutineEntry& e = _routines[i];
-        if (e.frame && e.starter == starter) StopEntry(i);
+    for (uint32_t i = 1; i < _routines.End(); ++i) {
+        const RoutineEntry* e = _routines.At(i);
+        if (e && e->starter == starter) StopEntry(_routines.IdAt(i));
     }
 }
 
 bool Coroutines::IsRunning(CoroutineId id) const {
-    const RoutineEntry* e = Entry(id);
+    const RoutineEntry* e = _routines.Get(id);
     return e && !e->stopRequested;
 }
 
 void Coroutines::SetContinuation(CoroutineId routine, CoroutineId task) {
-    if (RoutineEntry* e = Entry(routine)) e->continuation = task;
+    if (RoutineEntry* e = _routines.Get(routine)) e->continuation = task;
 }
 
 bool Coroutines::Due(const RoutineEntry& e, const TimeState& time) const {
@@ -196,9 +167,9 @@ bool Coroutines::Due(const RoutineEntry& e, const TimeState& time) const {
         case WaitKind::NextFrame:
             return true;
         case WaitKind::GameTime:
-            return time.gameTime >= p.resumeAt;
+            return time.GameTime >= p.resumeAt;
         case WaitKind::RealTime:
-            return time.realTime >= p.resumeAt;
+            return time.RealTime >= p.resumeAt;
     }
     return true;
 }
@@ -208,50 +179,31 @@ void Coroutines::ResumeDue(const TimeState& time) {
     // this frame and are skipped by the lastFrame test. Ids carry the generation, so a slot
     // reused by a later start is stepped at its new place in the order, not the old one.
     for (size_t k = 0; k < _order.size(); ++k) {
-        const RoutineEntry* e = Entry(_order[k]);
-        if (!e || e->running || e->stopRequested || e->lastFrame == time.frameCount) continue;
+        const RoutineEntry* e = _routines.Get(_order[k]);
+        if (!e || e->running || e->stopRequested || e->lastFrame == time.FrameCount) continue;
         if (!Due(*e, time)) continue;
-        StepEntry(_order[k].index);
+        StepEntry(_order[k]);
     }
     size_t w = 0;
     for (size_t k = 0; k < _order.size(); ++k)
-        if (Entry(_order[k])) _order[w++] = _order[k];
+        if (_routines.Get(_order[k])) _order[w++] = _order[k];
     _order.resize(w);
 }
 
 // --- tasks -----------------------------------------------------------------------------------
 
 CoroutineId Coroutines::RegisterTask(std::coroutine_handle<> frame, SceneId scene) {
-    uint32_t index;
-    if (!_freeTasks.empty()) {
-        index = _freeTasks.back();
-        _freeTasks.pop_back();
-    } else {
-        index = uint32_t(_tasks.size());
-        _tasks.emplace_back();
-    }
-    TaskEntry& t = _tasks[index];
-    t.frame = frame;
-    t.scene = scene;
-    _liveTasks++;
-    return {index, t.generation};
+    return _tasks.Add(TaskEntry{frame, scene});
 }
 
 void Coroutines::UnregisterTask(CoroutineId id) {
-    if (!id || id.index >= _tasks.size()) return;
-    TaskEntry& t = _tasks[id.index];
-    if (t.generation != id.generation || !t.frame) return;
-    t.frame = {};
-    t.generation++;
-    _freeTasks.push_back(id.index);
-    _liveTasks--;
+    _tasks.Remove(id);
 }
 
 Task::promise_type* Coroutines::ResolveTask(CoroutineId id) const {
-    if (!id || id.index >= _tasks.size()) return nullptr;
-    const TaskEntry& t = _tasks[id.index];
-    if (t.generation != id.generation || !t.frame) return nullptr;
-    return &Task::Handle::from_address(t.frame.address()).promise();
+    const TaskEntry* t = _tasks.Get(id);
+    if (!t) return nullptr;
+    return &Task::Handle::from_address(t->frame.address()).promise();
 }
 
 void Coroutines::ResumeTask(CoroutineId id) {
@@ -271,31 +223,23 @@ void Coroutines::MarkAbandoned(CoroutineId id) {
 void Coroutines::DestroyScene(SceneId scene) {
     bool wasDestroying = _destroying;
     _destroying = true;
-    for (uint32_t i = 1; i < _routines.size(); ++i) {
-        RoutineEntry& e = _routines[i];
-        if (e.frame && e.scene == scene) StopEntry(i);
+    for (uint32_t i = 1; i < _routines.End(); ++i) {
+        const RoutineEntry* e = _routines.At(i);
+        if (e && e->scene == scene) StopEntry(_routines.IdAt(i));
     }
-    for (uint32_t i = 1; i < _tasks.size(); ++i) {
-        TaskEntry& t = _tasks[i];
-        if (!t.frame || t.scene != scene) continue;
-        auto frame = t.frame;
-        UnregisterTask({i, t.generation});
-        frame.destroy();
+    for (uint32_t i = 1; i < _tasks.End(); ++i) {
+        const TaskEntry* t = _tasks.At(i);
+        if (!t || t->scene != scene) continue;
+        _tasks.Remove(_tasks.IdAt(i)).frame.destroy();
     }
     _destroying = wasDestroying;
 }
 
 void Coroutines::DestroyAll() {
     _destroying = true;
-    for (uint32_t i = 1; i < _routines.size(); ++i)
-        if (_routines[i].frame) StopEntry(i);
-    for (uint32_t i = 1; i < _tasks.size(); ++i) {
-        TaskEntry& t = _tasks[i];
-        if (!t.frame) continue;
-        auto frame = t.frame;
-        UnregisterTask({i, t.generation});
-        frame.destroy();
-    }
+    for (uint32_t i = 1; i < _routines.End(); ++i) StopEntry(_routines.IdAt(i));
+    for (uint32_t i = 1; i < _tasks.End(); ++i)
+        if (_tasks.At(i)) _tasks.Remove(_tasks.IdAt(i)).frame.destroy();
     _order.clear();
     _destroying = false;
 }

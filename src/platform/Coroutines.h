@@ -9,6 +9,7 @@
 
 #include "platform/Coroutine.h"
 #include "platform/Handle.h"
+#include "platform/SlotPool.h"
 
 namespace upshot {
 
@@ -42,7 +43,7 @@ public:
     bool IsRunning(CoroutineId id) const;
     /// The task to resume in the step in which the routine ends.
     void SetContinuation(CoroutineId routine, CoroutineId task);
-    size_t RunningRoutines() const { return _liveRoutines; }
+    size_t RunningRoutines() const { return _routines.Count(); }
 
     /// Phase 5 of the frame.
     void ResumeDue(const TimeState& time);
@@ -58,7 +59,7 @@ public:
     void ResumeTask(CoroutineId id);
     /// Marks a task, and every task waiting for it, as never to resume.
     void MarkAbandoned(CoroutineId id);
-    size_t LiveTasks() const { return _liveTasks; }
+    size_t LiveTasks() const { return _tasks.Count(); }
 
     /// Frees every routine and task of `scene`, without resuming anything.
     void DestroyScene(SceneId scene);
@@ -68,7 +69,6 @@ public:
 private:
     struct RoutineEntry {
         Routine::Handle frame;
-        uint32_t generation = 1;
         ObjectId owner;
         const void* starter = nullptr;
         SceneId scene = 0;
@@ -79,29 +79,22 @@ private:
     };
     struct TaskEntry {
         std::coroutine_handle<> frame;
-        uint32_t generation = 1;
         SceneId scene = 0;
     };
 
     CoroutineId Launch(Routine routine, ObjectId owner, const void* starter, SceneId scene,
                        StartResult* result);
     /// Frees a routine now, or when its step ends if it is running.
-    void StopEntry(uint32_t index);
+    void StopEntry(CoroutineId id);
     /// Runs one step; returns how the routine stands afterwards.
-    StartResult StepEntry(uint32_t index);
-    void FreeRoutine(uint32_t index);
-    RoutineEntry* Entry(CoroutineId id);
-    const RoutineEntry* Entry(CoroutineId id) const;
+    StartResult StepEntry(CoroutineId id);
+    void FreeRoutine(CoroutineId id);
     bool Due(const RoutineEntry& e, const TimeState& time) const;
 
     Engine& _engine;
-    std::vector<RoutineEntry> _routines{1};  // index 0 unused
-    std::vector<uint32_t> _freeRoutines;
+    SlotPool<RoutineEntry, CoroutineId> _routines;
     std::vector<CoroutineId> _order;  // start order; ids of ended routines are dropped lazily
-    size_t _liveRoutines = 0;
-    std::vector<TaskEntry> _tasks{1};
-    std::vector<uint32_t> _freeTasks;
-    size_t _liveTasks = 0;
+    SlotPool<TaskEntry, CoroutineId> _tasks;
     ObjectId _sharedRunner;
     bool _destroying = false;
 };

@@ -8,10 +8,10 @@
 namespace upshot {
 
 struct CurveKey {
-    float time = 0;
-    float value = 0;
-    float inTangent = 0;   ///< slope arriving at the key
-    float outTangent = 0;  ///< slope leaving the key
+    float Time = 0;
+    float Value = 0;
+    float InTangent = 0;   ///< slope arriving at the key
+    float OutTangent = 0;  ///< slope leaving the key
 };
 
 class Curve {

@@ -1,19 +1,42 @@
 #include "platform/DataReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <limits>
 
 namespace upshot {
 
 using nlohmann::json;
 
+namespace {
+// Whatever a fault quotes, its line stays readable: the field and the problem are cut to these.
+constexpr size_t kMaxFaultField = 100;
+constexpr size_t kMaxFaultProblem = 300;
+}  // namespace
+
+std::string Shorten(const std::string& word, size_t limit) {
+    if (word.size() <= limit) return word;
+    size_t cut = limit;
+    // Step back over UTF-8 continuation bytes so the cut keeps whole characters.
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    return word.substr(0, cut) + "...";
+}
+
 void DataErrors::Add(const std::string& file, const std::string& field,
                      const std::string& problem) {
     std::string line = file;
-    if (!field.empty()) line += ": " + field;
-    line += ": " + problem;
+    if (!field.empty()) line += ": " + Shorten(field, kMaxFaultField);
+    line += ": " + Shorten(problem, kMaxFaultProblem);
     _lines.push_back(std::move(line));
+}
+
+void DataErrors::AddLine(const std::string& line) {
+    _lines.push_back(Shorten(line, kMaxFaultField + kMaxFaultProblem));
 }
 
 std::string DataErrors::Joined() const {
@@ -43,23 +66,65 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 DataError::DataError(std::vector<std::string> lines)
     : std::runtime_error(JoinLines(lines)), _lines(std::move(lines)) {}
 
+bool ReadDataFile(const std::string& path, const std::string& displayName, std::string& text,
+                  DataErrors& errors) {
+    auto fail = [&](const std::string& problem) {
+        errors.Add(displayName, "", problem);
+        return false;
+    };
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno == ENOTDIR) return fail("cannot be read: a folder on its path is a file");
+        if (errno == ENOENT) return fail("cannot be read: no such file");
+        return fail(std::string("cannot be read: ") + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return fail(S_ISLNK(link.st_mode) ? "is a link to nothing"
+                                          : std::string("cannot be read: ") + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return fail("is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) return fail("is not a regular file (a FIFO, device or socket)");
+    // Opened without blocking: the path may have been swapped for a FIFO since the stat.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+    struct stat opened {};
+    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    std::string content;
+    bool ok = regular;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        content.append(buffer, size_t(n));
+        if (content.size() > size_t(kMaxDataFileBytes)) break;
+    }
+    ::close(fd);
+    if (!regular) return fail("is not a regular file (a FIFO, device or socket)");
+    if (!ok) return fail("cannot be read");
+    if (content.size() > size_t(kMaxDataFileBytes))
+        return fail("is larger than " + std::to_string(kMaxDataFileBytes / (1024 * 1024)) + " MiB");
+    text = std::move(content);
+    return true;
+}
+
 bool ParseJsonFile(const std::string& path, const std::string& displayName, json& out,
                    DataErrors& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.Add(displayName, "", "cannot be read");
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (!ReadDataFile(path, displayName, text, errors)) return false;
     try {
-        out = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        // nlohmann's message names the line and column.
+        out = json::parse(text);
+    } catch (const json::exception& e) {
+        // nlohmann's message names the line and column; a number too large for a double is an
+        // out_of_range error of the parser.
         std::string what = e.what();
         auto pos = what.find("parse error");
-        errors.Add(displayName, "",
-                   "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+        if (pos == std::string::npos) {
+            const size_t id = what.find("] ");
+            pos = id == std::string::npos ? 0 : id + 2;
+        }
+        errors.Add(displayName, "", "malformed JSON: " + what.substr(pos));
         return false;
     }
     if (!out.is_object()) {
@@ -68,6 +133,29 @@ bool ParseJsonFile(const std::string& path, const std::string& displayName, json
     }
     return true;
 }
+
+namespace {
+
+/// No field takes a number beyond the range of float; one there would become infinity. Objects
+/// are not looked into: their own fields are read, and checked, one by one.
+bool HoldsNumberBeyondFloat(const json& j) {
+    if (j.is_number_float())
+        return !(std::fabs(j.get<double>()) <= std::numeric_limits<float>::max());
+    if (j.is_array()) {
+        for (const json& e : j)
+            if (HoldsNumberBeyondFloat(e)) return true;
+    }
+    return false;
+}
+
+/// Why a value is no cell: the wrong form, or whole numbers beyond the range of int.
+std::string IntegerPairProblem(const json& j) {
+    if (j.is_array() && j.size() == 2 && j[0].is_number_integer() && j[1].is_number_integer())
+        return "[x, y] out of the integer range";
+    return "must be [x, y] with integers";
+}
+
+}  // namespace
 
 DataReader::DataReader(const json& node, std::string file, std::string path, DataErrors& errors)
     : _nodePtr(&node), _file(std::move(file)), _path(std::move(path)), _errorsPtr(&errors) {}
@@ -94,40 +182,64 @@ const json* DataReader::Field(const std::string& key, bool required) const {
         if (required) Fail(key, "missing");
         return nullptr;
     }
+    if (HoldsNumberBeyondFloat(*it)) {
+        Fail(key, "number out of range (at most 3.4e38 in size)");
+        return nullptr;
+    }
     return &*it;
+}
+
+bool DataReader::ToInt(const json& j, int& out) {
+    // Each kind is compared in its own type: an unsigned literal never turns negative and a
+    // large one never wraps.
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) return false;
+        out = int(j.get<uint64_t>());
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const int64_t v = j.get<int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
+        out = int(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::floor(d) == d && d >= std::numeric_limits<int>::min() &&
+            d <= std::numeric_limits<int>::max()) {
+            out = int(d);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DataReader::ToFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return false;
+    out = float(d);
+    return true;
 }
 
 bool DataReader::Read(const std::string& key, int& out, bool required) const {
     const json* j = Field(key, required);
     if (!j) return false;
-    if (j->is_number_integer()) {
-        auto v = j->get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) {
-            Fail(key, "out of the integer range");
-            return false;
-        }
-        out = int(v);
-        return true;
-    }
-    if (j->is_number_float()) {
-        double d = j->get<double>();
-        if (std::floor(d) == d && std::fabs(d) < 2e9) {
-            out = int(d);
-            return true;
-        }
-    }
-    Fail(key, "must be an integer");
+    if (ToInt(*j, out)) return true;
+    const bool whole = j->is_number_integer() ||
+                       (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>());
+    Fail(key, whole ? "out of the integer range" : "must be an integer");
     return false;
 }
 
 bool DataReader::Read(const std::string& key, float& out, bool required) const {
     const json* j = Field(key, required);
     if (!j) return false;
-    if (!j->is_number()) {
+    if (!ToFloat(*j, out)) {
         Fail(key, "must be a number");
         return false;
     }
-    out = j->get<float>();
     return true;
 }
 
@@ -156,15 +268,18 @@ bool DataReader::Read(const std::string& key, std::string& out, bool required) c
 bool DataReader::ToInt2(const json& j, Int2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
         return false;
-    out = {j[0].get<int>(), j[1].get<int>()};
+    Int2 v;
+    if (!ToInt(j[0], v.x) || !ToInt(j[1], v.y)) return false;
+    out = v;
     return true;
 }
 
 bool DataReader::ToVec3(const json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (auto& e : j)
-        if (!e.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    Vec3 v;
+    if (!j.is_array() || j.size() != 3 || !ToFloat(j[0], v.x) || !ToFloat(j[1], v.y) ||
+        !ToFloat(j[2], v.z))
+        return false;
+    out = v;
     return true;
 }
 
@@ -182,10 +297,11 @@ bool DataReader::ToColor(const json& j, Color& out) {
         return true;
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
-    for (auto& e : j)
-        if (!e.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-           j.size() == 4 ? j[3].get<float>() : 1.0f};
+    Color c{0, 0, 0, 1};
+    if (!ToFloat(j[0], c.r) || !ToFloat(j[1], c.g) || !ToFloat(j[2], c.b) ||
+        (j.size() == 4 && !ToFloat(j[3], c.a)))
+        return false;
+    out = c;
     return true;
 }
 
@@ -206,20 +322,16 @@ bool DataReader::ToCurve(const json& j, Curve& out, std::string& problem) {
     for (size_t i = 0; i < keys->size(); ++i) {
         const json& k = (*keys)[i];
         CurveKey key;
-        auto num = [](const json& v, float& f) {
-            if (!v.is_number()) return false;
-            f = v.get<float>();
-            return true;
-        };
+        auto num = [](const json& v, float& f) { return ToFloat(v, f); };
         bool ok = true;
         if (k.is_array()) {
-            ok = (k.size() == 2 || k.size() == 4) && num(k[0], key.time) && num(k[1], key.value);
-            if (ok && k.size() == 4) ok = num(k[2], key.inTangent) && num(k[3], key.outTangent);
+            ok = (k.size() == 2 || k.size() == 4) && num(k[0], key.Time) && num(k[1], key.Value);
+            if (ok && k.size() == 4) ok = num(k[2], key.InTangent) && num(k[3], key.OutTangent);
         } else if (k.is_object()) {
-            ok = k.contains("time") && k.contains("value") && num(k["time"], key.time) &&
-                 num(k["value"], key.value);
-            if (ok && k.contains("inTangent")) ok = num(k["inTangent"], key.inTangent);
-            if (ok && k.contains("outTangent")) ok = num(k["outTangent"], key.outTangent);
+            ok = k.contains("time") && k.contains("value") && num(k["time"], key.Time) &&
+                 num(k["value"], key.Value);
+            if (ok && k.contains("inTangent")) ok = num(k["inTangent"], key.InTangent);
+            if (ok && k.contains("outTangent")) ok = num(k["outTangent"], key.OutTangent);
         } else {
             ok = false;
         }
@@ -229,7 +341,7 @@ bool DataReader::ToCurve(const json& j, Curve& out, std::string& problem) {
                 " must be [time, value], [time, value, in, out] or {\"time\", \"value\", ...}";
             return false;
         }
-        if (!list.empty() && key.time <= list.back().time) {
+        if (!list.empty() && key.Time <= list.back().Time) {
             problem = "key times must increase";
             return false;
         }
@@ -243,7 +355,7 @@ bool DataReader::Read(const std::string& key, Int2& out, bool required) const {
     const json* j = Field(key, required);
     if (!j) return false;
     if (!ToInt2(*j, out)) {
-        Fail(key, "must be [x, y] with integers");
+        Fail(key, IntegerPairProblem(*j));
         return false;
     }
     return true;
@@ -252,11 +364,12 @@ bool DataReader::Read(const std::string& key, Int2& out, bool required) const {
 bool DataReader::Read(const std::string& key, Vec2& out, bool required) const {
     const json* j = Field(key, required);
     if (!j) return false;
-    if (!j->is_array() || j->size() != 2 || !(*j)[0].is_number() || !(*j)[1].is_number()) {
+    Vec2 v;
+    if (!j->is_array() || j->size() != 2 || !ToFloat((*j)[0], v.x) || !ToFloat((*j)[1], v.y)) {
         Fail(key, "must be [x, y] with numbers");
         return false;
     }
-    out = {(*j)[0].get<float>(), (*j)[1].get<float>()};
+    out = v;
     return true;
 }
 
@@ -303,7 +416,7 @@ bool DataReader::Read(const std::string& key, std::vector<Int2>& out, bool requi
     for (size_t i = 0; i < j->size(); ++i) {
         Int2 v;
         if (!ToInt2((*j)[i], v)) {
-            Fail(key + "[" + std::to_string(i) + "]", "must be [x, y] with integers");
+            Fail(key + "[" + std::to_string(i) + "]", IntegerPairProblem((*j)[i]));
             ok = false;
             continue;
         }
@@ -344,7 +457,7 @@ void DataReader::RejectUnknown(const std::vector<std::string>& known) const {
         bool found = false;
         for (auto& k : known)
             if (k == it.key()) found = true;
-        if (!found && it.key().rfind("//", 0) != 0) Fail(it.key(), "unknown field");
+        if (!found && it.key().rfind("//", 0) != 0) Fail(Shorten(it.key()), "unknown field");
     }
 }
 

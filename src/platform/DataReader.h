@@ -16,6 +16,8 @@ namespace upshot {
 class DataErrors {
 public:
     void Add(const std::string& file, const std::string& field, const std::string& problem);
+    /// A fault line made elsewhere ("FILE: FIELD: problem"), cut like the others.
+    void AddLine(const std::string& line);
     bool Ok() const { return _lines.empty(); }
     const std::vector<std::string>& Lines() const { return _lines; }
     std::string Joined() const;
@@ -36,7 +38,26 @@ private:
     std::vector<std::string> _lines;
 };
 
-/// Parses a JSON file; a missing or malformed file is reported as a fault of that file.
+/// The largest designer file read, in bytes (16 MiB): far above any real one, so a wrong file
+/// (a disc image, a log) is refused at once instead of being read whole.
+constexpr long long kMaxDataFileBytes = 16LL * 1024 * 1024;
+
+/// The longest refused word quoted in a fault line, in bytes; longer ones end in "...".
+constexpr size_t kMaxQuotedWord = 40;
+
+/// `word` cut to `limit` bytes with "..." when it is longer, so a fault line stays one short line
+/// whatever the input. Never cuts inside a UTF-8 sequence.
+std::string Shorten(const std::string& word, size_t limit = kMaxQuotedWord);
+
+/// Reads a whole designer file into `text`. Only a regular file of at most kMaxDataFileBytes is
+/// read: a folder, a FIFO, a device, a socket, a link to nothing or a path through something
+/// that is not a folder is reported as a fault of that file (never blocks, never reads without
+/// end).
+bool ReadDataFile(const std::string& path, const std::string& displayName, std::string& text,
+                  DataErrors& errors);
+
+/// Parses a JSON file; a missing, odd or malformed file (a number too large for a double
+/// included) is reported as one fault of that file.
 bool ParseJsonFile(const std::string& path, const std::string& displayName, nlohmann::json& out,
                    DataErrors& errors);
 
@@ -78,6 +99,11 @@ public:
     void RejectUnknown(const std::vector<std::string>& known) const;
 
     /// Conversions of a bare JSON value, for arrays of values; false on a wrong type.
+    /// An integer in the range of int (a float with a whole value too); false otherwise.
+    static bool ToInt(const nlohmann::json& j, int& out);
+    /// A number within the range of float; false for anything else (no infinity from a
+    /// rounding of a too large double).
+    static bool ToFloat(const nlohmann::json& j, float& out);
     static bool ToInt2(const nlohmann::json& j, Int2& out);
     static bool ToVec3(const nlohmann::json& j, Vec3& out);
     static bool ToColor(const nlohmann::json& j, Color& out);

@@ -16,7 +16,7 @@ GameObject* ResolveObject(ObjectId id) {
     return e ? e->Resolve(id) : nullptr;
 }
 
-Engine::Engine() : _slots(1), _coroutines(std::make_unique<Coroutines>(*this)) {
+Engine::Engine() : _coroutines(std::make_unique<Coroutines>(*this)) {
     _previous = s_current;
     s_current = this;
 }
@@ -53,18 +53,11 @@ void Engine::Guard(const char* where, const std::function<void()>& fn) {
 // --- objects ---------------------------------------------------------------------------------
 
 GameObject& Engine::NewObject(std::string name, SceneId scene) {
-    uint32_t index;
-    if (!_freeSlots.empty()) {
-        index = _freeSlots.back();
-        _freeSlots.pop_back();
-    } else {
-        index = uint32_t(_slots.size());
-        _slots.emplace_back();
-    }
-    Slot& s = _slots[index];
-    s.object.reset(new GameObject(*this, ObjectId{index, s.generation}, std::move(name), scene));
-    _liveObjects++;
-    return *s.object;
+    // The object learns its id at construction: take the slot first, then fill it.
+    ObjectId id = _objects.Add(nullptr);
+    std::unique_ptr<GameObject>& slot = *_objects.Get(id);
+    slot.reset(new GameObject(*this, id, std::move(name), scene));
+    return *slot;
 }
 
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
@@ -85,16 +78,14 @@ GameObject& Engine::CreatePersistentObject(std::string name) {
 }
 
 GameObject* Engine::Resolve(ObjectId id) const {
-    if (!id || id.index >= _slots.size()) return nullptr;
-    const Slot& s = _slots[id.index];
-    if (s.generation != id.generation || !s.object) return nullptr;
-    return s.object.get();
+    const std::unique_ptr<GameObject>* slot = _objects.Get(id);
+    return slot ? slot->get() : nullptr;
 }
 
 GameObject* Engine::FindObject(const std::string& name) const {
-    for (size_t i = 1; i < _slots.size(); ++i) {
-        const GameObject* go = _slots[i].object.get();
-        if (go && !go->IsTemplate() && go->Name() == name) return _slots[i].object.get();
+    for (uint32_t i = 1; i < _objects.End(); ++i) {
+        const std::unique_ptr<GameObject>* slot = _objects.At(i);
+        if (slot && !(*slot)->IsTemplate() && (*slot)->Name() == name) return slot->get();
     }
     return nullptr;
 }
@@ -244,13 +235,8 @@ void Engine::FreeObject(GameObject& go) {
             b->_updateIndex = -1;
             _deadBehaviours++;
         }
-    uint32_t index = go.Id().index;
-    Slot& s = _slots[index];
-    auto owned = std::move(s.object);
-    s.generation++;
-    if (s.generation == 0) s.generation = 1;
-    _freeSlots.push_back(index);
-    _liveObjects--;
+    // Freed after the slot: destructors may make objects, in this slot too.
+    std::unique_ptr<GameObject> owned = _objects.Remove(go.Id());
     owned.reset();
 }
 
@@ -285,115 +271,97 @@ void Engine::ScheduleCall(ObjectId owner, float delay, bool realTime, std::funct
 
 void Engine::AddTimer(ObjectId owner, const Behaviour* behaviour, float delay, bool realTime,
                       std::function<void()> fn) {
-    double now = realTime ? _time.realTime : _time.gameTime;
-    _timers.push_back(
-        {now + double(delay), realTime, owner, behaviour, std::move(fn), _timerOrder++});
+    _delayedCalls.Add(_time, delay, realTime, owner, behaviour, std::move(fn));
 }
 
 void Engine::ForgetBehaviour(Behaviour& b) {
     _coroutines->StopStartedBy(&b);
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
-                                 [&](const Timer& t) { return t.behaviour == &b; }),
-                  _timers.end());
-}
-
-void Engine::RunTimers() {
-    if (_timers.empty()) return;
-    // Take the due timers out first: a call may schedule new ones.
-    std::vector<Timer> due, keep;
-    for (auto& t : _timers) {
-        bool isDue = (t.realTime ? _time.realTime : _time.gameTime) >= t.at;
-        (isDue ? due : keep).push_back(std::move(t));
-    }
-    if (due.empty()) {
-        _timers = std::move(keep);
-        return;
-    }
-    _timers = std::move(keep);
-    std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
-    });
-    for (auto& t : due) {
-        GameObject* owner = t.owner ? Resolve(t.owner) : nullptr;
-        if (t.owner && !owner) continue;
-        // An earlier call of this batch may have removed the behaviour that asked.
-        if (t.behaviour && std::none_of(owner->_components.begin(), owner->_components.end(),
-                                        [&](const auto& c) { return c.get() == t.behaviour; }))
-            continue;
-        Guard("delayed call", t.fn);
-    }
+    _delayedCalls.ForgetBehaviour(b);
 }
 
 void Engine::Step(float dt) {
+    // The order of the phases is documented at the top of Engine.h.
     assert(!_inStep && "Step is not reentrant");
-    Engine* previous = s_current;
-    s_current = this;
+    Engine* previous = std::exchange(s_current, this);
     _inStep = true;
-
-    // 1. input snapshot
     _input = _inputQueue.Snapshot();
+    AdvanceTime(dt);
+    // Behaviours made during Start or Update start and update from the next frame on.
+    const size_t behaviours = _behaviours.size();
+    StartNewBehaviours(behaviours);
+    UpdateBehaviours(behaviours);
+    _coroutines->ResumeDue(_time);
+    TickFrameSystems();
+    _delayedCalls.RunDue(*this);
+    RunFixedSteps();
+    FlushDestroyQueue();
+    CompactBehaviours();
+    _inStep = false;
+    LoadPendingScene();
+    s_current = previous;
+}
 
-    // 2. time
-    _time.frameCount++;
-    _time.unscaledDeltaTime = dt;
-    _time.deltaTime = dt * _time.timeScale;
-    _time.realTime += double(dt);
-    _time.gameTime += double(_time.deltaTime);
+void Engine::AdvanceTime(float dt) {
+    _time.FrameCount++;
+    _time.UnscaledDeltaTime = dt;
+    _time.DeltaTime = dt * _time.TimeScale;
+    _time.RealTime += double(dt);
+    _time.GameTime += double(_time.DeltaTime);
+}
 
-    // 3. Start of new behaviours; 4. Update in creation order. Behaviours made during these
-    // phases start and update from the next frame on.
-    const size_t count = _behaviours.size();
+void Engine::StartNewBehaviours(size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
         if (!b || b->_started || !b->IsActiveAndEnabled()) continue;
         b->_started = true;
         Guard("Start", [&] { b->Start(); });
     }
+}
+
+void Engine::UpdateBehaviours(size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
         if (!b || !b->_started || !b->IsActiveAndEnabled()) continue;
         Guard("Update", [&] { b->Update(); });
     }
+}
 
-    // 5. routine resumption
-    _coroutines->ResumeDue(_time);
-
-    // 6. tweens, animators, particles; delayed calls
+void Engine::TickFrameSystems() {
+    // Index loop: a system's tick may add systems.
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->LateTick(_time);
-    RunTimers();
+}
 
-    // 7. fixed physics steps, capped so a long frame cannot spiral
-    if (_fixedStep > 0) {
-        _fixedAccumulator += double(_time.deltaTime);
-        int steps = 0;
-        while (_fixedAccumulator >= double(_fixedStep) && steps < _maxFixedSteps) {
-            for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedTick(_fixedStep);
-            _fixedAccumulator -= double(_fixedStep);
-            steps++;
+void Engine::RunFixedSteps() {
+    if (_fixedStep <= 0) return;
+    _fixedAccumulator += double(_time.DeltaTime);
+    int steps = 0;
+    while (_fixedAccumulator >= double(_fixedStep) && steps < _maxFixedSteps) {
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedTick(_fixedStep);
+        _fixedAccumulator -= double(_fixedStep);
+        steps++;
+    }
+    // Capped so that a long frame cannot spiral: the time left over is dropped.
+    if (steps == _maxFixedSteps && _fixedAccumulator > double(_fixedStep)) _fixedAccumulator = 0;
+}
+
+void Engine::CompactBehaviours() {
+    // Destroyed behaviours leave holes in the update list so that indices stay valid during a
+    // frame; close them once they are many, and more than half the list.
+    if (_deadBehaviours <= 64 || _deadBehaviours * 2 <= _behaviours.size()) return;
+    size_t w = 0;
+    for (Behaviour* b : _behaviours)
+        if (b) {
+            b->_updateIndex = int(w);
+            _behaviours[w++] = b;
         }
-        if (steps == _maxFixedSteps && _fixedAccumulator > double(_fixedStep))
-            _fixedAccumulator = 0;
-    }
+    _behaviours.resize(w);
+    _deadBehaviours = 0;
+}
 
-    // 8. end-of-frame destruction, then a requested scene load
-    FlushDestroyQueue();
-    if (_deadBehaviours > 64 && _deadBehaviours * 2 > _behaviours.size()) {
-        size_t w = 0;
-        for (Behaviour* b : _behaviours)
-            if (b) {
-                b->_updateIndex = int(w);
-                _behaviours[w++] = b;
-            }
-        _behaviours.resize(w);
-        _deadBehaviours = 0;
-    }
-    _inStep = false;
-    if (!_pendingScene.empty()) {
-        std::string name = std::move(_pendingScene);
-        _pendingScene.clear();
-        LoadSceneNow(name);
-    }
-    s_current = previous;
+void Engine::LoadPendingScene() {
+    if (_pendingScene.empty()) return;
+    std::string name = std::exchange(_pendingScene, {});
+    LoadSceneNow(name);
 }
 
 // --- scenes -----------------------------------------------------------------------------------
@@ -419,8 +387,9 @@ void Engine::DestroyRoots(SceneId scene, bool everyScene) {
     // pass finds none. The bound only stops a hook that makes a new dying object every time.
     for (int pass = 0; pass < 16; ++pass) {
         bool found = false;
-        for (size_t i = 1; i < _slots.size(); ++i) {
-            GameObject* go = _slots[i].object.get();
+        for (uint32_t i = 1; i < _objects.End(); ++i) {
+            std::unique_ptr<GameObject>* slot = _objects.At(i);
+            GameObject* go = slot ? slot->get() : nullptr;
             if (!go || go->transform().Parent()) continue;
             if (!everyScene && go->Scene() != scene) continue;
             DestroyImmediate(*go);
@@ -437,9 +406,7 @@ void Engine::UnloadScene(SceneId scene) {
     DestroyRoots(scene, false);
     // Routines started by OnDisable/OnDestroy hooks of the dying scene die with it too.
     _coroutines->DestroyScene(scene);
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
-                                 [&](const Timer& t) { return t.owner && !Resolve(t.owner); }),
-                  _timers.end());
+    _delayedCalls.DropOrphans(*this);
     // Pending end-of-frame destruction of objects that outlive the scene still happens.
     _destroyQueue.erase(std::remove_if(_destroyQueue.begin(), _destroyQueue.end(),
                                        [&](ObjectId id) { return !Resolve(id); }),
@@ -471,213 +438,6 @@ void Engine::LoadSceneNow(const std::string& name) {
         LoadSceneNow(next);
     }
     s_current = previous;
-}
-
-// --- GameObject, Transform, Behaviour ----------------------------------------------------------
-
-GameObject::GameObject(Engine& engine, ObjectId id, std::string name, SceneId scene)
-    : _engine(&engine), _id(id), _name(std::move(name)), _scene(scene), _transform(*this) {}
-
-GameObject::~GameObject() {
-    // Children are destroyed before their parent by the engine; clear links defensively.
-    for (Transform* c : _transform._children) c->_parent = nullptr;
-}
-
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* go = this; go;
-         go = go->_transform.Parent() ? &go->_transform.Parent()->gameObject() : nullptr) {
-        if (!go->_activeSelf || go->_isTemplate) return false;
-    }
-    return true;
-}
-
-void GameObject::SetActive(bool active) {
-    if (active == _activeSelf) return;
-    bool was = ActiveInHierarchy();
-    if (!active && was) {
-        _engine->DeactivateTree(*this);
-        _activeSelf = false;
-        return;
-    }
-    _activeSelf = active;
-    if (active && !was && ActiveInHierarchy()) _engine->ActivateTree(*this);
-}
-
-void GameObject::MoveToScene(SceneId scene) {
-    _scene = scene;
-    for (Transform* child : _transform._children) child->_owner->MoveToScene(scene);
-}
-
-void GameObject::Attach(std::unique_ptr<Component> c) {
-    c->_owner = this;
-    Component& ref = *c;
-    _components.push_back(std::move(c));
-    if (_constructing) return;
-    _engine->OnAttach(*this, ref);
-    if (auto* b = dynamic_cast<Behaviour*>(&ref); b && ActiveInHierarchy()) {
-        _engine->AwakeComponent(*b);
-        if (ActiveInHierarchy()) _engine->CallEnable(*b);
-    }
-}
-
-void GameObject::RemoveComponent(Component& component) {
-    for (size_t i = 0; i < _components.size(); ++i) {
-        if (_components[i].get() != &component) continue;
-        if (auto* b = dynamic_cast<Behaviour*>(&component)) {
-            _engine->CallDisable(*b);
-            if (b->_awoken) Engine::Guard("OnDestroy", [&] { b->OnDestroy(); });
-            _engine->ForgetBehaviour(*b);
-            if (b->_updateIndex >= 0) {
-                _engine->_behaviours[size_t(b->_updateIndex)] = nullptr;
-                b->_updateIndex = -1;
-                _engine->_deadBehaviours++;
-            }
-        }
-        auto owned = std::move(_components[i]);
-        _components.erase(_components.begin() + long(i));
-        return;
-    }
-}
-
-Transform* Transform::Find(const std::string& name) const {
-    for (Transform* c : _children)
-        if (c->gameObject().Name() == name) return c;
-    return nullptr;
-}
-
-void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    if (parent == _parent) return;
-    for (Transform* p = parent; p; p = p->_parent)
-        assert(p != this && "SetParent would make a cycle");
-    Vec3 worldPos{};
-    Quat worldRot{};
-    Vec3 worldScale{};
-    if (worldPositionStays) {
-        worldPos = Position();
-        worldRot = Rotation();
-        worldScale = LossyScale();
-    }
-    bool wasActive = _owner->ActiveInHierarchy();
-    if (_parent) {
-        auto& s = _parent->_children;
-        s.erase(std::remove(s.begin(), s.end(), this), s.end());
-    }
-    _parent = parent;
-    if (parent) parent->_children.push_back(this);
-    if (parent && parent->_owner->Scene() != _owner->Scene())
-        _owner->MoveToScene(parent->_owner->Scene());
-    if (worldPositionStays) {
-        SetPosition(worldPos);
-        SetRotation(worldRot);
-        Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
-        _localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                           ps.z != 0 ? worldScale.z / ps.z : 0);
-    }
-    if (_owner->_constructing) return;
-    bool isActive = _owner->ActiveInHierarchy();
-    if (wasActive && !isActive) _owner->engine().DeactivateTree(*_owner);
-    if (!wasActive && isActive) _owner->engine().ActivateTree(*_owner);
-}
-
-Mat4 Transform::LocalMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), _localPosition);
-    m *= glm::mat4_cast(_localRotation);
-    m = glm::scale(m, _localScale);
-    return m;
-}
-
-Mat4 Transform::LocalToWorldMatrix() const {
-    Mat4 m = LocalMatrix();
-    for (const Transform* p = _parent; p; p = p->_parent) m = p->LocalMatrix() * m;
-    return m;
-}
-
-Vec3 Transform::Position() const {
-    if (!_parent) return _localPosition;
-    return TransformPoint(_parent->LocalToWorldMatrix(), _localPosition);
-}
-
-void Transform::SetPosition(Vec3 worldPosition) {
-    if (!_parent) {
-        _localPosition = worldPosition;
-        return;
-    }
-    _localPosition = TransformPoint(glm::inverse(_parent->LocalToWorldMatrix()), worldPosition);
-}
-
-Quat Transform::Rotation() const {
-    Quat q = _localRotation;
-    for (const Transform* p = _parent; p; p = p->_parent) q = p->_localRotation * q;
-    return q;
-}
-
-void Transform::SetRotation(Quat worldRotation) {
-    if (!_parent) {
-        _localRotation = worldRotation;
-        return;
-    }
-    _localRotation = glm::inverse(_parent->Rotation()) * worldRotation;
-}
-
-Vec3 Transform::LossyScale() const {
-    Vec3 s = _localScale;
-    for (const Transform* p = _parent; p; p = p->_parent) s *= p->_localScale;
-    return s;
-}
-
-void Transform::LookAt(Vec3 target, Vec3 worldUp) {
-    Vec3 forward = target - Position();
-    if (glm::length(forward) < 1e-6f) return;
-    forward = glm::normalize(forward);
-    // quatLookAt looks down -z; our forward axis is +z.
-    SetRotation(glm::quatLookAtLH(forward, worldUp));
-}
-
-void Transform::RotateWorld(Vec3 axis, float degrees) {
-    SetRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) * Rotation());
-}
-
-Behaviour::~Behaviour() = default;
-
-void Behaviour::SetEnabled(bool enabled) {
-    if (enabled == _enabled) return;
-    _enabled = enabled;
-    GameObject* go = _owner;  // not yet attached: only the flag changes
-    if (!go || !go->ActiveInHierarchy()) return;
-    Engine& e = go->engine();
-    if (enabled) {
-        e.AwakeComponent(*this);
-        e.CallEnable(*this);
-    } else {
-        e.CallDisable(*this);
-    }
-}
-
-bool Behaviour::IsActiveAndEnabled() const {
-    return _enabled && _enabledCalled && _owner && _owner->ActiveInHierarchy();
-}
-
-CoroutineId Behaviour::StartCoroutine(Routine routine) {
-    Engine& e = gameObject().engine();
-    if (!gameObject().ActiveInHierarchy()) {
-        Log::Error("Coroutine couldn't be started because the game object '" + gameObject().Name() +
-                   "' is inactive!");
-        return {};
-    }
-    return e.Routines().Start(std::move(routine), gameObject().Id(), gameObject().Scene(), nullptr,
-                              this);
-}
-
-void Behaviour::StopCoroutine(CoroutineId id) {
-    gameObject().engine().Routines().Stop(id);
-}
-
-void Behaviour::StopAllCoroutines() {
-    gameObject().engine().Routines().StopStartedBy(this);
-}
-
-void Behaviour::Invoke(std::function<void()> fn, float delay) {
-    gameObject().engine().AddTimer(gameObject().Id(), this, delay, false, std::move(fn));
 }
 
 }  // namespace upshot

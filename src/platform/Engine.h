@@ -16,19 +16,21 @@
 #include <vector>
 
 #include "platform/Coroutines.h"
+#include "platform/DelayedCalls.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/SlotPool.h"
 
 namespace upshot {
 
 /// Clocks of the current frame, all driven by Step, never by the OS clock.
 struct TimeState {
-    double gameTime = 0;  ///< seconds of game time (scaled) since start
-    double realTime = 0;  ///< unscaled real seconds since start
-    float deltaTime = 0;  ///< this frame's duration in game time
-    float unscaledDeltaTime = 0;
-    float timeScale = 1;
-    uint64_t frameCount = 0;  ///< frames stepped so far, this one included
+    double GameTime = 0;  ///< seconds of game time (scaled) since start
+    double RealTime = 0;  ///< unscaled real seconds since start
+    float DeltaTime = 0;  ///< this frame's duration in game time
+    float UnscaledDeltaTime = 0;
+    float TimeScale = 1;
+    uint64_t FrameCount = 0;  ///< frames stepped so far, this one included
 };
 
 /// Per-frame work outside behaviours (tweens, animators, particles, physics).
@@ -71,14 +73,15 @@ public:
     /// Destroys now, with its descendants (hooks run first).
     void DestroyImmediate(GameObject& object);
     /// Number of live objects (templates and persistent objects included).
-    size_t ObjectCount() const { return _liveObjects; }
+    size_t ObjectCount() const { return _objects.Count(); }
     /// The first live object (not a template) named `name`, in slot order.
     GameObject* FindObject(const std::string& name) const;
     /// The first component of type T on a live object (not a template) for which `pred` holds.
     template <class T, class Pred>
     T* FindComponent(Pred pred) const {
-        for (size_t i = 1; i < _slots.size(); ++i) {
-            const GameObject* go = _slots[i].object.get();
+        for (uint32_t i = 1; i < _objects.End(); ++i) {
+            const auto* slot = _objects.At(i);
+            const GameObject* go = slot ? slot->get() : nullptr;
             if (!go || go->IsTemplate()) continue;
             for (auto& c : go->Components())
                 if (auto* t = dynamic_cast<T*>(c.get()); t && pred(*t)) return t;
@@ -90,7 +93,7 @@ public:
     /// Runs one frame of `dt` seconds of real time.
     void Step(float dt);
     const TimeState& Time() const { return _time; }
-    void SetTimeScale(float scale) { _time.timeScale = scale; }
+    void SetTimeScale(float scale) { _time.TimeScale = scale; }
     /// Fixed physics step and the most steps one frame may run.
     void SetFixedStep(float dt, int maxStepsPerFrame);
     float FixedStep() const { return _fixedStep; }
@@ -132,19 +135,6 @@ private:
     friend class Behaviour;
     friend class Transform;
 
-    struct Slot {
-        std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
-    };
-    struct Timer {
-        double at;
-        bool realTime;
-        ObjectId owner;
-        const Behaviour* behaviour;  ///< the behaviour that asked (Invoke), if any
-        std::function<void()> fn;
-        uint64_t order;
-    };
-
     GameObject& NewObject(std::string name, SceneId scene);
     void FreeObject(GameObject& object);
     void CloneInto(const GameObject& from, GameObject& to, ObjectRemap& map,
@@ -158,7 +148,6 @@ private:
     void CallEnable(Behaviour& b);
     void CallDisable(Behaviour& b);
     void DestroySubtree(GameObject& go);
-    void RunTimers();
     void AddTimer(ObjectId owner, const Behaviour* behaviour, float delay, bool realTime,
                   std::function<void()> fn);
     /// Drops what a behaviour being removed from its object has running: routines, calls.
@@ -166,20 +155,26 @@ private:
     /// Destroys every root object of `scene` (of every scene with `everyScene`), with children.
     void DestroyRoots(SceneId scene, bool everyScene);
     void FlushDestroyQueue();
+    // The phases of Step that are more than one call.
+    void AdvanceTime(float dt);
+    void StartNewBehaviours(size_t count);
+    void UpdateBehaviours(size_t count);
+    void TickFrameSystems();
+    void RunFixedSteps();
+    /// Closes the holes destroyed behaviours left in the update list.
+    void CompactBehaviours();
+    void LoadPendingScene();
     void UnloadScene(SceneId scene);
 
     static Engine* s_current;
     Engine* _previous = nullptr;
 
-    std::vector<Slot> _slots;  // slot 0 unused: index 0 means null
-    std::vector<uint32_t> _freeSlots;
-    size_t _liveObjects = 0;
+    SlotPool<std::unique_ptr<GameObject>, ObjectId> _objects;
 
     std::vector<Behaviour*> _behaviours;  // creation order; nullptr once destroyed
     size_t _deadBehaviours = 0;
     std::vector<ObjectId> _destroyQueue;
-    std::vector<Timer> _timers;
-    uint64_t _timerOrder = 0;
+    DelayedCalls _delayedCalls;
 
     TimeState _time;
     float _fixedStep = 1.0f / 60.0f;
@@ -203,19 +198,19 @@ private:
 /// Clocks of the current engine's frame.
 namespace Time {
 inline float GameTime() {
-    return float(Engine::Current().Time().gameTime);
+    return float(Engine::Current().Time().GameTime);
 }
 inline float RealTime() {
-    return float(Engine::Current().Time().realTime);
+    return float(Engine::Current().Time().RealTime);
 }
 inline float DeltaTime() {
-    return Engine::Current().Time().deltaTime;
+    return Engine::Current().Time().DeltaTime;
 }
 inline float UnscaledDeltaTime() {
-    return Engine::Current().Time().unscaledDeltaTime;
+    return Engine::Current().Time().UnscaledDeltaTime;
 }
 inline uint64_t FrameCount() {
-    return Engine::Current().Time().frameCount;
+    return Engine::Current().Time().FrameCount;
 }
 }  // namespace Time
 

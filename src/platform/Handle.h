@@ -3,26 +3,12 @@
 /// generation is bumped when a slot is reused, so a handle to a destroyed object resolves to
 /// nothing. No raw pointer to a scene object is kept across frames; keep a handle.
 
-#include <cstdint>
-#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/Ids.h"
+
 namespace upshot {
-
-struct ObjectId {
-    uint32_t index = 0;  ///< 0 = null
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
-    bool operator==(const ObjectId&) const = default;
-};
-
-struct ObjectIdHash {
-    size_t operator()(ObjectId id) const noexcept {
-        // 64 bits whatever the width of size_t (32 in the browser build).
-        return std::hash<uint64_t>{}((uint64_t(id.index) << 32) | id.generation);
-    }
-};
 
 class GameObject;
 

@@ -3,44 +3,44 @@
 namespace upshot {
 
 void InputQueue::PointerDown(Vec2 position) {
-    _pending.pointerPosition = position;
-    if (!_down) _pending.pointerPressed = true;
+    _pending.PointerPosition = position;
+    if (!_down) _pending.PointerPressed = true;
     _down = true;
 }
 
 void InputQueue::PointerMove(Vec2 position) {
-    _pending.pointerPosition = position;
+    _pending.PointerPosition = position;
 }
 
 void InputQueue::PointerUp(Vec2 position) {
-    _pending.pointerPosition = position;
-    if (_down) _pending.pointerReleased = true;
+    _pending.PointerPosition = position;
+    if (_down) _pending.PointerReleased = true;
     _down = false;
 }
 
 void InputQueue::KeyDown(Key key) {
-    _pending.keysPressed.insert(key);
+    _pending.KeysPressed.insert(key);
 }
 void InputQueue::SetScreenSize(Vec2 size) {
-    _pending.screenSize = size;
+    _pending.ScreenSize = size;
 }
 
 InputState InputQueue::Snapshot() {
     InputState s = _pending;
     // A press and release between two frames still shows both edges; held follows the last
     // event, except that a press is always held for the frame it is reported in.
-    s.pointerHeld = _down || s.pointerPressed;
-    if (s.pointerPressed && s.pointerReleased && !_down) {
+    s.PointerHeld = _down || s.PointerPressed;
+    if (s.PointerPressed && s.PointerReleased && !_down) {
         // Tap within one frame: report the press now and the release next frame.
-        s.pointerReleased = false;
-        _pending.pointerReleased = true;
-        _pending.pointerPressed = false;
-        _pending.keysPressed.clear();
+        s.PointerReleased = false;
+        _pending.PointerReleased = true;
+        _pending.PointerPressed = false;
+        _pending.KeysPressed.clear();
         return s;
     }
-    _pending.pointerPressed = false;
-    _pending.pointerReleased = false;
-    _pending.keysPressed.clear();
+    _pending.PointerPressed = false;
+    _pending.PointerReleased = false;
+    _pending.KeysPressed.clear();
     return s;
 }
 

@@ -14,14 +14,14 @@ enum class Key { None, Escape, Back, F11, Space, Return, H };
 
 /// What the game reads during a frame.
 struct InputState {
-    Vec2 pointerPosition{0, 0};  ///< pixels, origin at the bottom left
-    bool pointerHeld = false;
-    bool pointerPressed = false;   ///< went down this frame
-    bool pointerReleased = false;  ///< went up this frame
-    std::set<Key> keysPressed;     ///< went down this frame
-    Vec2 screenSize{1080, 1920};   ///< pixels
+    Vec2 PointerPosition{0, 0};  ///< pixels, origin at the bottom left
+    bool PointerHeld = false;
+    bool PointerPressed = false;   ///< went down this frame
+    bool PointerReleased = false;  ///< went up this frame
+    std::set<Key> KeysPressed;     ///< went down this frame
+    Vec2 ScreenSize{1080, 1920};   ///< pixels
 
-    bool KeyPressed(Key k) const { return keysPressed.count(k) != 0; }
+    bool KeyPressed(Key k) const { return KeysPressed.count(k) != 0; }
 };
 
 /// Collects events between frames; the frame loop turns them into the next InputState.

@@ -91,19 +91,33 @@ void KeyValueStore::DeleteKey(const std::string& key) {
     if (_values.erase(key) != 0) Save();
 }
 
-void KeyValueStore::DeleteAll() {
+bool KeyValueStore::DeleteAll() {
     _values.clear();
-    Save();
-    try {
-        Storage::Delete(CorruptCopyPath());
-    } catch (const std::exception& e) {
-        Log::Warning(std::string("Cannot delete the key-value store's old copy: ") + e.what());
+    // A wipe is asked to discard everything, the unreadable content it could not keep too.
+    _keepsUnreadableFile = false;
+    bool wiped = Save();
+    for (const std::string& copy : Storage::KeptCopyPaths(CorruptCopyPath())) {
+        // Only files: something else under such a name was not made by the store.
+        if (!Storage::Exists(copy)) continue;
+        try {
+            Storage::Delete(copy);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("Cannot delete the key-value store's old copy: ") + e.what());
+            wiped = false;
+        }
     }
+    return wiped;
 }
 
 bool KeyValueStore::Save() const {
+    if (_keepsUnreadableFile) {
+        Log::Warning("Not saving the key-value store: " + _filePath +
+                     " holds unreadable content of which no copy could be kept");
+        return false;
+    }
     nlohmann::json document = nlohmann::json::object();
     for (const auto& [key, value] : _values) {
+        // An init-capture: clang 14 cannot capture a structured binding itself.
         std::visit([&document, &name = key](const auto& v) { document[name] = v; }, value);
     }
     try {
@@ -155,13 +169,15 @@ void KeyValueStore::Load() {
         return;
     }
 
-    // Keep what was there before the next write replaces it.
+    // Keep what was there before the next write replaces it; when no copy can be made, the
+    // file itself is the only copy, so no write may replace it.
     std::string kept;
     try {
-        Storage::WriteAllText(CorruptCopyPath(), text);
-        kept = "its content is kept in " + CorruptCopyPath();
+        kept = "its content is kept in " + Storage::WriteKeptCopy(CorruptCopyPath(), text);
     } catch (const std::exception& e) {
-        kept = std::string("its content could not be kept (") + e.what() + ")";
+        _keepsUnreadableFile = true;
+        kept = std::string("its content could not be kept (") + e.what() +
+               "), so the store will not be saved over it";
     }
     Log::Warning(_filePath + ": not a valid key-value store (" + problem + "); starting empty, " +
                  kept);

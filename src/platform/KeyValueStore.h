@@ -2,7 +2,8 @@
 /// The engine's key-value store: small named integers and texts that outlive a scene and a run
 /// (the tutorial flag). Kept in one JSON file in the persistent data folder, rewritten
 /// atomically on every change. It never stops the game: an unreadable file reads as an empty
-/// store (its content is kept beside it) and a failed write leaves the value in memory.
+/// store (its content is kept beside it, or, when no copy can be made, the file is left alone
+/// and changes stay in memory) and a failed write leaves the value in memory.
 
 #include <map>
 #include <memory>
@@ -36,15 +37,18 @@ public:
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     /// Removes `key` (nothing when it is missing) and writes the file.
     void DeleteKey(const std::string& key);
-    /// Removes every key and writes the (empty) file; also deletes the copy kept of an
-    /// unreadable file, so no old value survives a wipe.
-    void DeleteAll();
+    /// Removes every key and writes the (empty) file, even over unreadable content that could
+    /// not be kept; also deletes the copies kept of unreadable files, so no old value survives
+    /// a wipe. Returns false (after logging a warning) when a write or a delete failed.
+    bool DeleteAll();
 
-    /// Writes the file now. Returns false (after logging a warning) when the write failed.
+    /// Writes the file now. Returns false (after logging a warning) when the write failed, or
+    /// when it would replace unreadable content of which no copy could be kept.
     bool Save() const;
 
     const std::string& FilePath() const { return _filePath; }
-    /// Where the content of an unreadable store file is kept before it is replaced.
+    /// Where the content of an unreadable store file is kept before it is replaced (or, when
+    /// that cannot be written, at the first free name of Storage::KeptCopyPaths of it).
     std::string CorruptCopyPath() const { return _filePath + ".corrupt"; }
 
 private:
@@ -54,6 +58,8 @@ private:
 
     std::string _filePath;
     std::map<std::string, Value> _values;
+    /// The file holds unreadable content that could not be copied aside; writes would lose it.
+    bool _keepsUnreadableFile = false;
 };
 
 }  // namespace upshot

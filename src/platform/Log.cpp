@@ -71,19 +71,19 @@ LogCapture::~LogCapture() {
 std::vector<std::string> LogCapture::Texts(LogLevel level) const {
     std::vector<std::string> out;
     for (auto& l : _lines)
-        if (l.level == level) out.push_back(l.text);
+        if (l.Level == level) out.push_back(l.Text);
     return out;
 }
 
 int LogCapture::Count(LogLevel level) const {
     int n = 0;
-    for (auto& l : _lines) n += l.level == level;
+    for (auto& l : _lines) n += l.Level == level;
     return n;
 }
 
 bool LogCapture::Contains(const std::string& text) const {
     for (auto& l : _lines)
-        if (l.text == text) return true;
+        if (l.Text == text) return true;
     return false;
 }
 

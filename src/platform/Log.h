@@ -32,8 +32,8 @@ public:
 class LogCapture {
 public:
     struct Line {
-        LogLevel level;
-        std::string text;
+        LogLevel Level;
+        std::string Text;
     };
     explicit LogCapture(bool silenceStderr = true);
     ~LogCapture();

@@ -28,9 +28,9 @@ void ParticleSystem::Stop(bool withChildren) {
 
 void ParticleSystem::Update() {
     if (!_playing) return;
-    _time += Engine::Current().Time().deltaTime;
+    _time += Engine::Current().Time().DeltaTime;
     // Playing ends once emission is over and the last particle has died.
-    if (_time > settings.duration + settings.lifetime) _playing = false;
+    if (_time > Settings.Duration + Settings.Lifetime) _playing = false;
 }
 
 }  // namespace upshot

@@ -9,21 +9,21 @@
 namespace upshot {
 
 struct ParticleSettings {
-    float duration = 1;     ///< seconds of emission per play
-    float rate = 50;        ///< particles per second while emitting
-    int burst = 0;          ///< particles emitted at once on play
-    float lifetime = 1.5f;  ///< seconds
-    float speedMin = 2, speedMax = 6;
-    float sizeMin = 0.1f, sizeMax = 0.25f;
-    Vec3 gravity{0, -4, 0};
-    float spreadDegrees = 60;  ///< cone half-angle around the object's up axis
-    std::vector<Color> colors{{1, 1, 1, 1}};
+    float Duration = 1;     ///< seconds of emission per play
+    float Rate = 50;        ///< particles per second while emitting
+    int Burst = 0;          ///< particles emitted at once on play
+    float Lifetime = 1.5f;  ///< seconds
+    float SpeedMin = 2, SpeedMax = 6;
+    float SizeMin = 0.1f, SizeMax = 0.25f;
+    Vec3 Gravity{0, -4, 0};
+    float SpreadDegrees = 60;  ///< cone half-angle around the object's up axis
+    std::vector<Color> Colors{{1, 1, 1, 1}};
 };
 
 class ParticleSystem final : public Cloneable<ParticleSystem, Behaviour> {
 public:
-    ParticleSettings settings;
-    bool emissionEnabled = true;
+    ParticleSettings Settings;
+    bool EmissionEnabled = true;
 
     /// Starts emitting; with `withChildren` the particle effects of the descendants start too.
     void Play(bool withChildren = true);

@@ -12,15 +12,15 @@ namespace upshot {
 
 /// A render material, shared by every renderer that uses it.
 struct Material {
-    std::string name;
-    Color color{1, 1, 1, 1};
-    std::map<std::string, float> floats;  ///< named float properties ("_Blend")
+    std::string Name;
+    upshot::Color Color{1, 1, 1, 1};
+    std::map<std::string, float> Floats;  ///< named float properties ("_Blend")
 
     float GetFloat(const std::string& key) const {
-        auto it = floats.find(key);
-        return it == floats.end() ? 0.0f : it->second;
+        auto it = Floats.find(key);
+        return it == Floats.end() ? 0.0f : it->second;
     }
-    void SetFloat(const std::string& key, float v) { floats[key] = v; }
+    void SetFloat(const std::string& key, float v) { Floats[key] = v; }
 };
 
 using MaterialRef = std::shared_ptr<Material>;
@@ -38,21 +38,21 @@ public:
 /// Draws a mesh (by name: "Cube" is the unit cube) with a shared material.
 class MeshRenderer final : public Cloneable<MeshRenderer> {
 public:
-    std::string mesh = "Cube";
-    Vec3 meshScale{1, 1, 1};  ///< size of the mesh in the object's local units
-    MaterialRef sharedMaterial;
+    std::string Mesh = "Cube";
+    Vec3 MeshScale{1, 1, 1};  ///< size of the mesh in the object's local units
+    MaterialRef SharedMaterial;
 };
 
 /// Draws a flat sprite (by name) tinted with a colour, facing the camera's plane.
 class SpriteRenderer final : public Cloneable<SpriteRenderer, Component>, public AlphaTarget {
 public:
-    std::string sprite;
-    Color color{1, 1, 1, 1};
-    Vec2 size{1, 1};  ///< world units before the object's scale
-    int sortingOrder = 0;
+    std::string Sprite;
+    upshot::Color Color{1, 1, 1, 1};
+    Vec2 Size{1, 1};  ///< world units before the object's scale
+    int SortingOrder = 0;
 
-    void SetAlpha(float alpha) override { color.a = alpha; }
-    float Alpha() const override { return color.a; }
+    void SetAlpha(float alpha) override { Color.a = alpha; }
+    float Alpha() const override { return Color.a; }
 };
 
 }  // namespace upshot

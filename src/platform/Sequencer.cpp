@@ -17,15 +17,15 @@ void TrackMixer::SetInput(int i, std::unique_ptr<PlayableBehaviour> behaviour) {
 }
 
 float TrackAsset::ClipWeight(size_t index, double time) const {
-    const SequenceClip& clip = clips.at(index);
-    const double start = clip.start, end = clip.End();
+    const SequenceClip& clip = Clips.at(index);
+    const double start = clip.Start, end = clip.End();
     if (time < start || time >= end) return 0;
     // The ramps are the overlaps with the neighbours: an earlier clip still running at our
     // start fades out while we fade in, and the reverse at our end.
     double blendIn = 0, blendOut = 0;
-    for (size_t j = 0; j < clips.size(); ++j) {
+    for (size_t j = 0; j < Clips.size(); ++j) {
         if (j == index) continue;
-        const double otherStart = clips[j].start, otherEnd = clips[j].End();
+        const double otherStart = Clips[j].Start, otherEnd = Clips[j].End();
         if (otherStart < start && otherEnd > start)
             blendIn = std::max(blendIn, std::min(otherEnd, end) - start);
         if (otherStart > start && otherStart < end) blendOut = std::max(blendOut, end - otherStart);
@@ -38,36 +38,36 @@ float TrackAsset::ClipWeight(size_t index, double time) const {
 
 double Sequence::Duration() const {
     double end = 0;
-    for (const auto& track : tracks)
+    for (const auto& track : Tracks)
         if (track)
-            for (const SequenceClip& c : track->clips) end = std::max(end, c.End());
+            for (const SequenceClip& c : track->Clips) end = std::max(end, c.End());
     return end;
 }
 
 Sequencer::Sequencer(const Sequencer& other)
     : Cloneable(other),
-      sequence(other.sequence),
-      bindings(other.bindings),
-      playOnAwake(other.playOnAwake),
-      wrapMode(other.wrapMode) {}
+      Sequence(other.Sequence),
+      Bindings(other.Bindings),
+      PlayOnAwake(other.PlayOnAwake),
+      WrapMode(other.WrapMode) {}
 
 Sequencer::~Sequencer() = default;
 
 void Sequencer::RebuildGraph() {
     _mixers.clear();
     _built = true;
-    if (!sequence) return;
-    for (const auto& track : sequence->tracks) {
+    if (!Sequence) return;
+    for (const auto& track : Sequence->Tracks) {
         if (!track) {
             _mixers.push_back(nullptr);
             continue;
         }
-        const int count = int(track->clips.size());
+        const int count = int(track->Clips.size());
         std::unique_ptr<TrackMixer> mixer = track->CreateTrackMixer(count);
         if (mixer) {
             const int connected = std::min(count, mixer->InputCount());
             for (int i = 0; i < connected; ++i) {
-                const auto& asset = track->clips[size_t(i)].asset;
+                const auto& asset = track->Clips[size_t(i)].Asset;
                 mixer->SetInput(i, asset ? asset->CreatePlayable() : nullptr);
             }
         }
@@ -81,15 +81,15 @@ TrackMixer* Sequencer::Mixer(size_t index) const {
 
 void Sequencer::Evaluate() {
     if (!_built) RebuildGraph();
-    if (!sequence) return;
+    if (!Sequence) return;
     static const TrackBinding kUnbound;
-    for (size_t t = 0; t < _mixers.size() && t < sequence->tracks.size(); ++t) {
+    for (size_t t = 0; t < _mixers.size() && t < Sequence->Tracks.size(); ++t) {
         TrackMixer* mixer = _mixers[t].get();
-        const TrackAsset* track = sequence->tracks[t].get();
+        const TrackAsset* track = Sequence->Tracks[t].get();
         if (!mixer || !track) continue;
-        for (int i = 0; i < mixer->InputCount() && size_t(i) < track->clips.size(); ++i)
+        for (int i = 0; i < mixer->InputCount() && size_t(i) < track->Clips.size(); ++i)
             mixer->SetInputWeight(i, track->ClipWeight(size_t(i), _time));
-        mixer->ProcessFrame(t < bindings.size() ? bindings[t] : kUnbound);
+        mixer->ProcessFrame(t < Bindings.size() ? Bindings[t] : kUnbound);
     }
 }
 
@@ -104,16 +104,16 @@ void Sequencer::Stop() {
 }
 
 void Sequencer::Start() {
-    if (playOnAwake) Play();
+    if (PlayOnAwake) Play();
 }
 
 void Sequencer::Update() {
     if (!_playing) return;
     _time += double(upshot::Time::DeltaTime());
-    const double duration = sequence ? sequence->Duration() : 0;
+    const double duration = Sequence ? Sequence->Duration() : 0;
     bool finished = false;
     if (_time >= duration) {
-        if (wrapMode == SequenceWrap::Loop && duration > 0) {
+        if (WrapMode == SequenceWrap::Loop && duration > 0) {
             _time = std::fmod(_time, duration);
         } else {
             _time = duration;

@@ -94,18 +94,18 @@ public:
 /// A clip placed on a track: seconds from the sequence start, active in [start, start +
 /// duration).
 struct SequenceClip {
-    double start = 0;
-    double duration = 1;
-    std::shared_ptr<ClipAsset> asset;
-    double End() const { return start + duration; }
+    double Start = 0;
+    double Duration = 1;
+    std::shared_ptr<ClipAsset> Asset;
+    double End() const { return Start + Duration; }
 };
 
 /// Designer data of one track: its clips and the mixer it makes.
 class TrackAsset {
 public:
     virtual ~TrackAsset() = default;
-    std::string name;
-    std::vector<SequenceClip> clips;
+    std::string Name;
+    std::vector<SequenceClip> Clips;
 
     /// Makes the track's mixer with `inputCount` inputs (one per clip).
     virtual std::unique_ptr<TrackMixer> CreateTrackMixer(int inputCount) const = 0;
@@ -118,7 +118,7 @@ public:
 
 /// An authored sequence: tracks of clips.
 struct Sequence {
-    std::vector<std::shared_ptr<TrackAsset>> tracks;
+    std::vector<std::shared_ptr<TrackAsset>> Tracks;
     /// The end of the last clip, seconds.
     double Duration() const;
 };
@@ -137,11 +137,11 @@ public:
     Sequencer(const Sequencer& other);
     ~Sequencer() override;
 
-    std::shared_ptr<const Sequence> sequence;
+    std::shared_ptr<const upshot::Sequence> Sequence;
     /// The object of each track, by track index; a missing entry is an unbound track.
-    std::vector<TrackBinding> bindings;
-    bool playOnAwake = true;
-    SequenceWrap wrapMode = SequenceWrap::None;
+    std::vector<TrackBinding> Bindings;
+    bool PlayOnAwake = true;
+    SequenceWrap WrapMode = SequenceWrap::None;
 
     /// Builds the graph if needed and plays from the current time (evaluated at once).
     void Play();

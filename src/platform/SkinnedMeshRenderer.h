@@ -14,9 +14,9 @@ namespace upshot {
 
 /// A deformable mesh as the renderer sees it: a name and its blend shapes by index.
 struct SkinnedMesh {
-    std::string name;
-    std::vector<std::string> blendShapeNames;
-    int BlendShapeCount() const { return int(blendShapeNames.size()); }
+    std::string Name;
+    std::vector<std::string> BlendShapeNames;
+    int BlendShapeCount() const { return int(BlendShapeNames.size()); }
 };
 
 using SkinnedMeshRef = std::shared_ptr<const SkinnedMesh>;
@@ -24,8 +24,8 @@ using SkinnedMeshRef = std::shared_ptr<const SkinnedMesh>;
 class SkinnedMeshRenderer final : public Cloneable<SkinnedMeshRenderer> {
 public:
     /// The mesh drawn; empty means the renderer has no mesh.
-    SkinnedMeshRef sharedMesh;
-    MaterialRef sharedMaterial;
+    SkinnedMeshRef SharedMesh;
+    MaterialRef SharedMaterial;
 
     /// The weight of blend shape `index` (0 until set). An index outside the mesh's blend
     /// shapes (or any index without a mesh) throws std::out_of_range.
@@ -42,7 +42,7 @@ public:
 
 private:
     void CheckIndex(int index) const {
-        int count = sharedMesh ? sharedMesh->BlendShapeCount() : 0;
+        int count = SharedMesh ? SharedMesh->BlendShapeCount() : 0;
         if (index < 0 || index >= count)
             throw std::out_of_range("blend shape " + std::to_string(index) + " of a mesh with " +
                                     std::to_string(count));

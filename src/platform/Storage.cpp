@@ -127,6 +127,15 @@ std::string Storage::DefaultPersistentDataPath(const char* xdgDataHome, const ch
     return "upshot-data";
 }
 
+std::string Storage::ExecutableFolder() {
+#ifdef __linux__
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && self.is_absolute()) return self.parent_path().string();
+#endif
+    return "";
+}
+
 std::string Storage::ReadAllText(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail("Cannot read", path, errno);
@@ -192,6 +201,33 @@ bool Storage::Delete(const std::string& path) {
 bool Storage::Exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> Storage::KeptCopyPaths(const std::string& copyPath) {
+    std::vector<std::string> paths{copyPath};
+    for (int i = 1; i <= 9; ++i) paths.push_back(copyPath + "." + std::to_string(i));
+    return paths;
+}
+
+std::string Storage::WriteKeptCopy(const std::string& copyPath, const std::string& text) {
+    std::string problems;
+    for (const std::string& path : KeptCopyPaths(copyPath)) {
+        if (path != copyPath) {
+            // Only a free name: whatever stands at a numbered name may be an earlier copy.
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) continue;
+        }
+        try {
+            WriteAllText(path, text);
+            return path;
+        } catch (const std::exception& e) {
+            if (!problems.empty()) problems += "; ";
+            problems += e.what();
+        }
+    }
+    throw std::runtime_error("Cannot keep a copy at " + copyPath +
+                             " or at a free numbered name beside it" +
+                             (problems.empty() ? std::string() : " (" + problems + ")"));
 }
 
 std::vector<std::string> Storage::ListFiles(const std::string& dir) {

@@ -26,6 +26,11 @@ public:
     /// touching the process environment.
     static std::string DefaultPersistentDataPath(const char* xdgDataHome, const char* home);
 
+    /// The folder that holds the running program (Linux: from /proc/self/exe, so symbolic
+    /// links to the program resolve to the real file); "" when the system does not say. The
+    /// game finds its installed data relative to it, which keeps an install relocatable.
+    static std::string ExecutableFolder();
+
     /// The whole content of the regular file at `path`. Throws std::runtime_error naming the
     /// path when it cannot be read (missing, a folder, no permission).
     static std::string ReadAllText(const std::string& path);
@@ -46,6 +51,15 @@ public:
 
     /// True when a regular file exists at `path`.
     static bool Exists(const std::string& path);
+
+    /// Keeps `text`, the content of an unreadable file that is about to be replaced: writes it
+    /// to `copyPath` (replacing an earlier copy kept there) or, when that cannot be written, to
+    /// the first of KeptCopyPaths(copyPath) where nothing exists yet. Returns the path written.
+    /// Throws std::runtime_error naming the names tried when none could be written, so that
+    /// the caller leaves the original alone.
+    static std::string WriteKeptCopy(const std::string& copyPath, const std::string& text);
+    /// `copyPath`, then `copyPath`.1 to `copyPath`.9: the names WriteKeptCopy tries, in order.
+    static std::vector<std::string> KeptCopyPaths(const std::string& copyPath);
 
     /// Names of the regular files directly in the folder `dir`, sorted by byte value; none
     /// when the folder does not exist. Throws std::runtime_error naming the folder when it

@@ -16,20 +16,20 @@ namespace upshot {
 class TileBase {
 public:
     virtual ~TileBase() = default;
-    std::string name;
+    std::string Name;
 };
 
 /// A plain tile drawn with a sprite.
 class Tile : public TileBase {
 public:
-    std::string sprite;
-    Color color{1, 1, 1, 1};
+    std::string Sprite;
+    upshot::Color Color{1, 1, 1, 1};
 };
 
 /// Cell bounds: `position` is the lowest cell, `size` the number of cells on each axis.
 struct BoundsInt {
-    Int3 position{0, 0, 0};
-    Int3 size{0, 0, 0};
+    Int3 Position{0, 0, 0};
+    Int3 Size{0, 0, 0};
 };
 
 class Tilemap final : public Cloneable<Tilemap> {
@@ -42,11 +42,11 @@ public:
             _tiles.erase(cell);
             return;
         }
-        if (_tiles.empty() && _bounds.size == Int3(0)) {
+        if (_tiles.empty() && _bounds.Size == Int3(0)) {
             _bounds = {cell, Int3(1)};
         } else {
-            Int3 lo = glm::min(_bounds.position, cell);
-            Int3 hi = glm::max(_bounds.position + _bounds.size, cell + Int3(1));
+            Int3 lo = glm::min(_bounds.Position, cell);
+            Int3 hi = glm::max(_bounds.Position + _bounds.Size, cell + Int3(1));
             _bounds = {lo, hi - lo};
         }
         _tiles[cell] = std::move(tile);

@@ -107,34 +107,11 @@ Tweens::~Tweens() {
 }
 
 TweenId Tweens::Add(Entry entry) {
-    uint32_t index;
-    if (!_free.empty()) {
-        index = _free.back();
-        _free.pop_back();
-    } else {
-        index = uint32_t(_entries.size());
-        _entries.emplace_back();
-    }
-    Entry& slot = _entries[index];
-    entry.generation = slot.generation;
-    entry.live = true;
-    entry.startGame = _engine.Time().gameTime;
-    entry.startReal = _engine.Time().realTime;
-    slot = std::move(entry);
-    _live++;
-    TweenId id{index, slot.generation};
+    entry.startGame = _engine.Time().GameTime;
+    entry.startReal = _engine.Time().RealTime;
+    TweenId id = _entries.Add(std::move(entry));
     _order.push_back(id);
     return id;
-}
-
-Tweens::Entry* Tweens::Resolve(TweenId id) {
-    if (!id || id.index >= _entries.size()) return nullptr;
-    Entry& e = _entries[id.index];
-    return e.live && e.generation == id.generation ? &e : nullptr;
-}
-
-const Tweens::Entry* Tweens::Resolve(TweenId id) const {
-    return const_cast<Tweens*>(this)->Resolve(id);
 }
 
 TweenRef Tweens::Fade(CanvasGroup& group, float to, float duration) {
@@ -143,10 +120,10 @@ TweenRef Tweens::Fade(CanvasGroup& group, float to, float duration) {
     e.kind = Kind::Float;
     e.owner = group.gameObject().Id();
     e.component = &group;
-    e.from = group.alpha;
+    e.from = group.Alpha();
     e.to = to;
     e.duration = duration;
-    e.set = [target](float v) { target->alpha = v; };
+    e.set = [target](float v) { target->SetAlpha(v); };
     return TweenRef(*this, Add(std::move(e)));
 }
 
@@ -212,38 +189,30 @@ void Tweens::Apply(Entry& e, float progress) {
     }
 }
 
-void Tweens::Free(uint32_t index) {
-    Entry& e = _entries[index];
-    if (!e.live) return;
-    e.live = false;
-    e.set = nullptr;
-    e.onComplete = nullptr;
-    e.generation++;
-    if (e.generation == 0) e.generation = 1;
-    _free.push_back(index);
-    _live--;
+void Tweens::Free(TweenId id) {
+    _entries.Remove(id);  // its callbacks go with it
 }
 
 void Tweens::Kill(TweenId id, bool complete) {
     Entry* e = Resolve(id);
     if (!e) return;
     if (!complete || TargetLost(*e)) {
-        Free(id.index);
+        Free(id);
         return;
     }
     Apply(*e, 1);
     e = Resolve(id);
     if (!e) return;
     auto done = std::move(e->onComplete);
-    Free(id.index);
+    Free(id);
     if (done) Engine::Guard("tween completion", done);
 }
 
 int Tweens::KillTweensOf(ObjectId target) {
     int killed = 0;
-    for (uint32_t i = 1; i < _entries.size(); ++i)
-        if (_entries[i].live && _entries[i].owner == target) {
-            Free(i);
+    for (uint32_t i = 1; i < _entries.End(); ++i)
+        if (const Entry* e = _entries.At(i); e && e->owner == target) {
+            Free(_entries.IdAt(i));
             killed++;
         }
     return killed;
@@ -264,17 +233,17 @@ void Tweens::LateTick(const TimeState& time) {
         Entry* e = Resolve(id);
         if (!e) continue;
         if (TargetLost(*e)) {
-            Free(id.index);
+            Free(id);
             continue;
         }
-        double elapsed = e->unscaled ? time.realTime - e->startReal : time.gameTime - e->startGame;
+        double elapsed = e->unscaled ? time.RealTime - e->startReal : time.GameTime - e->startGame;
         bool done = elapsed >= double(e->duration);
         float progress = done ? 1.0f : float(elapsed / double(e->duration));
         Engine::Guard("tween", [&] { Apply(*e, progress); });
         e = Resolve(id);  // the setter may have killed it
         if (!e || !done) continue;
         auto callback = std::move(e->onComplete);
-        Free(id.index);
+        Free(id);
         if (callback) Engine::Guard("tween completion", callback);
     }
 

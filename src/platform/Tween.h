@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Ids.h"
+#include "platform/SlotPool.h"
 
 namespace upshot {
 
@@ -39,14 +41,6 @@ enum class Ease {
 
 /// The eased progress for `t` (clamped to [0, 1]).
 float EaseValue(Ease ease, float t);
-
-/// Identifies a tween or delayed call; stale once it has completed or been killed.
-struct TweenId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
-    bool operator==(const TweenId&) const = default;
-};
 
 class Tweens;
 
@@ -100,7 +94,7 @@ public:
     int KillTweensOf(ObjectId target);
     bool IsActive(TweenId id) const;
     /// Tweens and delayed calls still running.
-    size_t ActiveCount() const { return _live; }
+    size_t ActiveCount() const { return _entries.Count(); }
 
     void LateTick(const TimeState& time) override;
     void OnObjectDestroyed(GameObject& object) override;
@@ -109,8 +103,6 @@ private:
     friend class TweenRef;
     enum class Kind { Float, Rotation, Call };
     struct Entry {
-        uint32_t generation = 1;
-        bool live = false;
         Kind kind = Kind::Float;
         ObjectId owner;
         const Component* component = nullptr;  ///< must still be on `owner` (null: none)
@@ -125,19 +117,17 @@ private:
     };
 
     TweenId Add(Entry entry);
-    Entry* Resolve(TweenId id);
-    const Entry* Resolve(TweenId id) const;
+    Entry* Resolve(TweenId id) { return _entries.Get(id); }
+    const Entry* Resolve(TweenId id) const { return _entries.Get(id); }
     /// The target is gone: the tween can no longer run.
     bool TargetLost(const Entry& e) const;
     void Apply(Entry& e, float progress);
-    void Free(uint32_t index);
+    void Free(TweenId id);
 
     Engine& _engine;
-    std::vector<Entry> _entries{1};  // index 0 unused
-    std::vector<uint32_t> _free;
+    SlotPool<Entry, TweenId> _entries;
     std::vector<TweenId> _order;  // creation order; ended ones dropped after each tick
-    size_t _live = 0;
-    ObjectId _holder;  // the persistent object whose destruction frees this system
+    ObjectId _holder;             // the persistent object whose destruction frees this system
 };
 
 }  // namespace upshot

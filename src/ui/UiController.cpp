@@ -10,7 +10,7 @@ namespace upshot {
 void UiController::Awake() {
     if (Animator* a = PopupAnimation.Get())
         for (const AnimationClip& clip : a->Clips())
-            _animationClipLengths.emplace(clip.name, clip.length);
+            _animationClipLengths.emplace(clip.Name, clip.Length);
 }
 
 void UiController::ShowImage() {
@@ -18,7 +18,7 @@ void UiController::ShowImage() {
 }
 
 void UiController::SetLabel(const std::string& text) {
-    if (Label* l = MissionText.Get()) l->text = text;
+    if (Label* l = MissionText.Get()) l->Text = text;
 }
 
 void UiController::PlayState(const char* state) {

@@ -2,9 +2,13 @@
 // and the designer-data check.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -76,7 +80,10 @@ TEST(CommandLineTest, GoodLinesParse) {
              EXPECT_EQ(c.screenshot, "shot.png");
              EXPECT_EQ(c.dataDir, "d");
              EXPECT_EQ(c.saveDir, "s");
+             EXPECT_EQ(c.assetsDir, "") << "without --assets the data is searched for";
          }},
+        {"--assets=/opt/upshot/assets --check-data",
+         [](const CommandLine& c) { EXPECT_EQ(c.assetsDir, "/opt/upshot/assets"); }},
         {"--bogus --help",
          [](const CommandLine& c) { EXPECT_TRUE(c.help) << "help wins over anything"; }},
         {"-h", [](const CommandLine& c) { EXPECT_TRUE(c.help); }},
@@ -104,6 +111,10 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         {"--seed -1", "--seed: '-1' is not a whole number from 0 to 4294967295"},
         {"--seed 4294967296", "--seed: '4294967296' is not a whole number from 0 to 4294967295"},
         {"--seed 1 --seed 2", "--seed is given twice"},
+        {"--assets", "--assets needs a folder"},
+        {"--assets a --assets=b", "--assets is given twice"},
+        {"--check-data=", "--check-data= needs a folder"},
+        {"--help=1", "unknown option --help"},
         {"--autoplay 0", "--autoplay: '0' is not a whole number from 1 to 1000000"},
         {"--autoplay 3x", "--autoplay: '3x' is not a whole number from 1 to 1000000"},
         {"--frames -5", "--frames: '-5' is not a whole number from 0 to 100000000"},
@@ -143,8 +154,8 @@ TEST(CommandLineTest, HelpAndVersionPrintAndSucceed) {
     const RunResult help = RunUpshot({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option :
-         {"--headless", "--seed", "--data", "--set", "--save-dir", "--check-data", "--autoplay",
-          "--script", "--frames", "--screenshot", "--version"})
+         {"--headless", "--seed", "--assets", "--data", "--set", "--save-dir", "--check-data",
+          "--autoplay", "--script", "--frames", "--screenshot", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const RunResult version = RunUpshot({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -155,7 +166,7 @@ TEST(CommandLineTest, WithoutADisplayOneLineNamesHeadlessAndNoWindowOpens) {
     bool opened = false;
     WindowBackend backend;
     backend.displayAvailable = [] { return false; };
-    backend.runWindowed = [&](Engine&) {
+    backend.runWindowed = [&](Engine&, const std::string&) {
         opened = true;
         return 0;
     };
@@ -173,14 +184,17 @@ TEST(CommandLineTest, WithADisplayTheWindowRunsTheStartedGame) {
     TempDir save;
     WindowBackend backend;
     backend.displayAvailable = [] { return true; };
-    std::string scene;
-    backend.runWindowed = [&](Engine& engine) {
+    std::string scene, assets;
+    backend.runWindowed = [&](Engine& engine, const std::string& assetsDir) {
         scene = engine.ActiveSceneName();
+        assets = assetsDir;
         return 7;
     };
     const RunResult r = RunUpshot({"--save-dir", save.Path(), "--seed", "3"}, backend);
     EXPECT_EQ(r.code, 7) << "the window's exit code is the program's";
     EXPECT_EQ(scene, "Game");
+    // The window draws its labels with the fonts of the data the game found.
+    EXPECT_TRUE(std::filesystem::exists(assets + "/fonts/DejaVuSans.ttf")) << assets;
 }
 
 TEST(CommandLineTest, AScreenshotIsTakenAfterTheFramesAndItsFailureIsReported) {
@@ -189,8 +203,8 @@ TEST(CommandLineTest, AScreenshotIsTakenAfterTheFramesAndItsFailureIsReported) {
     uint64_t frameAtShot = 0;
     std::string path;
     bool result = true;
-    backend.renderScreenshot = [&](Engine& engine, const std::string& png) {
-        frameAtShot = engine.Time().frameCount;
+    backend.renderScreenshot = [&](Engine& engine, const std::string& png, const std::string&) {
+        frameAtShot = engine.Time().FrameCount;
         path = png;
         return result;
     };
@@ -247,6 +261,236 @@ TEST(CommandLineTest, CheckDataPassesTheShippedDataAndListsEveryFaultOfAnOverlay
     const RunResult missing = RunUpshot({"--check-data", overlay.Path() + "/none"});
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("no data folder"), std::string::npos) << missing.err;
+}
+
+/// A copy of the shipped data in which the second figure no longer contains its anchor.
+void WriteBrokenCopyOfTheData(const std::string& dir) {
+    std::filesystem::copy(UPSHOT_ASSETS_DIR, dir, std::filesystem::copy_options::recursive);
+    std::ifstream in(dir + "/scenes/game.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string json = text.str();
+    const std::string square = R"([[0, 0], [1, 0], [0, 1], [1, 1]])";
+    const size_t at = json.find(square);
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, square.size(), R"([[1, 0], [2, 0], [1, 1], [2, 1]])");
+    std::ofstream(dir + "/scenes/game.json") << json;
+}
+
+/// Sets an environment variable for one scope, restoring what was there before.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (_old)
+            setenv(_name.c_str(), _old->c_str(), 1);
+        else
+            unsetenv(_name.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string _name;
+    std::optional<std::string> _old;
+};
+
+TEST(CommandLineTest, TheDataComesFromAssetsDirThenUpshotAssetsThenBesideTheProgram) {
+    TempDir dir;
+    const std::string broken = dir.Path() + "/broken";
+    WriteBrokenCopyOfTheData(broken);
+    const std::string fault = "assets/scenes/game.json: Figures[1].Points: ";
+    ScopedEnvironment unset("UPSHOT_ASSETS", nullptr);
+
+    // Beside the test program lies a link to the source data, which is sound.
+    EXPECT_EQ(RunUpshot({"--check-data"}).code, 0);
+
+    const RunResult option = RunUpshot({"--check-data", "--assets", broken});
+    EXPECT_EQ(option.code, 2);
+    EXPECT_NE(option.out.find(fault), std::string::npos) << option.out;
+    {
+        ScopedEnvironment environment("UPSHOT_ASSETS", broken.c_str());
+        const RunResult fromEnvironment = RunUpshot({"--check-data"});
+        EXPECT_EQ(fromEnvironment.code, 2);
+        EXPECT_NE(fromEnvironment.out.find(fault), std::string::npos) << fromEnvironment.out;
+        // --assets wins over the environment.
+        EXPECT_EQ(RunUpshot({"--check-data", "--assets", UPSHOT_ASSETS_DIR}).code, 0);
+    }
+    {
+        // A variable that names no folder is passed over, with a warning.
+        ScopedEnvironment environment("UPSHOT_ASSETS", (dir.Path() + "/none").c_str());
+        const RunResult passedOver = RunUpshot({"--check-data"});
+        EXPECT_EQ(passedOver.code, 0) << passedOver.err;
+        EXPECT_NE(passedOver.err.find("[warning] UPSHOT_ASSETS names no folder"), std::string::npos)
+            << passedOver.err;
+    }
+
+    // The run uses the same data as the check: the broken copy stops the game before it starts.
+    const RunResult game =
+        RunUpshot({"--assets", broken, "--save-dir", dir.Path() + "/save", "--autoplay", "1"});
+    EXPECT_EQ(game.code, 2);
+    EXPECT_NE(game.err.find(fault), std::string::npos) << game.err;
+}
+
+TEST(CommandLineTest, AnAssetsDirThatIsNoFolderIsBadInput) {
+    TempDir dir;
+    const std::string file = dir.Path() + "/file";
+    std::ofstream(file) << "x";
+    for (const std::string& bad : {file, dir.Path() + "/none"}) {
+        SCOPED_TRACE(bad);
+        const RunResult r = RunUpshot({"--assets", bad, "--check-data"});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "upshot: --assets: '" + bad + "' is not a folder\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+std::string ShippedText(const std::string& relative) {
+    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/" + relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(CommandLineTest, OddFilesBadNumbersAndBadSettingsRecordsAreOneLineEachAndExit2) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> make;  // builds the overlay in dir
+        std::vector<std::string> extraArgs;
+        std::string expected;  // every line holds this
+        size_t lines = 1;
+    };
+    const std::string gui = "_Configuration/GUI.json";
+    auto write = [](const std::string& dir, const std::string& relative, const std::string& text) {
+        fs::create_directories(fs::path(dir + "/" + relative).parent_path());
+        std::ofstream(dir + "/" + relative) << text;
+    };
+    auto guiWith = [&](const std::string& from, const std::string& to) {
+        return
+            [=](const std::string& dir) { write(dir, gui, Replaced(ShippedText(gui), from, to)); };
+    };
+    auto none = [](const std::string&) {};
+    const Case cases[] = {
+        {"a number too large for a double",
+         [&](const std::string& dir) {
+             write(dir, "scenes/game.json",
+                   Replaced(ShippedText("scenes/game.json"), "\"SpawnHeight\": 4.0",
+                            "\"SpawnHeight\": 1e400"));
+         },
+         {},
+         "scenes/game.json: malformed JSON: number overflow parsing '1e400'"},
+        {"the same through --set",
+         none,
+         {"--set", "SpawnHeight=1e400"},
+         "--set: SpawnHeight: number out of range"},
+        {"a word of a megabyte",
+         [&](const std::string& dir) {
+             write(dir, "scenes/game.json",
+                   Replaced(ShippedText("scenes/game.json"), "{",
+                            "{\"" + std::string(1 << 20, 'x') + "\": 1,"));
+         },
+         {},
+         "scenes/game.json: " + std::string(40, 'x') + "...: unknown field"},
+        {"a strip over the whole drawing area",
+         none,
+         {"--set", "DrawingAreaHeight=1", "--set", "TutorialMode=Never"},
+         "assets/scenes/game.json: DrawingAreaHeight: leaves no drawable row"},
+        {"a FIFO",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/scenes");
+             ASSERT_EQ(::mkfifo((dir + "/scenes/game.json").c_str(), 0600), 0);
+         },
+         {},
+         "scenes/game.json: is not a regular file (a FIFO, device or socket)"},
+        {"a device",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/scenes");
+             fs::create_symlink("/dev/zero", dir + "/scenes/scene.json");
+         },
+         {},
+         "scenes/scene.json: is not a regular file (a FIFO, device or socket)"},
+        {"a folder in place of a file",
+         [](const std::string& dir) { fs::create_directories(dir + "/scenes/materials.json"); },
+         {},
+         "scenes/materials.json: is a folder, not a file"},
+        {"a link to nothing",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/scenes");
+             fs::create_symlink(dir + "/nowhere.json", dir + "/scenes/animations.json");
+         },
+         {},
+         "scenes/animations.json: is a link to nothing"},
+        {"scenes that is a file",
+         [&](const std::string& dir) { write(dir, "scenes", "{}"); },
+         {},
+         "cannot be read: a folder on its path is a file",
+         4},
+        {"a file above 16 MiB",
+         [&](const std::string& dir) {
+             write(dir, "scenes/game.json", ShippedText("scenes/game.json"));
+             fs::resize_file(dir + "/scenes/game.json", 17u << 20);  // sparse: no disc used
+         },
+         {},
+         "scenes/game.json: is larger than 16 MiB"},
+        {"a settings duration below 0",
+         guiWith("\"showScreenTime\": 0.7", "\"showScreenTime\": -1"),
+         {},
+         "_Configuration/GUI.json: showScreenTime: must be 0 or more seconds"},
+        {"a settings field misspelt",
+         guiWith("\"showScreenTime\"", "\"showScreenTim\""),
+         {},
+         "_Configuration/GUI.json: showScreenTim: unknown field of GUIConfiguration"},
+        {"a settings switch of the wrong type",
+         guiWith("\"GuiVisible\": true", "\"GuiVisible\": 1"),
+         {},
+         "_Configuration/GUI.json: GuiVisible: must be true or false"},
+        {"a settings record of an unknown kind",
+         [&](const std::string& dir) {
+             write(dir, "_Configuration/Extra.json", R"({"kind": "X"})");
+         },
+         {},
+         "_Configuration/Extra.json: kind: unknown kind \"X\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir overlay;
+        c.make(overlay.Path());
+        std::vector<std::string> args = {"--check-data", overlay.Path()};
+        args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+        const RunResult r = RunUpshot(args);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        std::istringstream lines(r.out);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_NE(line.find(c.expected), std::string::npos) << line.substr(0, 300);
+            EXPECT_LT(line.size(), 300u);
+        }
+        EXPECT_EQ(count, c.lines) << r.out.substr(0, 1000);
+    }
+
+    // A game started on such data stops before it starts, with the same line.
+    TempDir overlay, save;
+    guiWith("\"GuiVisible\": true", "\"GuiVisible\": 1")(overlay.Path());
+    const RunResult game =
+        RunUpshot({"--data", overlay.Path(), "--save-dir", save.Path(), "--autoplay", "1"});
+    EXPECT_EQ(game.code, 2);
+    EXPECT_NE(game.err.find("_Configuration/GUI.json: GuiVisible: must be true or false"),
+              std::string::npos)
+        << game.err;
 }
 
 TEST(CommandLineTest, AnUnreadableScriptOrSaveFolderIsBadInput) {

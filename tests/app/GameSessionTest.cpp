@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/GameSession.h"
 #include "game/GameManager.h"
 #include "support/TempDir.h"
@@ -57,6 +59,27 @@ TEST_F(GameSessionTest, EventsOfTheNewGameManagerAreFollowedAfterARestart) {
     EXPECT_EQ(events, (std::vector<std::string>{"DrawnFigureEvent", "OnClearedLineEvent",
                                                 "OnClearedAllCubesEvent"}));
     EXPECT_EQ(session->gm().DrawnFigureEvent.Count(), 1u) << "subscribed once, not once per frame";
+}
+
+TEST_F(GameSessionTest, AFrameCapStopsEveryWayOfSteppingAtTheCap) {
+    // Settle first: it needs a busy game, which the cut-off drawings after it may not leave.
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Settle",
+         [&] {
+             session->SetBoard(Rows({"11....11"}));
+             session->Draw({{2, 1}, {3, 1}, {4, 1}, {5, 1}});
+             session->Settle();
+         }},
+        {"Steps", [&] { session->Steps(1000); }},
+        {"Wait", [&] { session->Wait(1000.0); }},
+        {"Draw", [&] { session->Draw(std::vector<Int2>(1000, Int2(3, 1))); }}};
+    for (const auto& [name, step] : ways) {
+        SCOPED_TRACE(name);
+        const uint64_t before = session->engine().Time().FrameCount;
+        session->LimitFrames(7);
+        EXPECT_THROW(step(), std::runtime_error);
+        EXPECT_EQ(session->engine().Time().FrameCount, before + 7);
+    }
 }
 
 }  // namespace

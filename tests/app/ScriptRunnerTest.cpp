@@ -154,13 +154,33 @@ TEST(ScriptRunnerTest, AMalformedLineStopsTheScriptWithItsNumber) {
         {board15 + ".......\nend\n", "script:17: board: row 16: expected 8 cells, got 7"},
         {board15 + "...x....\nend\n", "script:17: board: row 16: 'x' is not a cell"},
         {"board 8\n", "script:1: board takes no arguments"},
+        // Numbers at the edges of their types, refused like their neighbours.
+        {"draw -9223372036854775808,0\n",
+         "script:1: draw: cell -9223372036854775808,0 is too far off the board"},
+        {"draw 0,-9223372036854775807\n",
+         "script:1: draw: cell 0,-9223372036854775807 is too far off the board"},
+        {"draw 0,9223372036854775808\n", "script:1: draw: '0,9223372036854775808' is not a cell"},
+        {"wait 0x1p3\n", "script:1: wait: '0x1p3' is not a number of seconds"},
+        {"wait inf\n", "script:1: wait: 'inf' is not a number of seconds"},
+        {"frames 18446744073709551616\n",
+         "script:1: frames: '18446744073709551616' is not a frame count"},
+        // A long word is quoted up to 40 bytes: the error line stays short.
+        {"draw " + std::string(100000, 'a') + "\n",
+         "script:1: draw: '" + std::string(40, 'a') + "...' is not a cell"},
+        {std::string(100000, 'x') + "\n",
+         "script:1: unknown command '" + std::string(40, 'x') + "...' (commands:"},
+        {"key " + std::string(100000, 'k') + "\n",
+         "script:1: key: unknown key '" + std::string(40, 'k') + "...'"},
+        {"release " + std::string(100000, 'r') + "\n",
+         "script:1: release: expected `release`, got `release " + std::string(32, 'r') + "...`"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.substr(0, 60));
         const ScriptResult r = RunScript(c.script);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_LT(r.err.size(), 200u);
         // The lines before the bad one ran.
         EXPECT_EQ(r.dumps.size(), c.script.rfind("dump\n", 0) == 0 ? 1u : 0u);
     }

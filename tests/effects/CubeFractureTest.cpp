@@ -204,7 +204,7 @@ TEST_F(CubeFractureTest, TheDebrisTakesTheCubesCurrentMaterial) {
         c.cube->GetComponent<CubeController>()->Fracture();
         const auto pieces = Pieces(*LastDebris());
         ASSERT_FALSE(pieces.empty());
-        for (MeshRenderer* piece : pieces) EXPECT_EQ(piece->sharedMaterial, c.material);
+        for (MeshRenderer* piece : pieces) EXPECT_EQ(piece->SharedMaterial, c.material);
     }
 }
 

@@ -61,8 +61,8 @@ private:
 
 std::shared_ptr<AnimatorController> TwoStateController() {
     auto c = std::make_shared<AnimatorController>();
-    c->clips = {{"idle", 2, true, {}}, {"wave", 4, true, {}}};
-    c->states = {{"Idle", "idle"}, {"Wave", "wave"}};
+    c->Clips = {{"idle", 2, true, {}}, {"wave", 4, true, {}}};
+    c->States = {{"Idle", "idle"}, {"Wave", "wave"}};
     return c;
 }
 
@@ -108,7 +108,7 @@ TEST_F(SceneBehaviourTest, RandomizerChangesAtCreationThenAfterAnOffsetThenEvery
 
     EXPECT_FLOAT_EQ(0.55f, randomizer->UpdateInterval);  // lengthened by the full 10 %
     EXPECT_EQ(3, anim->GetInteger("Mood"));              // changed at creation
-    EXPECT_FLOAT_EQ(1.1f, anim->speed);
+    EXPECT_FLOAT_EQ(1.1f, anim->Speed);
     ASSERT_EQ(1u, random.log.ints.size());
     EXPECT_EQ(0, random.log.ints[0].a);
     EXPECT_EQ(5, random.log.ints[0].b);
@@ -117,12 +117,12 @@ TEST_F(SceneBehaviourTest, RandomizerChangesAtCreationThenAfterAnOffsetThenEvery
     EXPECT_EQ(3, anim->GetInteger("Mood"));
     Frames(1, 0.1f);  // t = 0.3
     EXPECT_EQ(1, anim->GetInteger("Mood"));
-    EXPECT_FLOAT_EQ(1.0f, anim->speed);
+    EXPECT_FLOAT_EQ(1.0f, anim->Speed);
     Frames(5, 0.1f);  // t = 0.8 < 0.3 + 0.55
     EXPECT_EQ(1, anim->GetInteger("Mood"));
     Frames(1, 0.1f);  // t = 0.9
     EXPECT_EQ(4, anim->GetInteger("Mood"));
-    EXPECT_FLOAT_EQ(1.2f, anim->speed);
+    EXPECT_FLOAT_EQ(1.2f, anim->Speed);
 }
 
 TEST_F(SceneBehaviourTest, RandomizerWithRangeOneAlwaysSetsZeroWithinTheLengthenedInterval) {
@@ -138,7 +138,7 @@ TEST_F(SceneBehaviourTest, RandomizerWithRangeOneAlwaysSetsZeroWithinTheLengthen
         engine.Step(0.05f);
         ASSERT_EQ(0, animator.GetInteger("Random"));
     }
-    EXPECT_FLOAT_EQ(1.0f, animator.speed);  // speed is left alone by default
+    EXPECT_FLOAT_EQ(1.0f, animator.Speed);  // speed is left alone by default
 }
 
 // --- PlayAnimationOnStart ----------------------------------------------------------------------
@@ -149,8 +149,8 @@ TEST_F(SceneBehaviourTest, PlayOnStartDrawsTheTimeWithinTheGivenBoundThenTheStat
     GameObject& root = engine.CreateObject("root");
     GameObject& child = engine.CreateObject("model", &root.transform());
     Animator& animator = child.AddComponent<Animator>();
-    animator.controller = TwoStateController();
-    animator.speed = 0;  // keeps the start time readable after the frame
+    animator.Controller = TwoStateController();
+    animator.Speed = 0;  // keeps the start time readable after the frame
     auto& play = root.AddComponent<PlayAnimationOnStart>();
     play.Animations = {"Idle", "Wave"};
     play.Layer = 1;
@@ -173,8 +173,8 @@ TEST_F(SceneBehaviourTest, PlayOnStartUsesTheFixedTimeAndDoesNothingWithoutItsNe
     test::ScopedScriptedRandom random({0});
     GameObject& go = engine.CreateObject("a");
     Animator& animator = go.AddComponent<Animator>();
-    animator.controller = TwoStateController();
-    animator.speed = 0;
+    animator.Controller = TwoStateController();
+    animator.Speed = 0;
     go.AddComponent<PlayAnimationOnStart>().Animations = {"Wave"};
 
     engine.CreateObject("no list").AddComponent<Animator>();
@@ -367,9 +367,9 @@ TEST_F(SceneBehaviourTest, DestroyWithParticleStopsEmissionThenDestroys) {
     ParticleSystem* ps = &particles;
 
     Frames(3, 0.25f);
-    EXPECT_TRUE(ps->emissionEnabled);
+    EXPECT_TRUE(ps->EmissionEnabled);
     Frames(1, 0.25f);  // t = 1
-    EXPECT_FALSE(ps->emissionEnabled);
+    EXPECT_FALSE(ps->EmissionEnabled);
     Frames(3, 0.25f);
     EXPECT_TRUE(handle);
     Frames(1, 0.25f);  // t = 2
@@ -389,10 +389,10 @@ TEST_F(SceneBehaviourTest, DestroyEveryEnablingSchedulesItsOwnSteps) {
     Frames(1, 0.25f);
     go.SetActive(true);  // t = 0.5: a second schedule, half a second behind the first
     Frames(2, 0.25f);    // t = 1
-    EXPECT_FALSE(ps->emissionEnabled);
-    ps->emissionEnabled = true;
+    EXPECT_FALSE(ps->EmissionEnabled);
+    ps->EmissionEnabled = true;
     Frames(2, 0.25f);  // t = 1.5: the second stop
-    EXPECT_FALSE(ps->emissionEnabled);
+    EXPECT_FALSE(ps->EmissionEnabled);
     Frames(2, 0.25f);  // t = 2: the first destruction
     EXPECT_FALSE(handle);
 }
@@ -443,11 +443,33 @@ protected:
 };
 
 TEST_F(HandTest, StartsHiddenAndUntiltedThenFollowsThePointerFromTheScreenCentre) {
-    engine.InputEvents().PointerMove({500, 100});
+    engine.InputEvents().SetScreenSize({1080, 1920});  // the reference canvas: one unit a pixel
+    engine.InputEvents().PointerMove({700, 100});
     engine.Step(0.25f);
-    EXPECT_EQ(0.0f, group.alpha);
+    EXPECT_EQ(0.0f, group.Alpha());
     EXPECT_NEAR(-5.0f, TiltDegrees(), 1e-3f);
-    EXPECT_EQ(Vec2(110, -220), position.anchoredPosition);
+    EXPECT_EQ(Vec2(160 + 10, -860 - 20), position.AnchoredPosition);
+}
+
+TEST_F(HandTest, ThePositionIsInCanvasUnitsAndFollowsAResize) {
+    struct Case {
+        Vec2 view, pointer, anchored;  // anchored: without the offset of (10, -20)
+    };
+    const Case cases[] = {
+        {{1080, 1920}, {540, 960}, {0, 0}},
+        {{540, 960}, {500, 100}, {460, -760}},   // half size: two units a pixel
+        {{800, 600}, {500, 100}, {320, -640}},   // wide: the height decides, 0.3125 a unit
+        {{360, 1920}, {0, 1920}, {-540, 2880}},  // narrow: the width decides, a third a unit
+        {{1080, 1920}, {1080, 0}, {540, -960}},  // and back: the hand follows the resize
+    };
+    engine.Step(0.25f);
+    for (const Case& c : cases) {
+        engine.InputEvents().SetScreenSize(c.view);
+        engine.InputEvents().PointerMove(c.pointer);
+        engine.Step(0.25f);
+        EXPECT_EQ(position.AnchoredPosition, c.anchored + Vec2(10, -20))
+            << c.view.x << "x" << c.view.y << " at " << c.pointer.x << "," << c.pointer.y;
+    }
 }
 
 TEST_F(HandTest, TheKeyFadesInThenOutAgain) {
@@ -455,11 +477,11 @@ TEST_F(HandTest, TheKeyFadesInThenOutAgain) {
     engine.InputEvents().KeyDown(Key::H);
     engine.Step(0.25f);
     Frames(2, 0.25f);
-    EXPECT_FLOAT_EQ(1.0f, group.alpha);
+    EXPECT_FLOAT_EQ(1.0f, group.Alpha());
     engine.InputEvents().KeyDown(Key::H);
     engine.Step(0.25f);
     Frames(2, 0.25f);
-    EXPECT_FLOAT_EQ(0.0f, group.alpha);
+    EXPECT_FLOAT_EQ(0.0f, group.Alpha());
 }
 
 TEST_F(HandTest, PressTiltsDownAndReleaseTiltsBack) {
@@ -468,7 +490,7 @@ TEST_F(HandTest, PressTiltsDownAndReleaseTiltsBack) {
     engine.Step(0.25f);
     Frames(2, 0.25f);
     EXPECT_NEAR(15.0f, TiltDegrees(), 1e-3f);
-    EXPECT_EQ(Vec2(10, -20), position.anchoredPosition);
+    EXPECT_EQ(Vec2(10, -20), position.AnchoredPosition);
     engine.InputEvents().PointerUp({400, 300});
     engine.Step(0.25f);
     Frames(2, 0.25f);

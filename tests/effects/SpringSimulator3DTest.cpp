@@ -187,7 +187,7 @@ TEST(SpringSimulator3DTest, SimulateUsesTheEngineFrameInGameTime) {
     fromEngine.AddVelocity(Vec3(0, 1, 0));
     SpringSimulator3D direct = fromEngine;
     fromEngine.Simulate();
-    direct.Simulate(engine.Time().deltaTime);
+    direct.Simulate(engine.Time().DeltaTime);
     EXPECT_EQ(fromEngine.Value(), direct.Value());
     EXPECT_GT(fromEngine.Value().y, 0.0f);
 

@@ -24,7 +24,7 @@ namespace {
 
 SkinnedMeshRef MeshWithShapes(int n) {
     auto mesh = std::make_shared<SkinnedMesh>();
-    for (int i = 0; i < n; ++i) mesh->blendShapeNames.push_back("shape" + std::to_string(i));
+    for (int i = 0; i < n; ++i) mesh->BlendShapeNames.push_back("shape" + std::to_string(i));
     return mesh;
 }
 
@@ -49,8 +49,8 @@ protected:
     std::shared_ptr<Sequence> sequence = std::make_shared<Sequence>();
 
     void SetUp() override {
-        player.playOnAwake = false;
-        player.sequence = sequence;
+        player.PlayOnAwake = false;
+        player.Sequence = sequence;
     }
     void EvaluateAt(double time) {
         player.SetTime(time);
@@ -58,7 +58,7 @@ protected:
     }
     SkinnedMeshRenderer& Renderer(int shapes, float preset) {
         auto& r = engine.CreateObject("face").AddComponent<SkinnedMeshRenderer>();
-        r.sharedMesh = MeshWithShapes(shapes);
+        r.SharedMesh = MeshWithShapes(shapes);
         for (int i = 0; i < shapes; ++i) r.SetBlendShapeWeight(i, preset);
         return r;
     }
@@ -88,9 +88,9 @@ TEST_F(TimelineTest, ShapesBeyondTheClipListGetZeroAndEntriesBeyondTheMeshAreIgn
     SkinnedMeshRenderer& small = Renderer(3, 5);
     for (SkinnedMeshRenderer* r : {&face, &small}) {
         auto track = std::make_shared<BlendShapeTrack>();
-        track->clips.push_back({0, 1, BlendClip({1, 2, 3, 4, 5, 6, 7, 8, 9})});
-        sequence->tracks.push_back(track);
-        player.bindings.push_back(TrackBinding::ToComponent(*r));
+        track->Clips.push_back({0, 1, BlendClip({1, 2, 3, 4, 5, 6, 7, 8, 9})});
+        sequence->Tracks.push_back(track);
+        player.Bindings.push_back(TrackBinding::ToComponent(*r));
     }
     EvaluateAt(0.5);
     for (int j = 0; j < 9; ++j) EXPECT_EQ(float(j + 1), face.GetBlendShapeWeight(j)) << j;
@@ -102,14 +102,14 @@ TEST_F(TimelineTest, ShapesBeyondTheClipListGetZeroAndEntriesBeyondTheMeshAreIgn
 TEST_F(TimelineTest, CrossFadeMixesByTheSequencersWeights) {
     auto material = std::make_shared<Material>();
     auto mtrack = std::make_shared<MaterialChangerTrack>();
-    mtrack->clips.push_back({0, 2, MaterialClip(0)});
-    mtrack->clips.push_back({1, 2, MaterialClip(100)});
+    mtrack->Clips.push_back({0, 2, MaterialClip(0)});
+    mtrack->Clips.push_back({1, 2, MaterialClip(100)});
     auto btrack = std::make_shared<BlendShapeTrack>();
-    btrack->clips.push_back({0, 2, BlendClip({0, 40})});
-    btrack->clips.push_back({1, 2, BlendClip({100, 80})});
-    sequence->tracks = {mtrack, btrack};
+    btrack->Clips.push_back({0, 2, BlendClip({0, 40})});
+    btrack->Clips.push_back({1, 2, BlendClip({100, 80})});
+    sequence->Tracks = {mtrack, btrack};
     SkinnedMeshRenderer& face = Renderer(2, 0);
-    player.bindings = {TrackBinding::ToMaterial(material), TrackBinding::ToComponent(face)};
+    player.Bindings = {TrackBinding::ToMaterial(material), TrackBinding::ToComponent(face)};
 
     EvaluateAt(1.75);  // weights 0.25 and 0.75
     ASSERT_NEAR(0.25f, mtrack->ClipWeight(0, 1.75), 1e-6f);
@@ -127,10 +127,10 @@ TEST_F(TimelineTest, CrossFadeMixesByTheSequencersWeights) {
 TEST_F(TimelineTest, WeightsAreNeitherClampedNorNormalised) {
     auto material = std::make_shared<Material>();
     MaterialChangerTrack track;
-    track.clips = {{0, 1, MaterialClip(30)}, {0, 1, MaterialClip(40)}};
+    track.Clips = {{0, 1, MaterialClip(30)}, {0, 1, MaterialClip(40)}};
     auto mixer = track.CreateTrackMixer(2);
     for (int i = 0; i < 2; ++i) {
-        mixer->SetInput(i, track.clips[size_t(i)].asset->CreatePlayable());
+        mixer->SetInput(i, track.Clips[size_t(i)].Asset->CreatePlayable());
         mixer->SetInputWeight(i, 1);
     }
     mixer->ProcessFrame(TrackBinding::ToMaterial(material));
@@ -141,9 +141,9 @@ TEST_F(TimelineTest, EditingTheClipListShowsInTheNextFrame) {
     SkinnedMeshRenderer& face = Renderer(2, 0);
     auto clip = BlendClip({1, 1});
     auto track = std::make_shared<BlendShapeTrack>();
-    track->clips.push_back({0, 5, clip});
-    sequence->tracks = {track};
-    player.bindings = {TrackBinding::ToComponent(face)};
+    track->Clips.push_back({0, 5, clip});
+    sequence->Tracks = {track};
+    player.Bindings = {TrackBinding::ToComponent(face)};
     EvaluateAt(1);
     (*clip->targetWeight)[1] = 60;
     EvaluateAt(2);
@@ -158,17 +158,17 @@ TEST_F(TimelineTest, BindingsOfTheWrongKindOrARendererWithoutMeshWriteNothing) {
     auto& plain = engine.CreateObject("plain").AddComponent<MeshRenderer>();
 
     auto btrack = std::make_shared<BlendShapeTrack>();
-    btrack->clips.push_back({0, 1, BlendClip({1, 2, 3})});
+    btrack->Clips.push_back({0, 1, BlendClip({1, 2, 3})});
     auto mtrack = std::make_shared<MaterialChangerTrack>();
-    mtrack->clips.push_back({0, 1, MaterialClip(50)});
-    sequence->tracks = {btrack, btrack, btrack, mtrack, mtrack, mtrack};
-    player.bindings = {TrackBinding::ToMaterial(material),  TrackBinding::ToComponent(plain),
+    mtrack->Clips.push_back({0, 1, MaterialClip(50)});
+    sequence->Tracks = {btrack, btrack, btrack, mtrack, mtrack, mtrack};
+    player.Bindings = {TrackBinding::ToMaterial(material),  TrackBinding::ToComponent(plain),
                        TrackBinding::ToComponent(meshless), TrackBinding::ToComponent(face),
                        TrackBinding::ToComponent(plain),    TrackBinding()};
     EvaluateAt(0.5);
 
     EXPECT_EQ(9.0f, material->GetFloat("_Blend"));
-    EXPECT_EQ(1u, material->floats.size());
+    EXPECT_EQ(1u, material->Floats.size());
     for (int j = 0; j < 3; ++j) EXPECT_EQ(5.0f, face.GetBlendShapeWeight(j));
     EXPECT_EQ(0, log.Count(LogLevel::Error));
 }

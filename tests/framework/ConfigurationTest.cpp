@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -137,6 +138,27 @@ TEST_F(ConfigurationTest, LoadFindsRecordsByKindInFileNameOrder) {
     EXPECT_EQ(Configuration::Load<LevelsConfiguration>(), nullptr);
     // The store hands out the same shared record every time.
     EXPECT_EQ(Configuration::Load<GUIConfiguration>(), Configuration::Load<GUIConfiguration>());
+}
+
+TEST_F(ConfigurationTest, AnOverlayReplacesAFileOfTheRootAndAddsItsOwn) {
+    Write("GUI.json", R"({"kind": "GUIConfiguration", "showPopupTime": 1})");
+    Write("Gameplay.json", R"({"kind": "GameplayConfiguration", "currencyAnimationSpeed": 3})");
+    TempDir overlay;
+    Storage::WriteAllText(overlay.Path() + "/_Configuration/GUI.json",
+                          R"({"kind": "GUIConfiguration", "showPopupTime": 5})");
+    Storage::WriteAllText(overlay.Path() + "/_Configuration/Levels.json",
+                          R"({"kind": "LevelsConfiguration"})");
+    ResourceStore::SetOverlay(overlay.Path());
+
+    EXPECT_FLOAT_EQ(Configuration::Load<GUIConfiguration>()->showPopupTime, 5);
+    EXPECT_FLOAT_EQ(Configuration::Load<GameplayConfiguration>()->currencyAnimationSpeed, 3);
+    EXPECT_NE(Configuration::Load<LevelsConfiguration>(), nullptr);
+    EXPECT_NE(ResourceStore::Load("_Configuration/Levels"), nullptr);
+
+    // A new root drops the overlay.
+    ResourceStore::SetRoot(root.Path());
+    EXPECT_FLOAT_EQ(Configuration::Load<GUIConfiguration>()->showPopupTime, 1);
+    EXPECT_EQ(Configuration::Load<LevelsConfiguration>(), nullptr);
 }
 
 TEST_F(ConfigurationTest, LoadByTypeName) {
@@ -309,6 +331,50 @@ TEST_F(ClearAllGameFilesTest, WithoutAProgressFileClearsTheKeys) {
     EXPECT_FALSE(Storage::Exists(PlayerProgressHelper::SaveFilePath()));
     EXPECT_EQ(log.Texts(LogLevel::Info), std::vector<std::string>{"All data cleared!"});
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(ClearAllGameFilesTest, AFailedWriteOrDeleteIsReportedAndTheRestIsStillWiped) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& progress)> block;
+        bool progressWiped, keysWiped;
+    };
+    const Case cases[] = {
+        {"the progress file cannot be deleted",
+         [](const std::string& progress) {
+             // A folder with something in it where the progress file is.
+             Storage::Delete(progress);
+             Storage::WriteAllText(progress + "/inside", "x");
+         },
+         false, true},
+        {"the key-value store cannot be written",
+         [](const std::string&) {
+             Storage::SetWriteHook([](Storage::WriteStage, const std::string& path) {
+                 if (path.find(KeyValueStore::FileName) != std::string::npos)
+                     throw std::runtime_error("disk full");
+             });
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDataFolder folder;
+        log.Clear();
+        const std::string progress = PlayerProgressHelper::SaveFilePath();
+        PlayerProgressHelper::SavePlayerProgress(PlayerProgress());
+        KeyValueStore::Instance().SetInt("Tutorial", 1);
+        c.block(progress);
+
+        EXPECT_FALSE(GameplayConfiguration::ClearAllGameFiles());
+        Storage::SetWriteHook({});
+        EXPECT_FALSE(log.Contains("All data cleared!"));
+        EXPECT_GE(log.Count(LogLevel::Warning), 2) << "the failure, then the summary";
+        EXPECT_TRUE(log.Contains("Not all data could be cleared; see the warnings above"));
+        EXPECT_EQ(!Storage::Exists(progress) && !Storage::Exists(progress + "/inside"),
+                  c.progressWiped);
+        KeyValueStore::ResetInstance();
+        EXPECT_EQ(!KeyValueStore::Instance().HasKey("Tutorial"), c.keysWiped);
+    }
 }
 
 TEST_F(ClearAllGameFilesTest, RemovesKeptCopiesOfUnreadableFiles) {

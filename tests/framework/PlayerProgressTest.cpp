@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "framework/progress/Encryptor.h"
 #include "framework/progress/PlayerProgress.h"
@@ -106,6 +107,59 @@ TEST_F(PlayerProgressFileTest, ContentThatIsNotBase64IsReplacedByANewRecord) {
     EXPECT_EQ(Storage::ReadAllText(PlayerProgressHelper::CorruptCopyPath()), "!");
     ASSERT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_NE(log.Texts(LogLevel::Warning)[0].find(SaveFile()), std::string::npos);
+}
+
+TEST_F(PlayerProgressFileTest, AByteOrderMarkBeforeTheBase64OrTheJsonIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    PlayerProgress saved;
+    saved.coins = 42;
+    saved.Level = 3;
+    const std::string json = saved.ToJson();
+    for (const std::string& content :
+         {bom + Base64::Encode(json), Base64::Encode(bom + json), bom + Base64::Encode(bom + json),
+          bom + Base64::Encode(json) + "\r\n"}) {
+        SCOPED_TRACE(content);
+        Storage::WriteAllText(SaveFile(), content);
+        const PlayerProgress read = PlayerProgressHelper::ReadPlayerProgress<PlayerProgress>();
+        EXPECT_EQ(read.coins, 42);
+        EXPECT_EQ(read.Level, 3);
+        EXPECT_EQ(Storage::ReadAllText(SaveFile()), content) << "read, not replaced";
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_FALSE(Storage::Exists(PlayerProgressHelper::CorruptCopyPath()));
+
+    // A mark and nothing else is an empty file.
+    Storage::WriteAllText(SaveFile(), bom);
+    EXPECT_EQ(PlayerProgressHelper::ReadPlayerProgress<PlayerProgress>().coins, 0);
+    EXPECT_EQ(SavedJson(), NewRecordJson);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(PlayerProgressFileTest, UnreadableContentIsKeptAtTheNextFreeNameOrNotReplacedAtAll) {
+    const std::string corrupt = PlayerProgressHelper::CorruptCopyPath();
+    const std::vector<std::string> names = Storage::KeptCopyPaths(corrupt);
+    Storage::WriteAllText(corrupt + "/inside", "x");  // a folder in the way of the copy
+    Storage::WriteAllText(SaveFile(), "!");
+    EXPECT_EQ(PlayerProgressHelper::ReadPlayerProgress<PlayerProgress>().coins, 0);
+    EXPECT_EQ(Storage::ReadAllText(names[1]), "!");
+    EXPECT_EQ(SavedJson(), NewRecordJson);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find(names[1]), std::string::npos);
+
+    // Every numbered name taken: the read fails and the file stays as it is.
+    for (size_t i = 2; i < names.size(); ++i) Storage::WriteAllText(names[i], "older");
+    Storage::WriteAllText(SaveFile(), "?");
+    EXPECT_THROW(PlayerProgressHelper::ReadPlayerProgress<PlayerProgress>(), std::runtime_error);
+    EXPECT_EQ(Storage::ReadAllText(SaveFile()), "?");
+    EXPECT_EQ(Storage::ReadAllText(names[1]), "!");
+    ASSERT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[1].find("no copy of it could be kept"),
+              std::string::npos);
+
+    // Deleting the save removes the copies the helper made and nothing else.
+    EXPECT_TRUE(PlayerProgressHelper::DeleteSaveFile());
+    for (size_t i = 1; i < names.size(); ++i) EXPECT_FALSE(Storage::Exists(names[i])) << i;
+    EXPECT_EQ(Storage::ReadAllText(corrupt + "/inside"), "x");
 }
 
 TEST_F(PlayerProgressFileTest, BlankFileIsReplacedByANewRecordSilently) {

@@ -58,7 +58,7 @@ protected:
                   const std::vector<Stack>& stacks, float dt = 1.0f / 60.0f) {
         const GameConfiguration& config = game.config();
         const Grid& grid = game.gm().GridObjects;
-        const float start = float(game.engine().Time().gameTime);
+        const float start = float(game.engine().Time().GameTime);
         Task bounce = Awaited(game.grid().AnimateCollision(collisions, force, factor));
         // The ranges are taken at the first step and held while the bounce runs.
         const auto& range = game.grid().CollisionBlockRange();
@@ -71,7 +71,7 @@ protected:
         bool sawMovement = false;
         for (int frame = 0; frame < 1000; ++frame) {
             if (frame > 0) game.Step(dt);
-            const float elapsed = float(game.engine().Time().gameTime) - start;
+            const float elapsed = float(game.engine().Time().GameTime) - start;
             if (elapsed > config.CollisionDuration) {
                 EXPECT_TRUE(bounce.IsCompleted()) << "ends in the first frame past its duration";
                 for (int x = 0; x < grid.Width(); ++x)
@@ -125,13 +125,13 @@ TEST_F(CollisionAnimationTest, AShotUnderTwoBlocksBouncesOneStackOfSix) {
     // Checked against the numbers themselves: amplitude 5/6, offsets 5b .. 0 from the bottom.
     const GameConfiguration& config = game.config();
     const Grid& grid = game.gm().GridObjects;
-    const float start = float(game.engine().Time().gameTime);
+    const float start = float(game.engine().Time().GameTime);
     Task bounce = Awaited(game.grid().AnimateCollision(*collisions, float(steps), 1.0f));
     EXPECT_EQ(game.grid().CollisionBlockRange()[3], Int2(5, 10));
     float largestShift = 0;
     while (!bounce.IsCompleted()) {
         game.Step();
-        const float elapsed = float(game.engine().Time().gameTime) - start;
+        const float elapsed = float(game.engine().Time().GameTime) - start;
         if (elapsed > config.CollisionDuration) break;
         const float t = elapsed / config.CollisionDuration;
         const float a = Clamp01(config.CollisionCurve.Evaluate(t));

@@ -24,7 +24,7 @@ std::map<uint32_t, std::pair<Int2, ObjectHandle>> CubesByCell(const Grid& grid) 
     for (int x = 0; x < grid.Width(); ++x)
         for (int y = 0; y < grid.Height(); ++y)
             if (GameObject* c = grid.CubeAt(x, y))
-                cubes[c->Id().index] = {Int2(x, y), ObjectHandle(c)};
+                cubes[c->Id().Index] = {Int2(x, y), ObjectHandle(c)};
     return cubes;
 }
 
@@ -43,7 +43,7 @@ protected:
         float lastA = 0;
         for (int frame = 1; frame < 100; ++frame) {
             game.Step(dt);
-            const float elapsed = float(game.engine().Time().gameTime) - start;
+            const float elapsed = float(game.engine().Time().GameTime) - start;
             if (elapsed > config.DescentDuration) {
                 EXPECT_TRUE(routine.IsCompleted()) << "ends in the first frame past its duration";
                 return lastA;
@@ -85,7 +85,7 @@ TEST_F(DescentTest, MoveDownLowersEverythingAboveTheDrawingAreaByOneRow) {
     const ObjectHandle lost3 = grid(3, 4), lost5 = grid(5, 4);
     const auto before = CubesByCell(grid);
 
-    const float start = float(game.engine().Time().gameTime);
+    const float start = float(game.engine().Time().GameTime);
     Task move = Awaited(game.grid().MoveDownOneStep());
     // The grid is final at once.
     const std::vector<std::string> expected = {
@@ -135,7 +135,7 @@ TEST_F(DescentTest, MoveUpClosesTheClearedRowFromBelow) {
                             {7, 12}}));
     const Grid& grid = game.gm().GridObjects;
     const auto before = CubesByCell(grid);
-    const float start = float(game.engine().Time().gameTime);
+    const float start = float(game.engine().Time().GameTime);
     Task move = Awaited(game.grid().MoveUpOneStep(8));
     const std::vector<std::string> expected = {
         "........", "........", "........",
@@ -165,7 +165,7 @@ TEST_F(DescentTest, MoveUpClosesTheClearedRowFromBelow) {
 TEST_F(DescentTest, MoveUpAtTheDrawingAreaMovesNothingButStillTakesItsTime) {
     game.SetBoard(RowsWith({{2, 3}, {2, 4}, {2, 5}}));
     const auto before = CubesByCell(game.gm().GridObjects);
-    const float start = float(game.engine().Time().gameTime);
+    const float start = float(game.engine().Time().GameTime);
     Task move = Awaited(game.grid().MoveUpOneStep(4));
     EXPECT_EQ(CubesByCell(game.gm().GridObjects), before);
     FollowMove(move, before, start, 1.0f / 60.0f);
@@ -219,7 +219,7 @@ TEST_F(DropInTest, NewCubesDropOntoTheirCellsAndTheBottomFacesCollide) {
         SCOPED_TRACE(c.name);
         game.SetBoard(RowsWith(c.board));
         Place(c.figures);
-        const float start = float(game.engine().Time().gameTime);
+        const float start = float(game.engine().Time().GameTime);
         Task spawn = game.grid().SpawnTutorialFigures();
         const Grid& grid = game.gm().GridObjects;
         std::vector<ObjectHandle> cubes;
@@ -231,7 +231,7 @@ TEST_F(DropInTest, NewCubesDropOntoTheirCellsAndTheBottomFacesCollide) {
         }
         for (int frame = 1; frame <= 4; ++frame) {
             game.Step(dt);
-            const float elapsed = float(game.engine().Time().gameTime) - start;
+            const float elapsed = float(game.engine().Time().GameTime) - start;
             const float a =
                 Clamp01(config.SpawnOffsetCurve.Evaluate(elapsed / config.SpawnDuration));
             for (size_t i = 0; i < cubes.size(); ++i)

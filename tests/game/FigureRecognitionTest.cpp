@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "game/FigureRecognition.h"
 #include "game/Transformations.h"
 #include "support/GameFixture.h"
@@ -11,7 +16,7 @@ namespace {
 
 FigureDefinition Figure(const char* name, std::vector<Int2> points) {
     auto m = std::make_shared<Material>();
-    m->name = name;
+    m->Name = name;
     return {name, m, std::move(points)};
 }
 
@@ -25,23 +30,57 @@ TEST(FigureRecognitionTest, WorkedExampleFindsTheTAtTheFirstAnchor) {
     EXPECT_EQ(RecognizeFigure(figures, BuildOrder(), {{5, 1}, {6, 1}, {7, 1}, {6, 2}}), 0);
 }
 
+/// A drawing as a picture, top row first, "#" a drawn cell; the bottom row is y = 0.
+std::vector<Int2> Cells(const std::vector<std::string>& picture) {
+    std::vector<Int2> cells;
+    for (size_t r = 0; r < picture.size(); ++r)
+        for (size_t x = 0; x < picture[r].size(); ++x)
+            if (picture[r][x] == '#') cells.push_back({int(x), int(picture.size() - 1 - r)});
+    return cells;
+}
+
+bool CellOrder(Int2 a, Int2 b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
 TEST(FigureRecognitionTest, EveryFixedDrawingAnywhereInAnyOrderIsItsShape) {
+    // The nineteen fixed four-cell drawings and the shape each one is, by eye; the test
+    // configuration's figures are Line 0, Square 1, T 2, S 3, L 4.
+    enum { Line, Square, T, S, L };
+    const std::pair<std::vector<std::string>, int> table[] = {
+        {{"####"}, Line},        {{"#", "#", "#", "#"}, Line}, {{"##", "##"}, Square},
+        {{".#.", "###"}, T},     {{"###", ".#."}, T},          {{"#.", "##", "#."}, T},
+        {{".#", "##", ".#"}, T}, {{".##", "##."}, S},          {{"##.", ".##"}, S},
+        {{"#.", "##", ".#"}, S}, {{".#", "##", "#."}, S},      {{"#.", "#.", "##"}, L},
+        {{".#", ".#", "##"}, L}, {{"##", "#.", "#."}, L},      {{"##", ".#", ".#"}, L},
+        {{"###", "#.."}, L},     {{"###", "..#"}, L},          {{"#..", "###"}, L},
+        {{"..#", "###"}, L},
+    };
+    // The table holds every drawing of the enumeration, each once.
+    const auto drawings = AllFourCellDrawings();
+    ASSERT_EQ(drawings.size(), std::size(table));
+    for (const auto& drawing : drawings) {
+        std::vector<Int2> sorted = drawing;
+        std::sort(sorted.begin(), sorted.end(), CellOrder);
+        int found = 0;
+        for (const auto& [picture, shape] : table) {
+            std::vector<Int2> cells = Cells(picture);
+            std::sort(cells.begin(), cells.end(), CellOrder);
+            if (cells == sorted) ++found;
+        }
+        EXPECT_EQ(found, 1) << "a drawing of the enumeration is in the table once";
+    }
+
     auto config = MakeTestConfiguration(8, 16);
     const auto& matrices = BuildOrder();
-    const auto drawings = AllFourCellDrawings();
-    ASSERT_EQ(drawings.size(), 19u);
-    // Which shape each drawing is: by the number of distinct rows and columns and a few traits.
-    for (const auto& base : drawings) {
-        std::vector<Int2> d = base;
+    for (const auto& [picture, shape] : table) {
+        std::vector<Int2> d = Cells(picture);
         for (Int2& c : d) c += Int2(2, 1);  // somewhere else on the board
-        const int expected = RecognizeFigure(config->Figures, matrices, base);
-        ASSERT_GE(expected, 0);
-        std::sort(d.begin(), d.end(),
-                  [](Int2 a, Int2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        std::sort(d.begin(), d.end(), CellOrder);
         do {
-            EXPECT_EQ(RecognizeFigure(config->Figures, matrices, d), expected);
-        } while (std::next_permutation(
-            d.begin(), d.end(), [](Int2 a, Int2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }));
+            EXPECT_EQ(RecognizeFigure(config->Figures, matrices, d), shape)
+                << ::testing::PrintToString(picture);
+        } while (std::next_permutation(d.begin(), d.end(), CellOrder));
     }
 }
 

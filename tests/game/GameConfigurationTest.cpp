@@ -124,6 +124,13 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
          },
          "TutorialFigures[0]: cannot be placed on the empty board (Line): cell (-1, 15) lies "
          "outside the board"},
+        {"tutorial figure completes a row",
+         [](json& g) {
+             // A standing line in column 3, the gap the shipped figures leave in rows 13 to 15.
+             g["TutorialFigures"].push_back(
+                 {{"FigureDefIndex", 0}, {"Offset", {3, 15}}, {"MatrixIndex", 5}});
+         },
+         "TutorialFigures[6]: cannot be placed on the empty board (Line): would fill row 13"},
         {"tutorial cell outside the drawing area",
          [](json& g) {
              g["TutorialAllowedDrawPoints"][0] = {3, 5};
@@ -141,6 +148,60 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
              g["DebrisMassRange"] = {2, 1};
          },
          "DebrisMassRange: must be [min, max] with 0 < min <= max"},
+        // Numbers out of the range of their field: refused, never wrapped or made infinite.
+        {"float beyond float", [](json& g) { g["SpawnHeight"] = 1e39; },
+         "SpawnHeight: number out of range (at most 3.4e38 in size)"},
+        {"curve value beyond float",
+         [](json& g) {
+             g["AscentOffsetCurve"] = {{0, 0}, {1, -1e39}};
+         },
+         "AscentOffsetCurve: number out of range (at most 3.4e38 in size)"},
+        {"cell that would wrap to 16",
+         [](json& g) {
+             g["GridSize"] = {8, 4294967312LL};
+         },
+         "GridSize: [x, y] out of the integer range"},
+        {"unsigned literal that would read -1",
+         [](json& g) { g["DrawingAreaHeight"] = 18446744073709551615ULL; },
+         "DrawingAreaHeight: out of the integer range"},
+        {"board of gigabytes",
+         [](json& g) {
+             g["GridSize"] = {100000, 100000};
+         },
+         "GridSize: must be at most 256 by 256"},
+        {"lowest drawing area", [](json& g) { g["DrawingAreaHeight"] = INT32_MIN; },
+         "DrawingAreaHeight: must be at least 1"},
+        {"highest danger zone", [](json& g) { g["DangerZoneHeight"] = INT32_MAX; },
+         "GridSize: height leaves -2147483636 rows above the danger zone; the figures need 4"},
+        {"figure cell far away",
+         [](json& g) {
+             g["Figures"][4]["Points"][3] = {INT32_MAX, 0};
+         },
+         "Figures[4].Points: cell (2147483647, 0) lies more than 256 cells from (0, 0)"},
+        {"tutorial anchor far away",
+         [](json& g) {
+             g["TutorialFigures"][0]["Offset"] = {INT32_MIN, 15};
+         },
+         "TutorialFigures[0].Offset: cell (-2147483648, 15) lies outside the board"},
+        // Data that cannot be played.
+        {"tutorial cells not four connected",
+         [](json& g) {
+             g["TutorialAllowedDrawPoints"] = {{3, 1}, {3, 2}, {4, 3}, {4, 4}};
+         },
+         "TutorialAllowedDrawPoints: holds no four connected cells, so no drawing can be made in "
+         "the tutorial"},
+        {"tutorial that cannot clear three rows",
+         [](json& g) {
+             g["TutorialAllowedDrawPoints"] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}};
+         },
+         "TutorialAllowedDrawPoints: no drawing in these cells clears three rows at once on the "
+         "TutorialFigures, so the tutorial cannot end"},
+        {"tutorial clearing two rows only",
+         [](json& g) {
+             g["TutorialFigures"].erase(0);  // the top row no longer fills
+         },
+         "TutorialAllowedDrawPoints: no drawing in these cells clears three rows at once on the "
+         "TutorialFigures, so the tutorial cannot end"},
     };
     for (const FaultCase& c : cases) {
         json game = ShippedGame();
@@ -154,6 +215,72 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
         }
         EXPECT_TRUE(found) << c.name << ": got\n" << (faults.empty() ? "(no fault)" : faults[0]);
     }
+}
+
+/// The fault lines for the shipped data with game.json and the cancellation strip replaced.
+std::vector<std::string> FaultsWithStrip(const json& game, double strip) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/scenes");
+    std::ofstream(dir.Path() + "/scenes/game.json") << game.dump(2);
+    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json");
+    json scene = json::parse(in);
+    scene["Drawing"]["DrawingCancellationZoneHeight"] = strip;
+    std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
+    DataSource source = DataSource::Shipped();
+    source.overlayDir = dir.Path();
+    return CheckSceneData(source);
+}
+
+TEST(GameConfigurationTest, TheRowsAboveTheCancellationStripMustTakeEveryFigure) {
+    struct Case {
+        int drawingAreaHeight;
+        double strip;
+        const char* expected;  // the line after "FILE: ", or "" when the data is sound
+    };
+    const std::string where =
+        "above the cancellation strip (rows below %s cancel a drawing, set in scenes/scene.json)";
+    auto above = [&](const char* strip) {
+        std::string s = where;
+        return s.replace(s.find("%s"), 2, strip);
+    };
+    const std::string noRow1 = "DrawingAreaHeight: leaves no drawable row " + above("1");
+    const std::string noRowHuge = "DrawingAreaHeight: leaves no drawable row " + above("1e+30");
+    const std::string oneRow = "DrawingAreaHeight: leaves 1 row to draw in " + above("1") +
+                               "; Square, T, S, L fit there in no orientation";
+    const std::string oneRowHigh = "DrawingAreaHeight: leaves 1 row to draw in " + above("3.5") +
+                                   "; Square, T, S, L fit there in no orientation";
+    const std::string oneRowLow = "DrawingAreaHeight: leaves 1 row to draw in " + above("0") +
+                                  "; Square, T, S, L fit there in no orientation";
+    const Case cases[] = {
+        {1, 1, noRow1.c_str()},        // the strip covers the whole drawing area
+        {2, 1, oneRow.c_str()},        // one row: only the line fits, lying down
+        {3, 1, ""},                    // two rows: the L fits turned a quarter
+        {5, 3.5, oneRowHigh.c_str()},  // a fractional strip cancels its whole last row
+        {5, 2.5, ""},
+        {1, 0, oneRowLow.c_str()},     // no strip: row 0 takes drawings
+        {5, 1e30, noRowHuge.c_str()},  // no overflow converting the strip to a row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.drawingAreaHeight) + " rows, strip " +
+                     std::to_string(c.strip));
+        json game = ShippedGame();
+        game["TutorialMode"] = "Never";
+        game["DrawingAreaHeight"] = c.drawingAreaHeight;
+        const std::vector<std::string> faults = FaultsWithStrip(game, c.strip);
+        if (*c.expected == '\0') {
+            EXPECT_TRUE(faults.empty()) << faults[0];
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << faults[1];
+            EXPECT_EQ(faults[0].substr(faults[0].find(": ") + 2), c.expected);
+        }
+    }
+    // A strip below zero is refused in the scene file.
+    const std::vector<std::string> negative = FaultsWithStrip(ShippedGame(), -1);
+    ASSERT_EQ(negative.size(), 1u);
+    EXPECT_NE(negative[0].find("scenes/scene.json: Drawing.DrawingCancellationZoneHeight: must not "
+                               "be negative"),
+              std::string::npos)
+        << negative[0];
 }
 
 TEST(GameConfigurationTest, MalformedJsonIsOneLineAndLoadingThrows) {
@@ -200,7 +327,7 @@ TEST_F(ShippedDataTest, LoadsWithoutFaults) {
     EXPECT_EQ(c.Figures.size(), 5u);
     for (size_t i = 0; i < c.Figures.size(); ++i)
         for (size_t j = i + 1; j < c.Figures.size(); ++j)
-            EXPECT_FALSE(c.Figures[i].Material->color == c.Figures[j].Material->color)
+            EXPECT_FALSE(c.Figures[i].Material->Color == c.Figures[j].Material->Color)
                 << i << " " << j;
 }
 
@@ -238,7 +365,7 @@ TEST_F(ShippedDataTest, PopupClipsAreThereOnce) {
     auto popup = data.Animators.at(data.PopupController);
     for (const char* clip : {"WinPopup", "FailPopup", "TutorialPopup"}) {
         int n = 0;
-        for (auto& c : popup->clips) n += c.name == clip;
+        for (auto& c : popup->Clips) n += c.Name == clip;
         EXPECT_EQ(n, 1) << clip;
     }
 }

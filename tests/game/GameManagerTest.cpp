@@ -150,6 +150,21 @@ TEST(GameManagerCreationTest, TheTutorialStartsByModeAndStoredKey) {
     }
 }
 
+TEST(GameManagerCreationTest, ATutorialFigureThatWouldCompleteARowIsNotPlaced) {
+    GameFixture game(GameOptions().Set("TutorialMode", "Always").Edit([](SceneData& d) {
+        // A standing line in column 3, the gap the other figures leave in rows 13 to 15.
+        d.Configuration->TutorialFigures.push_back({0, Int2(3, 15), 5});
+    }));
+    EXPECT_TRUE(game.log().Contains("Cannot spawn predefined figure 6 (Line)"));
+    EXPECT_EQ(game.CubeCount(), 24) << "the six figures before it stay";
+    auto board = game.Board();
+    EXPECT_EQ(board[0], "110.0000");
+    EXPECT_EQ(board[1], "110.1111");
+    EXPECT_EQ(board[2], "110.1111");
+    EXPECT_EQ(board[3], "110.....");
+    EXPECT_TRUE(game.gm().IsTutorial()) << "the game goes on";
+}
+
 TEST(GameManagerCreationTest, ATutorialFigureThatDoesNotFitStopsPlacementWithItsIndexAndName) {
     GameFixture game(GameOptions().Set("TutorialMode", "Always").Edit([](SceneData& d) {
         d.Configuration->TutorialFigures[2].Offset = Int2(7, 15);

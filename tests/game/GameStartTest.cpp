@@ -27,7 +27,7 @@ TEST(GameStartTest, CreationPlacesFiguresSwitchesDrawingOnAndStartsTheFirstMissi
     EXPECT_EQ(game.analytics()[0].event, "game_start");
     EXPECT_TRUE(game.Settle());
     EXPECT_EQ(game.log().Count(LogLevel::Error), 0)
-        << (game.log().Lines().empty() ? "" : game.log().Lines()[0].text);
+        << (game.log().Lines().empty() ? "" : game.log().Lines()[0].Text);
 }
 
 }  // namespace
@@ -43,11 +43,11 @@ TEST(GameStartTest, TheRecordingHandStartsHiddenAndTheKeyFadesItIn) {
     CanvasGroup* group = hand->GetComponent<CanvasGroup>();
     ASSERT_NE(group, nullptr);
     game.Step();
-    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_FLOAT_EQ(group->Alpha(), 0);
     game.engine().InputEvents().KeyDown(Key::H);
     game.Step();
     game.Wait(0.5f);
-    EXPECT_FLOAT_EQ(group->alpha, 1);
+    EXPECT_FLOAT_EQ(group->Alpha(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "missions/MissionController.h"
 #include "support/GameFixture.h"
 
@@ -33,6 +35,11 @@ std::vector<std::vector<Int2>> LegalDrawings(GameFixture& game) {
     return legal;
 }
 
+int LossLines(GameFixture& game) {
+    const auto texts = game.log().Texts(LogLevel::Info);
+    return int(std::count(texts.begin(), texts.end(), "end game, win: False"));
+}
+
 TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
     GameFixture game(GameOptions().Seed(2024));
     ASSERT_TRUE(game.Settle());
@@ -43,7 +50,7 @@ TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
         ASSERT_FALSE(legal.empty()) << "turn " << turns;
         pick = pick * 1103515245u + 12345u;
         const auto& drawing = legal[(pick >> 8) % legal.size()];
-        const bool lossLogged = game.log().Contains("end game, win: False");
+        const int lossesBefore = LossLines(game);
         game.Draw(drawing);
         ASSERT_TRUE(game.Settle()) << "turn " << turns << " never settled";
         ASSERT_EQ(game.CheckBoardConsistency(), "") << "turn " << turns;
@@ -61,10 +68,26 @@ TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
                 }
             }
         }
-        if (!lossLogged && game.log().Contains("end game, win: False")) ++losses;
+        const int lost = LossLines(game) - lossesBefore;
+        ASSERT_LE(lost, 1) << "turn " << turns;
+        if (lost == 1) {
+            ++losses;
+            // The loss wiped the board: only the fresh figures hang at the top, each at most
+            // four rows tall, and the warning is off.
+            const GameConfiguration& c = game.config();
+            for (int x = 0; x < c.GridSize.x; ++x)
+                for (int y = 0; y < c.GridSize.y - 4; ++y)
+                    ASSERT_FALSE(game.gm().GridObjects.IsOccupied({x, y}))
+                        << "turn " << turns << ": a cube at (" << x << ", " << y
+                        << ") survived the wipe";
+            ASSERT_GT(game.CubeCount(), 0) << "turn " << turns << ": a fresh board";
+            ASSERT_FALSE(game.gm().WarningActive()) << "turn " << turns;
+        }
         if (game.log().Lines().size() > 200) game.log().Clear();
     }
     EXPECT_EQ(turns, 1000);
+    // A random player loses now and then; for this seed and the shipped data, this often.
+    EXPECT_EQ(losses, 253);
     EXPECT_GT(game.gm().MissionController()->MissionsCompleted(), 0);
     // Objects do not pile up: cubes on the board, debris of the last seconds, the scene's own.
     EXPECT_LT(game.engine().ObjectCount(), 600u);

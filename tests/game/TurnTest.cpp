@@ -130,7 +130,7 @@ TEST_F(TurnTest, ALossWipesTheBoardShowsTheLosePopupAndRefills) {
     ASSERT_TRUE(sawLose);
     EXPECT_FALSE(canDrawDuringPopup);
     EXPECT_TRUE(game.log().Contains("end game, win: False"));
-    EXPECT_EQ(game.gm().UiController->MissionText->text, "try again");
+    EXPECT_EQ(game.gm().UiController->MissionText->Text, "try again");
     EXPECT_EQ(game.CubeCount(), 0) << "wiped";
     EXPECT_FALSE(game.gm().WarningActive());
     ASSERT_TRUE(game.Settle());
@@ -139,9 +139,8 @@ TEST_F(TurnTest, ALossWipesTheBoardShowsTheLosePopupAndRefills) {
     EXPECT_TRUE(game.drawing().CanDraw);
     // The lose popup showed the current mission again at its end.
     const Mission* m = game.gm().MissionController()->CurrentMission();
-    if (m) {
-        EXPECT_EQ(game.gm().UiController->MissionText->text, m->Text);
-    }
+    ASSERT_NE(m, nullptr) << "a game without the tutorial has a mission from its start";
+    EXPECT_EQ(game.gm().UiController->MissionText->Text, m->Text);
 }
 
 TEST_F(TurnTest, TheWipedCubesTakeTheDrawingMaterialAndShrinkAway) {
@@ -154,16 +153,64 @@ TEST_F(TurnTest, TheWipedCubesTakeTheDrawingMaterialAndShrinkAway) {
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 16; ++y)
             if (game.gm().GridObjects(x, y)) cubes.push_back(game.gm().GridObjects(x, y));
+    ASSERT_EQ(cubes.size(), 3u);
     game.Draw(kVerticalLineAt3);
     for (int i = 0; i < 600 && !game.log().Contains("end game, win: False"); ++i) game.Step();
+    ASSERT_TRUE(game.log().Contains("end game, win: False"));
     for (auto& c : cubes) {
-        if (c) {
-            EXPECT_EQ(c->GetComponent<CubeController>()->Material(),
-                      game.drawing().CubeDrawingMaterial);
-        }
+        ASSERT_TRUE(c) << "a wiped cube lives on while it shrinks";
+        EXPECT_EQ(c->GetComponent<CubeController>()->Material(),
+                  game.drawing().CubeDrawingMaterial);
     }
     game.Wait(0.5f);
     for (auto& c : cubes) EXPECT_FALSE(c && c->ActiveInHierarchy());
+}
+
+TEST_F(TurnTest, TheRecognisedFigurePulsesAtAThirdOfTheFadeInCurvesDepth) {
+    game.SetBoard(Rows(16, "........"));
+    game.Press(kVerticalLineAt3[0]);
+    for (size_t i = 1; i < kVerticalLineAt3.size(); ++i) game.Move(kVerticalLineAt3[i]);
+    const std::vector<ObjectHandle> cubes = game.drawing().SpawnedCubes();
+    ASSERT_EQ(cubes.size(), 4u);
+
+    // The depth the pulse reaches, from the cube's fade-in curve in the data: a third of the
+    // way from full size towards each of the curve's values.
+    const Curve& curve = game.data().Cube.FadeInCurve;
+    float curveLow = curve.Evaluate(0), curveHigh = curve.Evaluate(0);
+    for (int i = 0; i <= 10000; ++i) {
+        curveLow = std::min(curveLow, curve.Evaluate(float(i) / 10000));
+        curveHigh = std::max(curveHigh, curve.Evaluate(float(i) / 10000));
+    }
+    ASSERT_LT(curveLow, 1.0f);
+    ASSERT_GT(curveHigh, 1.0f) << "the shipped curve overshoots";
+    const float pulseLow = 1 + (curveLow - 1) * 0.33f, pulseHigh = 1 + (curveHigh - 1) * 0.33f;
+    const float full = game.gm().CubePrefab->transform().LocalScale().x;
+    auto ratio = [&](const ObjectHandle& cube) { return cube->transform().LocalScale().x / full; };
+
+    game.Release();  // the turn starts: the cubes take the figure's colour and pulse at once
+    for (const ObjectHandle& cube : cubes) {
+        ASSERT_TRUE(cube);
+        EXPECT_EQ(cube->GetComponent<CubeController>()->Material(),
+                  game.config().Figures[0].Material);
+        EXPECT_NEAR(ratio(cube), 1 + (curve.Evaluate(0) - 1) * 0.33f, 1e-4f);
+    }
+    // The pulse (at most Duration + RandomVariation) ends before the flight's impact.
+    const float pulseEnd = game.data().Cube.Duration + game.data().Cube.RandomVariation;
+    ASSERT_LT(pulseEnd + 0.02f, game.config().AscentDuration);
+    std::vector<float> low(cubes.size(), 2.0f), high(cubes.size(), 0.0f);
+    for (float t = 0; t < pulseEnd + 0.02f; t += 1.0f / 240) {
+        game.Step(1.0f / 240);
+        for (size_t i = 0; i < cubes.size(); ++i) {
+            low[i] = std::min(low[i], ratio(cubes[i]));
+            high[i] = std::max(high[i], ratio(cubes[i]));
+        }
+    }
+    for (size_t i = 0; i < cubes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(low[i], pulseLow - 1e-4f);
+        EXPECT_NEAR(high[i], pulseHigh, 2e-3f);
+        EXPECT_EQ(ratio(cubes[i]), 1.0f) << "back at full size";
+    }
 }
 
 TEST_F(TurnTest, ClearingTheLastBlockRaisesAllClearedAfterTheComboAndRefills) {

@@ -35,7 +35,7 @@ TEST_F(TutorialTest, TheShippedTutorialIsCompletedWithTheAllowedCellsAndStartsTh
 
 TEST_F(TutorialTest, TheFirstDrawingHidesTheHandAndFadesTheOverlayOverHalfASecond) {
     ASSERT_TRUE(game.Settle());
-    const float startAlpha = overlay().color.a;
+    const float startAlpha = overlay().Color.a;
     ASSERT_GT(startAlpha, 0);
     game.Press(allowed()[0]);
     for (size_t i = 1; i < allowed().size(); ++i) game.Move(allowed()[i]);
@@ -44,7 +44,7 @@ TEST_F(TutorialTest, TheFirstDrawingHidesTheHandAndFadesTheOverlayOverHalfASecon
     EXPECT_FALSE(gm().TutorialHand->ActiveSelf());
     EXPECT_TRUE(gm().TutorialOverlay->ActiveSelf());
     game.Wait(0.25f);
-    EXPECT_NEAR(overlay().color.a, startAlpha * 0.5f, startAlpha * 0.1f);
+    EXPECT_NEAR(overlay().Color.a, startAlpha * 0.5f, startAlpha * 0.1f);
     game.Wait(0.3f);
     EXPECT_FALSE(gm().TutorialOverlay->ActiveSelf());
     // Later drawings do not show or fade them again.
@@ -105,7 +105,7 @@ TEST_F(TutorialTest, ALossDuringTheTutorialShowsNoMissionPopupAndTheGameGoesOn) 
     ASSERT_TRUE(game.Settle(30));
     EXPECT_TRUE(game.log().Contains("end game, win: False"));
     EXPECT_TRUE(gm().IsTutorial());
-    EXPECT_EQ(gm().UiController->MissionText->text, "try again");
+    EXPECT_EQ(gm().UiController->MissionText->Text, "try again");
     EXPECT_TRUE(game.drawing().CanDraw);
     EXPECT_GT(game.CubeCount(), 0);
     EXPECT_EQ(game.log().Count(LogLevel::Error), 0);

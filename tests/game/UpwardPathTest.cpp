@@ -107,7 +107,7 @@ TEST_F(UpwardPathTest, TheFlightRegistersTheCubesAtOnceAndFollowsTheAscentCurve)
     ASSERT_GT(config.AscentDuration, 2 * dt);
     ASSERT_LT(config.AscentDuration, 3 * dt);
 
-    const float start = float(game.engine().Time().gameTime);
+    const float start = float(game.engine().Time().GameTime);
     Task flight = Awaited(game.grid().MovePlayerFigure(points, steps, cubes));
     // The board is final before anything moves.
     for (size_t i = 0; i < points.size(); ++i) {
@@ -122,7 +122,7 @@ TEST_F(UpwardPathTest, TheFlightRegistersTheCubesAtOnceAndFollowsTheAscentCurve)
     for (int frame = 1; frame <= 2; ++frame) {
         game.Step(dt);
         ASSERT_FALSE(flight.IsCompleted());
-        const float elapsed = float(game.engine().Time().gameTime) - start;
+        const float elapsed = float(game.engine().Time().GameTime) - start;
         lastA = Clamp01(config.AscentOffsetCurve.Evaluate(elapsed / config.AscentDuration));
         for (size_t i = 0; i < points.size(); ++i) {
             const Vec3 expected = CellPosition(points[i]) + Vec3(0, float(steps) * lastA, 0);

@@ -68,7 +68,7 @@ protected:
         game->log().Clear();
     }
     Mission* current() { return game->gm().MissionController()->CurrentMission(); }
-    const std::string& label() { return game->gm().UiController->MissionText->text; }
+    const std::string& label() { return game->gm().UiController->MissionText->Text; }
     std::unique_ptr<GameFixture> game;
 };
 

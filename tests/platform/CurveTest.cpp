@@ -63,7 +63,7 @@ TEST(CurveTest, InfiniteTangentMakesAStep) {
 TEST(CurveTest, KeysAreSortedByTime) {
     const Curve curve({{1, 1, 0, 0}, {0, 0, 0, 0}});
     ASSERT_EQ(curve.Keys().size(), 2u);
-    EXPECT_FLOAT_EQ(curve.Keys()[0].time, 0);
+    EXPECT_FLOAT_EQ(curve.Keys()[0].Time, 0);
     EXPECT_NEAR(curve.Evaluate(0.25f), 0.15625f, 1e-6f);
 }
 

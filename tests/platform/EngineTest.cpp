@@ -56,8 +56,8 @@ TEST_F(EngineTest, HandleReadsEmptyOnceTheObjectIsDestroyedEvenAfterSlotReuse) {
 
     GameObject& second = engine.CreateObject("second");
     second.AddComponent<Noted>(&journal, "second");
-    ASSERT_EQ(second.Id().index, oldId.index) << "the freed slot is reused";
-    EXPECT_NE(second.Id().generation, oldId.generation);
+    ASSERT_EQ(second.Id().Index, oldId.Index) << "the freed slot is reused";
+    EXPECT_NE(second.Id().Generation, oldId.Generation);
     EXPECT_EQ(object.Get(), nullptr);
     EXPECT_EQ(component.Get(), nullptr);
     EXPECT_EQ(ObjectHandle(&second).Get(), &second);
@@ -206,18 +206,18 @@ TEST_F(EngineTest, StepDrivesEveryClock) {
         {0.1f, 0.0f, 0.2, 0.4, 0.0f},
         {0.05f, 2.0f, 0.3, 0.45, 0.1f},
     };
-    EXPECT_EQ(engine.Time().frameCount, 0u);
+    EXPECT_EQ(engine.Time().FrameCount, 0u);
     uint64_t n = 0;
     for (const Frame& f : frames) {
         engine.SetTimeScale(f.scale);
         engine.Step(f.dt);
         ++n;
         const TimeState& t = engine.Time();
-        EXPECT_NEAR(t.gameTime, f.gameTime, 1e-6) << "frame " << n;
-        EXPECT_NEAR(t.realTime, f.realTime, 1e-6) << "frame " << n;
-        EXPECT_FLOAT_EQ(t.deltaTime, f.deltaTime) << "frame " << n;
-        EXPECT_FLOAT_EQ(t.unscaledDeltaTime, f.dt) << "frame " << n;
-        EXPECT_EQ(t.frameCount, n);
+        EXPECT_NEAR(t.GameTime, f.gameTime, 1e-6) << "frame " << n;
+        EXPECT_NEAR(t.RealTime, f.realTime, 1e-6) << "frame " << n;
+        EXPECT_FLOAT_EQ(t.DeltaTime, f.deltaTime) << "frame " << n;
+        EXPECT_FLOAT_EQ(t.UnscaledDeltaTime, f.dt) << "frame " << n;
+        EXPECT_EQ(t.FrameCount, n);
         EXPECT_FLOAT_EQ(Time::DeltaTime(), f.deltaTime);
         EXPECT_FLOAT_EQ(Time::GameTime(), float(f.gameTime));
         EXPECT_FLOAT_EQ(Time::RealTime(), float(f.realTime));

@@ -11,22 +11,22 @@ TEST(InputTest, PressHoldReleaseEachShowForTheirFrames) {
     Engine engine;
     engine.InputEvents().PointerDown({10, 20});
     engine.Step(0.1f);
-    EXPECT_TRUE(engine.Input().pointerPressed);
-    EXPECT_TRUE(engine.Input().pointerHeld);
-    EXPECT_EQ(engine.Input().pointerPosition, Vec2(10, 20));
+    EXPECT_TRUE(engine.Input().PointerPressed);
+    EXPECT_TRUE(engine.Input().PointerHeld);
+    EXPECT_EQ(engine.Input().PointerPosition, Vec2(10, 20));
 
     engine.InputEvents().PointerMove({30, 40});
     engine.Step(0.1f);
-    EXPECT_FALSE(engine.Input().pointerPressed);
-    EXPECT_TRUE(engine.Input().pointerHeld);
-    EXPECT_EQ(engine.Input().pointerPosition, Vec2(30, 40));
+    EXPECT_FALSE(engine.Input().PointerPressed);
+    EXPECT_TRUE(engine.Input().PointerHeld);
+    EXPECT_EQ(engine.Input().PointerPosition, Vec2(30, 40));
 
     engine.InputEvents().PointerUp({30, 40});
     engine.Step(0.1f);
-    EXPECT_TRUE(engine.Input().pointerReleased);
-    EXPECT_FALSE(engine.Input().pointerHeld);
+    EXPECT_TRUE(engine.Input().PointerReleased);
+    EXPECT_FALSE(engine.Input().PointerHeld);
     engine.Step(0.1f);
-    EXPECT_FALSE(engine.Input().pointerReleased);
+    EXPECT_FALSE(engine.Input().PointerReleased);
 }
 
 TEST(InputTest, TapWithinOneFrameReportsThePressThenTheRelease) {
@@ -34,13 +34,13 @@ TEST(InputTest, TapWithinOneFrameReportsThePressThenTheRelease) {
     engine.InputEvents().PointerDown({1, 1});
     engine.InputEvents().PointerUp({1, 1});
     engine.Step(0.1f);
-    EXPECT_TRUE(engine.Input().pointerPressed);
-    EXPECT_TRUE(engine.Input().pointerHeld);
-    EXPECT_FALSE(engine.Input().pointerReleased);
+    EXPECT_TRUE(engine.Input().PointerPressed);
+    EXPECT_TRUE(engine.Input().PointerHeld);
+    EXPECT_FALSE(engine.Input().PointerReleased);
     engine.Step(0.1f);
-    EXPECT_FALSE(engine.Input().pointerPressed);
-    EXPECT_FALSE(engine.Input().pointerHeld);
-    EXPECT_TRUE(engine.Input().pointerReleased);
+    EXPECT_FALSE(engine.Input().PointerPressed);
+    EXPECT_FALSE(engine.Input().PointerHeld);
+    EXPECT_TRUE(engine.Input().PointerReleased);
 }
 
 TEST(InputTest, KeyPressLastsOneFrame) {

@@ -133,6 +133,62 @@ TEST_F(KeyValueStoreTest, DeleteAllAlsoForgetsTheCorruptCopy) {
     EXPECT_FALSE(Storage::Exists(store.CorruptCopyPath()));
 }
 
+TEST_F(KeyValueStoreTest, WhenTheCopyCannotBeMadeAtItsNameItGoesToTheNextFreeOne) {
+    // A folder with something in it where the copy should go makes that write fail; an
+    // earlier copy at the first numbered name is not replaced either.
+    Storage::WriteAllText(data.File("prefs.json.corrupt/inside"), "not the store's");
+    Storage::WriteAllText(data.File("prefs.json.corrupt.1"), "an earlier copy");
+    Storage::WriteAllText(StoreFile(), "garbage");
+    KeyValueStore& store = KeyValueStore::Instance();
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("kept in " + data.File("prefs.json.corrupt.2")),
+              std::string::npos)
+        << log.Texts(LogLevel::Warning)[0];
+    EXPECT_EQ(Storage::ReadAllText(data.File("prefs.json.corrupt.2")), "garbage");
+    EXPECT_EQ(Storage::ReadAllText(data.File("prefs.json.corrupt.1")), "an earlier copy");
+
+    store.SetInt("Tutorial", 1);  // the content is safe: the file may be replaced
+    KeyValueStore::ResetInstance();
+    EXPECT_EQ(KeyValueStore::Instance().GetInt("Tutorial"), 1);
+
+    // A wipe removes the copies the store made, and leaves what it did not make.
+    EXPECT_TRUE(KeyValueStore::Instance().DeleteAll());
+    EXPECT_FALSE(Storage::Exists(data.File("prefs.json.corrupt.1")));
+    EXPECT_FALSE(Storage::Exists(data.File("prefs.json.corrupt.2")));
+    EXPECT_EQ(Storage::ReadAllText(data.File("prefs.json.corrupt/inside")), "not the store's");
+}
+
+TEST_F(KeyValueStoreTest, WhenNoCopyCanBeMadeTheUnreadableFileIsNeverWrittenOver) {
+    Storage::WriteAllText(data.File("prefs.json.corrupt/inside"), "x");
+    for (const std::string& name : Storage::KeptCopyPaths(StoreFile() + ".corrupt"))
+        if (name != StoreFile() + ".corrupt") Storage::WriteAllText(name, "an earlier copy");
+    Storage::WriteAllText(StoreFile(), "garbage");
+    KeyValueStore& store = KeyValueStore::Instance();
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("could not be kept"), std::string::npos)
+        << log.Texts(LogLevel::Warning)[0];
+
+    // Changes stay in memory and every save is refused with a warning.
+    store.SetInt("Tutorial", 1);
+    store.DeleteKey("Tutorial");
+    store.SetString("name", "Ada");
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(store.GetString("name"), "Ada");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 5);
+    EXPECT_EQ(Storage::ReadAllText(StoreFile()), "garbage");
+    for (const std::string& name : Storage::KeptCopyPaths(StoreFile() + ".corrupt")) {
+        if (name != StoreFile() + ".corrupt") {
+            EXPECT_EQ(Storage::ReadAllText(name), "an earlier copy") << name;
+        }
+    }
+
+    // A wipe is asked to drop everything, so it writes the empty store.
+    EXPECT_TRUE(store.DeleteAll());
+    KeyValueStore::ResetInstance();
+    EXPECT_FALSE(KeyValueStore::Instance().HasKey("name"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 5) << "the wiped file reads cleanly";
+}
+
 TEST_F(KeyValueStoreTest, FailedWriteWarnsAndKeepsTheValueInMemory) {
     // A file where the store's folder should be makes every write fail.
     Storage::WriteAllText(data.File("blocked"), "a file, not a folder");
@@ -150,7 +206,7 @@ TEST_F(KeyValueStoreTest, InterruptedWriteKeepsThePreviousFile) {
     Storage::SetWriteHook([](Storage::WriteStage stage, const std::string&) {
         if (stage == Storage::WriteStage::TemporaryWritten) throw std::runtime_error("power cut");
     });
-    KeyValueStore::Instance().DeleteAll();
+    EXPECT_FALSE(KeyValueStore::Instance().DeleteAll());
     Storage::SetWriteHook({});
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 

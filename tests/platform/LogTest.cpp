@@ -36,7 +36,7 @@ TEST(LogTest, CaptureCollectsExactTextsByLevel) {
     EXPECT_TRUE(log.Contains("Open "));
     EXPECT_FALSE(log.Contains("Open")) << "texts are compared exactly";
     ASSERT_EQ(log.Lines().size(), 3u);
-    EXPECT_EQ(log.Lines()[1].level, LogLevel::Error);
+    EXPECT_EQ(log.Lines()[1].Level, LogLevel::Error);
     log.Clear();
     EXPECT_TRUE(log.Lines().empty());
 }

@@ -58,7 +58,7 @@ struct RecordingTrack : TrackAsset {
         return m;
     }
     void Add(double start, double duration, int tag) {
-        clips.push_back({start, duration, std::make_shared<TaggedClip>(tag)});
+        Clips.push_back({start, duration, std::make_shared<TaggedClip>(tag)});
     }
 };
 
@@ -104,14 +104,14 @@ protected:
     void SetUp() override {
         track->Add(0, 0.5, 7);
         track->Add(0.25, 0.5, 8);
-        sequence->tracks.push_back(track);
+        sequence->Tracks.push_back(track);
     }
     Sequencer& AddPlayer(GameObject& on, std::vector<TrackBinding> bindings,
                          SequenceWrap wrap = SequenceWrap::None) {
         Sequencer& player = on.AddComponent<Sequencer>();
-        player.sequence = sequence;
-        player.bindings = std::move(bindings);
-        player.wrapMode = wrap;
+        player.Sequence = sequence;
+        player.Bindings = std::move(bindings);
+        player.WrapMode = wrap;
         return player;
     }
 };
@@ -172,7 +172,7 @@ TEST_F(SequencerPlayTest, ComponentBindingsFollowTheirObjectIntoCopiesAndLapseWi
 
 TEST_F(SequencerPlayTest, ScrubbingEvaluatesTheChosenTimeWithoutPlaying) {
     Sequencer& player = AddPlayer(holder, {});
-    player.playOnAwake = false;
+    player.PlayOnAwake = false;
     engine.Step(0.1f);
     EXPECT_TRUE(calls.empty());
     player.SetTime(0.6);

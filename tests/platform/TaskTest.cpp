@@ -279,7 +279,7 @@ TEST_F(TaskTest, ErrorInAWaitedForRoutineIsLoggedOnceAndTheWaiterNeverResumes) {
         Task task = Await(&journal, "t", ThrowAfter(c.stepsBeforeThrow, "Figure not recognised"));
         for (int i = 0; i < 5; ++i) Step();
         EXPECT_EQ(log.Texts(LogLevel::Error), (std::vector<std::string>{"Figure not recognised"}));
-        EXPECT_EQ(Take(), (Journal{"t.before" + std::to_string(engine.Time().frameCount - 5)}));
+        EXPECT_EQ(Take(), (Journal{"t.before" + std::to_string(engine.Time().FrameCount - 5)}));
         EXPECT_FALSE(task.IsCompleted());
         EXPECT_EQ(routines().RunningRoutines(), 0u) << "the wrapper stopped";
         EXPECT_EQ(routines().LiveTasks(), tasks + 1) << "suspended for good, until its scene goes";

@@ -52,18 +52,18 @@ TEST(EaseTest, EveryEaseRunsFromZeroToOneAndMatchesItsMidpoint) {
 TEST_F(TweenTest, FadeRunsFromTheCurrentValueAndCompletesInALaterFrame) {
     GameObject& go = engine.CreateObject("view");
     auto& group = go.AddComponent<CanvasGroup>();
-    group.alpha = 0.2f;
+    group.SetAlpha(0.2f);
     std::vector<float> atCompletion;
     tweens.Fade(group, 1, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
-        atCompletion.push_back(group.alpha);
+        atCompletion.push_back(group.Alpha());
     });
-    EXPECT_FLOAT_EQ(group.alpha, 0.2f) << "nothing happens inside the call";
+    EXPECT_FLOAT_EQ(group.Alpha(), 0.2f) << "nothing happens inside the call";
 
     Step();
-    EXPECT_NEAR(group.alpha, 0.4f, 1e-5f);
+    EXPECT_NEAR(group.Alpha(), 0.4f, 1e-5f);
     Step();
     Step();
-    EXPECT_NEAR(group.alpha, 0.8f, 1e-5f);
+    EXPECT_NEAR(group.Alpha(), 0.8f, 1e-5f);
     EXPECT_TRUE(atCompletion.empty());
     Step();
     ASSERT_EQ(atCompletion.size(), 1u);
@@ -76,18 +76,18 @@ TEST_F(TweenTest, FadeRunsFromTheCurrentValueAndCompletesInALaterFrame) {
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndZeroDurationCompletesNextFrame) {
     GameObject& go = engine.CreateObject("view");
     auto& group = go.AddComponent<CanvasGroup>();
-    group.alpha = 0;
+    group.SetAlpha(0);
     tweens.Fade(group, 1, 0.5f);
     Step();
-    EXPECT_NEAR(group.alpha, EaseValue(Tweens::DefaultEase, 0.5f), 1e-5f);
-    EXPECT_NEAR(group.alpha, 0.75f, 1e-5f);
+    EXPECT_NEAR(group.Alpha(), EaseValue(Tweens::DefaultEase, 0.5f), 1e-5f);
+    EXPECT_NEAR(group.Alpha(), 0.75f, 1e-5f);
 
     bool done = false;
     tweens.Fade(group, 0, 0).OnComplete([&] { done = true; });
     EXPECT_FALSE(done);
     Step();
     EXPECT_TRUE(done);
-    EXPECT_EQ(group.alpha, 0.0f) << "the later tween writes last";
+    EXPECT_EQ(group.Alpha(), 0.0f) << "the later tween writes last";
 }
 
 TEST_F(TweenTest, UnscaledTweensRunWhileGameTimeStandsStill) {
@@ -95,7 +95,8 @@ TEST_F(TweenTest, UnscaledTweensRunWhileGameTimeStandsStill) {
     auto& scaled = go.AddComponent<CanvasGroup>();
     GameObject& other = engine.CreateObject("other");
     auto& unscaled = other.AddComponent<CanvasGroup>();
-    scaled.alpha = unscaled.alpha = 0;
+    scaled.SetAlpha(0);
+    unscaled.SetAlpha(0);
     int calls = 0;
     tweens.Fade(scaled, 1, 0.5f);
     tweens.Fade(unscaled, 1, 0.5f).SetUnscaledTime();
@@ -104,8 +105,8 @@ TEST_F(TweenTest, UnscaledTweensRunWhileGameTimeStandsStill) {
     engine.SetTimeScale(0);
     Step();
     Step();
-    EXPECT_EQ(scaled.alpha, 0.0f);
-    EXPECT_EQ(unscaled.alpha, 1.0f);
+    EXPECT_EQ(scaled.Alpha(), 0.0f);
+    EXPECT_EQ(unscaled.Alpha(), 1.0f);
     EXPECT_EQ(calls, 1);
 }
 
@@ -150,17 +151,17 @@ TEST_F(TweenTest, TweensAreDroppedWithTheirTargetWithoutCompleting) {
 TEST_F(TweenTest, KillStopsWithOrWithoutCompleting) {
     GameObject& go = engine.CreateObject("view");
     auto& group = go.AddComponent<CanvasGroup>();
-    group.alpha = 0;
+    group.SetAlpha(0);
     int completions = 0;
     TweenId dropped = tweens.Fade(group, 1, 1).OnComplete([&] { ++completions; }).Id();
     tweens.Kill(dropped);
     EXPECT_FALSE(tweens.IsActive(dropped));
     Step();
-    EXPECT_EQ(group.alpha, 0.0f);
+    EXPECT_EQ(group.Alpha(), 0.0f);
 
     TweenId finished = tweens.Fade(group, 0.5f, 1).OnComplete([&] { ++completions; }).Id();
     tweens.Kill(finished, true);
-    EXPECT_EQ(group.alpha, 0.5f);
+    EXPECT_EQ(group.Alpha(), 0.5f);
     EXPECT_EQ(completions, 1);
     tweens.Kill(finished, true);  // stale id: nothing
     EXPECT_EQ(completions, 1);
@@ -171,8 +172,8 @@ TEST_F(TweenTest, ATweenMadeByACompletionWaitsForTheNextFrame) {
     auto& group = go.AddComponent<CanvasGroup>();
     std::vector<uint64_t> frames;
     tweens.DelayedCall(0, [&] {
-        frames.push_back(engine.Time().frameCount);
-        tweens.Fade(group, 0, 0).OnComplete([&] { frames.push_back(engine.Time().frameCount); });
+        frames.push_back(engine.Time().FrameCount);
+        tweens.Fade(group, 0, 0).OnComplete([&] { frames.push_back(engine.Time().FrameCount); });
     });
     Step();
     Step();

@@ -17,12 +17,12 @@ protected:
         GameObject& go = engine.CreateObject("Effect");
         go.transform().SetPosition({1, 2, 3});
         auto& ps = go.AddComponent<ParticleSystem>();
-        ps.settings.duration = 0.5f;
-        ps.settings.rate = 100;
-        ps.settings.burst = 10;
-        ps.settings.lifetime = 5;
-        ps.settings.gravity = {0, 0, 0};
-        ps.settings.speedMin = ps.settings.speedMax = 2;
+        ps.Settings.Duration = 0.5f;
+        ps.Settings.Rate = 100;
+        ps.Settings.Burst = 10;
+        ps.Settings.Lifetime = 5;
+        ps.Settings.Gravity = {0, 0, 0};
+        ps.Settings.SpeedMin = ps.Settings.SpeedMax = 2;
         return ps;
     }
     /// Steps one engine frame and brings the simulation to it.
@@ -61,8 +61,8 @@ TEST_F(ParticleSimulationTest, ARendererStartedMidEffectCatchesUpWithIt) {
 }
 
 TEST_F(ParticleSimulationTest, ParticlesDieAtTheEndOfTheirLifetime) {
-    effect.settings.lifetime = 0.3f;
-    effect.settings.rate = 0;
+    effect.Settings.Lifetime = 0.3f;
+    effect.Settings.Rate = 0;
     ParticleSimulation sim;
     effect.Play();
     Frame(sim);
@@ -75,10 +75,10 @@ TEST_F(ParticleSimulationTest, ParticlesDieAtTheEndOfTheirLifetime) {
 
 TEST_F(ParticleSimulationTest, ThrownInsideTheConeAroundTheEffectsUpAtTheGivenSpeeds) {
     effect.transform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));  // up = -x
-    effect.settings.spreadDegrees = 30;
-    effect.settings.speedMin = 2;
-    effect.settings.speedMax = 6;
-    effect.settings.burst = 200;
+    effect.Settings.SpreadDegrees = 30;
+    effect.Settings.SpeedMin = 2;
+    effect.Settings.SpeedMax = 6;
+    effect.Settings.Burst = 200;
     ParticleSimulation sim;
     effect.Play();
     Frame(sim);
@@ -95,10 +95,10 @@ TEST_F(ParticleSimulationTest, ThrownInsideTheConeAroundTheEffectsUpAtTheGivenSp
 }
 
 TEST_F(ParticleSimulationTest, GravityBendsThePaths) {
-    effect.settings.spreadDegrees = 0;
-    effect.settings.speedMin = effect.settings.speedMax = 5;
-    effect.settings.gravity = {0, -4, 0};
-    effect.settings.rate = 0;
+    effect.Settings.SpreadDegrees = 0;
+    effect.Settings.SpeedMin = effect.Settings.SpeedMax = 5;
+    effect.Settings.Gravity = {0, -4, 0};
+    effect.Settings.Rate = 0;
     ParticleSimulation sim;
     effect.Play();
     for (int i = 0; i < 4; ++i) Frame(sim);  // 0.5 s
@@ -111,7 +111,7 @@ TEST_F(ParticleSimulationTest, GravityBendsThePaths) {
 }
 
 TEST_F(ParticleSimulationTest, ReplayBurstsAgainAndStoppedOrHiddenEffectsEmitNothing) {
-    effect.settings.rate = 0;
+    effect.Settings.Rate = 0;
     ParticleSimulation sim;
     effect.Play();
     Frame(sim);
@@ -120,13 +120,13 @@ TEST_F(ParticleSimulationTest, ReplayBurstsAgainAndStoppedOrHiddenEffectsEmitNot
     EXPECT_EQ(sim.Particles().size(), 20u);
 
     ParticleSimulation quiet;
-    effect.emissionEnabled = false;
+    effect.EmissionEnabled = false;
     effect.Play();
     Frame(quiet);
     EXPECT_TRUE(quiet.Particles().empty());
 
     ParticleSimulation hidden;
-    effect.emissionEnabled = true;
+    effect.EmissionEnabled = true;
     effect.gameObject().SetActive(false);
     effect.Play();
     Frame(hidden);

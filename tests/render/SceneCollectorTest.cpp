@@ -6,6 +6,7 @@
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "platform/UiCanvas.h"
 #include "platform/render/SceneCollector.h"
 
 namespace upshot::render {
@@ -18,7 +19,7 @@ protected:
     SceneCollectorTest() {
         GameObject& cam = engine.CreateObject("Main Camera");
         cam.transform().SetPosition({0, 0, -10});
-        cam.AddComponent<Camera>().backgroundColor = {0.1f, 0.2f, 0.3f, 1};
+        cam.AddComponent<Camera>().BackgroundColor = {0.1f, 0.2f, 0.3f, 1};
     }
     DrawList Collect(FontAtlas* font = nullptr) {
         SceneCollector collector(font, nullptr);
@@ -31,8 +32,8 @@ protected:
     }
     SpriteRenderer& Sprite(const std::string& name, int order, Color color) {
         auto& s = engine.CreateObject(name).AddComponent<SpriteRenderer>();
-        s.sortingOrder = order;
-        s.color = color;
+        s.SortingOrder = order;
+        s.Color = color;
         return s;
     }
     Engine engine;
@@ -58,9 +59,9 @@ TEST_F(SceneCollectorTest, BoxIsItsWorldMatrixTimesItsMeshScaleInItsMaterialsCol
     cube.transform().SetLocalScale({2, 2, 2});
     MeshRenderer& visual = Box("Visual", &cube.transform());
     visual.transform().SetLocalPosition({0.25f, 0, 0});  // the wobble
-    visual.meshScale = {0.5f, 1, 1};
-    visual.sharedMaterial = std::make_shared<Material>();
-    visual.sharedMaterial->color = {1, 0.5f, 0, 1};
+    visual.MeshScale = {0.5f, 1, 1};
+    visual.SharedMaterial = std::make_shared<Material>();
+    visual.SharedMaterial->Color = {1, 0.5f, 0, 1};
     Box("Plain");
     const DrawList list = Collect();
     ASSERT_EQ(list.boxes.size(), 2u);
@@ -94,7 +95,7 @@ TEST_F(SceneCollectorTest, SpritesGoUnderOrOverTheBoxesInSortingOrder) {
 
 TEST_F(SceneCollectorTest, SpriteQuadFollowsItsTransform) {
     SpriteRenderer& s = Sprite("Column", -1, {1, 1, 1, 1});
-    s.size = {16, 2};
+    s.Size = {16, 2};
     s.transform().SetPosition({3, 7.5f, 0.05f});
     s.transform().SetRotation(QuatFromEulerDegrees({0, 0, 90}));
     const DrawList list = Collect();
@@ -135,9 +136,9 @@ protected:
                         Vec2 size) {
         GameObject& go = engine.CreateObject(name, parent);
         auto& rt = go.AddComponent<RectTransform>();
-        rt.anchor = anchor;
-        rt.anchoredPosition = position;
-        rt.sizeDelta = size;
+        rt.Anchor = anchor;
+        rt.AnchoredPosition = position;
+        rt.SizeDelta = size;
         return go;
     }
 };
@@ -165,14 +166,30 @@ TEST_F(UiLayoutTest, RectanglesScaleFromTheReferenceCanvasToTheView) {
     EXPECT_EQ(r.center, Vec2(60, 960 - 60));
 }
 
+TEST_F(UiLayoutTest, APointOfTheViewInCanvasUnitsIsLaidOutOnThatPoint) {
+    // What a behaviour that puts an element on the pointer relies on, at views of the
+    // reference's aspect, narrower and wider.
+    GameObject& root = engine.CreateObject("UI");
+    GameObject& element = Element("Hand", &root.transform(), {0.5f, 0.5f}, {0, 0}, {64, 64});
+    for (Vec2 view : {Vec2(1080, 1920), Vec2(540, 960), Vec2(600, 1400), Vec2(900, 600)}) {
+        for (Vec2 point : {Vec2(0, 0), Vec2(123, 456), view * 0.5f, view}) {
+            element.GetComponent<RectTransform>()->AnchoredPosition =
+                UiCanvas::FromViewPoint(point, view);
+            const UiRect r = SceneCollector::RectOf(element, view);
+            EXPECT_NEAR(r.center.x, point.x, 1e-3f) << view.x << "x" << view.y;
+            EXPECT_NEAR(r.center.y, point.y, 1e-3f) << view.x << "x" << view.y;
+        }
+    }
+}
+
 TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
     GameObject& root = engine.CreateObject("UI");
-    root.AddComponent<CanvasGroup>().alpha = 0.5f;
+    root.AddComponent<CanvasGroup>().SetAlpha(0.5f);
     GameObject& popup = engine.CreateObject("Popup", &root.transform());
     GameObject& back = Element("Back", &popup.transform(), {0.5f, 0.5f}, {0, 0}, {900, 320});
     GameObject& front = Element("Front", &popup.transform(), {0.5f, 0.5f}, {0, 0}, {100, 100});
-    back.AddComponent<UiImage>().color = {1, 0, 0, 1};
-    front.AddComponent<UiImage>().color = {0, 1, 0, 1};
+    back.AddComponent<UiImage>().Color = {1, 0, 0, 1};
+    front.AddComponent<UiImage>().Color = {0, 1, 0, 1};
     // Moved to the front of its siblings: now drawn first, under the other.
     front.transform().SetParent(nullptr);
     front.transform().SetParent(&popup.transform());
@@ -184,7 +201,7 @@ TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
     EXPECT_EQ(list.ui.vertices[4].color, Vec4(1, 0, 0, 0.5f));
 
     back.transform().SetLocalScale({0, 0, 0});  // the start of the popup's scale-in
-    root.GetComponent<CanvasGroup>()->alpha = 1;
+    root.GetComponent<CanvasGroup>()->SetAlpha(1);
     list = Collect();
     EXPECT_EQ(list.ui.QuadCount(), 1u);
     root.SetActive(false);
@@ -194,8 +211,8 @@ TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
 TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {
     GameObject& label = Element("Label", nullptr, {0.5f, 0.5f}, {0, 0}, {860, 200});
     auto& l = label.AddComponent<Label>();
-    l.text = "<b>WIN</b>";
-    l.fontSize = 72;
+    l.Text = "<b>WIN</b>";
+    l.FontSize = 72;
     EXPECT_TRUE(Collect(nullptr).ui.Empty());
     FontAtlas font;
     ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",

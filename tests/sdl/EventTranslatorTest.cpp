@@ -64,20 +64,20 @@ protected:
 TEST_F(EventTranslatorTest, LeftButtonDrivesThePointerInViewPixelsFromTheBottomLeft) {
     Feed(MouseButton(SDL_MOUSEBUTTONDOWN, 480, 270));  // window centre
     InputState s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerPressed);
-    EXPECT_TRUE(s.pointerHeld);
+    EXPECT_TRUE(s.PointerPressed);
+    EXPECT_TRUE(s.PointerHeld);
     // Drawable (961, 541) from the top left: 305 into the view, 539 above its bottom.
-    EXPECT_EQ(s.pointerPosition, Vec2(961 - 656, 1080 - 541));
+    EXPECT_EQ(s.PointerPosition, Vec2(961 - 656, 1080 - 541));
 
     Feed(MouseMotion(330, 10));  // over the left bar: the drag goes on
     s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerHeld);
-    EXPECT_EQ(s.pointerPosition, Vec2(661 - 656, 1080 - 21));
+    EXPECT_TRUE(s.PointerHeld);
+    EXPECT_EQ(s.PointerPosition, Vec2(661 - 656, 1080 - 21));
 
     Feed(MouseButton(SDL_MOUSEBUTTONUP, 330, 10));
     s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerReleased);
-    EXPECT_FALSE(s.pointerHeld);
+    EXPECT_TRUE(s.PointerReleased);
+    EXPECT_FALSE(s.PointerHeld);
 }
 
 TEST_F(EventTranslatorTest, IgnoresPressesInTheBarsOtherButtonsAndMovesWithoutAPress) {
@@ -86,31 +86,58 @@ TEST_F(EventTranslatorTest, IgnoresPressesInTheBarsOtherButtonsAndMovesWithoutAP
     Feed(MouseMotion(480, 300));
     Feed(MouseButton(SDL_MOUSEBUTTONUP, 480, 270, SDL_BUTTON_RIGHT));
     const InputState s = queue.Snapshot();
-    EXPECT_FALSE(s.pointerPressed);
-    EXPECT_FALSE(s.pointerHeld);
-    EXPECT_FALSE(s.pointerReleased);
+    EXPECT_FALSE(s.PointerPressed);
+    EXPECT_FALSE(s.PointerHeld);
+    EXPECT_FALSE(s.PointerReleased);
     EXPECT_FALSE(events.PointerHeld());
+}
+
+TEST_F(EventTranslatorTest, AMouseMovesThePointerWithoutAButtonAFingerOnlyWhileItTouches) {
+    Feed(MouseMotion(480, 270));  // window centre, no button
+    InputState s = queue.Snapshot();
+    EXPECT_EQ(s.PointerPosition, Vec2(961 - 656, 1080 - 541));
+    EXPECT_FALSE(s.PointerPressed);
+    EXPECT_FALSE(s.PointerHeld);
+    EXPECT_FALSE(s.PointerReleased);
+
+    Feed(MouseMotion(20, 10));  // over the left bar: the position still follows
+    s = queue.Snapshot();
+    EXPECT_EQ(s.PointerPosition, Vec2(41 - 656, 1080 - 21));
+    EXPECT_FALSE(s.PointerHeld);
+
+    // A finger that does not touch, and the mouse events made from touches, move nothing.
+    Feed(Finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f));
+    Feed(MouseMotion(480, 100, SDL_TOUCH_MOUSEID));
+    s = queue.Snapshot();
+    EXPECT_EQ(s.PointerPosition, Vec2(41 - 656, 1080 - 21));
+
+    // While a finger is down the mouse does not take the pointer from it.
+    Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    Feed(MouseMotion(490, 280));
+    s = queue.Snapshot();
+    EXPECT_TRUE(s.PointerHeld);
+    EXPECT_EQ(s.PointerPosition, Vec2(960 - 656, 540));
 }
 
 TEST_F(EventTranslatorTest, FirstFingerIsThePointerAndOtherFingersAreIgnored) {
     Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
     Feed(Finger(SDL_FINGERDOWN, 8, 0.45f, 0.2f));  // a second finger
     InputState s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerPressed);
-    EXPECT_EQ(s.pointerPosition, Vec2(960 - 656, 540));
+    EXPECT_TRUE(s.PointerPressed);
+    EXPECT_EQ(s.PointerPosition, Vec2(960 - 656, 540));
 
     Feed(Finger(SDL_FINGERMOTION, 8, 0.4f, 0.1f));
     Feed(Finger(SDL_FINGERUP, 8, 0.4f, 0.1f));
     s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerHeld);
-    EXPECT_FALSE(s.pointerReleased);
-    EXPECT_EQ(s.pointerPosition, Vec2(960 - 656, 540));
+    EXPECT_TRUE(s.PointerHeld);
+    EXPECT_FALSE(s.PointerReleased);
+    EXPECT_EQ(s.PointerPosition, Vec2(960 - 656, 540));
 
     Feed(Finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f));
     Feed(Finger(SDL_FINGERUP, 7, 0.5f, 0.25f));
     s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerReleased);
-    EXPECT_EQ(s.pointerPosition, Vec2(960 - 656, 1080 - 270));
+    EXPECT_TRUE(s.PointerReleased);
+    EXPECT_EQ(s.PointerPosition, Vec2(960 - 656, 1080 - 270));
 }
 
 TEST_F(EventTranslatorTest, MouseEventsMadeFromTouchesDoNotPressTwice) {
@@ -119,9 +146,9 @@ TEST_F(EventTranslatorTest, MouseEventsMadeFromTouchesDoNotPressTwice) {
     Feed(MouseMotion(480, 100, SDL_TOUCH_MOUSEID));
     Feed(MouseButton(SDL_MOUSEBUTTONUP, 480, 100, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
     const InputState s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerHeld);
-    EXPECT_FALSE(s.pointerReleased);
-    EXPECT_EQ(s.pointerPosition, Vec2(960 - 656, 540));
+    EXPECT_TRUE(s.PointerHeld);
+    EXPECT_FALSE(s.PointerReleased);
+    EXPECT_EQ(s.PointerPosition, Vec2(960 - 656, 540));
 }
 
 TEST_F(EventTranslatorTest, LosingFocusPausesAndEndsAHeldDragWhereItWas) {
@@ -130,12 +157,12 @@ TEST_F(EventTranslatorTest, LosingFocusPausesAndEndsAHeldDragWhereItWas) {
     queue.Snapshot();
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_FOCUS_LOST)), WindowAction::Pause);
     InputState s = queue.Snapshot();
-    EXPECT_TRUE(s.pointerReleased);
-    EXPECT_EQ(s.pointerPosition, Vec2(981 - 656, 1080 - 561));
+    EXPECT_TRUE(s.PointerReleased);
+    EXPECT_EQ(s.PointerPosition, Vec2(981 - 656, 1080 - 561));
     // The button coming up later, after the pause, releases nothing more.
     Feed(MouseButton(SDL_MOUSEBUTTONUP, 490, 280));
     s = queue.Snapshot();
-    EXPECT_FALSE(s.pointerReleased);
+    EXPECT_FALSE(s.PointerReleased);
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_FOCUS_GAINED)), WindowAction::Resume);
 }
 
@@ -152,7 +179,7 @@ TEST_F(EventTranslatorTest, WindowAndKeyEventsBecomeActionsAndKeys) {
     InputState s = queue.Snapshot();
     EXPECT_TRUE(s.KeyPressed(Key::Escape));
     EXPECT_TRUE(s.KeyPressed(Key::F11));
-    EXPECT_EQ(s.keysPressed.size(), 2u);
+    EXPECT_EQ(s.KeysPressed.size(), 2u);
     // A held key's repeats are not new presses.
     Feed(KeyDown(SDLK_ESCAPE, true));
     EXPECT_FALSE(queue.Snapshot().KeyPressed(Key::Escape));

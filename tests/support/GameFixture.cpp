@@ -53,7 +53,7 @@ std::string GameFixture::CheckBoardConsistency() const {
         for (int y = 0; y < g.Height(); ++y) {
             GameObject* cube = g.CubeAt(x, y);
             if (!cube) continue;
-            auto [it, fresh] = seen.emplace(cube->Id().index, Int2(x, y));
+            auto [it, fresh] = seen.emplace(cube->Id().Index, Int2(x, y));
             if (!fresh)
                 return "cube in two cells " + ToString(it->second) + " and " + ToString(Int2(x, y));
         }
@@ -73,7 +73,7 @@ std::shared_ptr<GameConfiguration> MakeTestConfiguration(int width, int height,
                                                    {{0, 0}, {0, 1}, {0, 2}, {1, 0}}};
     for (int i = 0; i < 5; ++i) {
         auto m = std::make_shared<Material>();
-        m->name = names[i];
+        m->Name = names[i];
         c->Figures.push_back({names[i], m, points[size_t(i)]});
     }
     const Curve linear = Curve::Linear(0, 0, 1, 1);

@@ -19,6 +19,7 @@
 #define STB_IMAGE_STATIC
 #include <stb_image.h>
 
+#include "app/SceneData.h"
 #include "platform/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/sdl/SdlApp.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const Args args = Parse(argc, argv);
+    const std::string fontDir = DataSource::Shipped().shippedDir + "/fonts";
     test::GameOptions options;
     options.seed = args.seed;
     if (args.scenario == "tutorial") options.settings = {{"TutorialMode", "Always"}};
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
         PrintCells(game, 540, 960, game.config().DrawingAreaHeight);
         sdl::WindowOptions window;
         window.title = "Upshot";
+        window.fontDir = fontDir;
         const int code = sdl::RunWindowed(game.engine(), window);
         if (!args.report.empty()) {
             std::ofstream r(args.report);
@@ -205,7 +208,7 @@ int main(int argc, char** argv) {
         Usage(("unknown scenario " + args.scenario).c_str());
     }
 
-    if (!sdl::RenderScreenshot(game.engine(), args.out, args.width, args.height)) return 1;
+    if (!sdl::RenderScreenshot(game.engine(), args.out, fontDir, args.width, args.height)) return 1;
     std::printf("%s: %d draw calls, %d cubes on the board\n", args.out.c_str(),
                 sdl::LastFrameDrawCalls(), game.CubeCount());
     return 0;

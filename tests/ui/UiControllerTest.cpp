@@ -18,14 +18,14 @@ protected:
     UiControllerTest() { EXPECT_TRUE(game.Settle()); }
     UiController& ui() { return *game.gm().UiController; }
     Animator& popup() { return *ui().PopupAnimation; }
-    std::string& label() { return ui().MissionText->text; }
+    std::string& label() { return ui().MissionText->Text; }
     GameFixture game;
 };
 
 TEST_F(UiControllerTest, ClipLengthsAreReadFromTheController) {
     const auto& lengths = ui().AnimationClipLengths();
     for (const AnimationClip& clip : popup().Clips())
-        EXPECT_FLOAT_EQ(lengths.at(clip.name), clip.length);
+        EXPECT_FLOAT_EQ(lengths.at(clip.Name), clip.Length);
 }
 
 TEST_F(UiControllerTest, TwoMissionPopupsRestartTheStateWithTheSecondText) {
@@ -86,7 +86,7 @@ TEST(UiControllerLossWithoutMissionTest, TheLosePopupWithNoMissionShowsNoMission
     game.gm().StartCoroutine(ui.PlayLoseAnimation());
     game.Wait(ui.AnimationClipLengths().at("FailPopup") + 0.1f);
     EXPECT_EQ(ui.PopupAnimation->CurrentState(), "FailPopup");
-    EXPECT_EQ(ui.MissionText->text, "try again");
+    EXPECT_EQ(ui.MissionText->Text, "try again");
     EXPECT_EQ(game.log().Count(LogLevel::Error), 0);
 }
 

@@ -10,8 +10,8 @@ namespace upshot {
 
 void BlendShapeMixAsset::ProcessFrame(const TrackBinding& binding) {
     auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(binding.GetComponent());
-    if (!renderer || !renderer->sharedMesh) return;
-    const int n = renderer->sharedMesh->BlendShapeCount();
+    if (!renderer || !renderer->SharedMesh) return;
+    const int n = renderer->SharedMesh->BlendShapeCount();
     std::vector<float> acc(size_t(n), 0.0f);
     for (int i = 0; i < InputCount(); ++i) {
         const float w = InputWeight(i);

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/DataReader.h"
+
 namespace upshot {
 
 ConfigurationReader::ConfigurationReader(std::string file, const nlohmann::json& object)
@@ -101,7 +103,7 @@ void ConfigurationReader::SoundClips(const char* name, std::vector<SoundClip>& f
 void ConfigurationReader::RejectUnknownFields(const char* kind) const {
     for (const auto& [key, value] : _object.items()) {
         if (key != "kind" && _read.count(key) == 0) {
-            Fail(key, std::string("unknown field of ") + kind);
+            Fail(Shorten(key), std::string("unknown field of ") + kind);
         }
     }
 }

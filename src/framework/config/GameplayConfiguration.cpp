@@ -1,5 +1,8 @@
 #include "framework/config/GameplayConfiguration.h"
 
+#include <exception>
+#include <string>
+
 #include "framework/config/ConfigurationReader.h"
 #include "framework/progress/PlayerProgressHelper.h"
 #include "platform/KeyValueStore.h"
@@ -7,10 +10,21 @@
 
 namespace upshot {
 
-void GameplayConfiguration::ClearAllGameFiles() {
-    PlayerProgressHelper::DeleteSaveFile();
-    KeyValueStore::Instance().DeleteAll();
-    Log::Info("All data cleared!");
+bool GameplayConfiguration::ClearAllGameFiles() {
+    bool wiped = true;
+    try {
+        PlayerProgressHelper::DeleteSaveFile();
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("Cannot delete the saved progress: ") + e.what());
+        wiped = false;
+    }
+    // The store is wiped even when the progress file could not be: as much goes as can.
+    if (!KeyValueStore::Instance().DeleteAll()) wiped = false;
+    if (wiped)
+        Log::Info("All data cleared!");
+    else
+        Log::Warning("Not all data could be cleared; see the warnings above");
+    return wiped;
 }
 
 void GameplayConfiguration::ReadFields(ConfigurationReader& reader) {

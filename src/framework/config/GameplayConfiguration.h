@@ -15,8 +15,9 @@ public:
     float packSpawnAnimationTime = 0;  ///< seconds
 
     /// Deletes the player progress file if there is one, deletes every key of the key-value
-    /// store (the tutorial flag included) and logs "All data cleared!".
-    static void ClearAllGameFiles();
+    /// store (the tutorial flag included) and logs "All data cleared!". When a write or a
+    /// delete fails, it still wipes what it can, logs a warning instead and returns false.
+    static bool ClearAllGameFiles();
 
     void ReadFields(ConfigurationReader& reader) override;
 };

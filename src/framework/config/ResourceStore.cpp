@@ -14,6 +14,7 @@
 #include "framework/config/GUIConfiguration.h"
 #include "framework/config/GameplayConfiguration.h"
 #include "framework/config/LevelsConfiguration.h"
+#include "platform/DataReader.h"
 #include "platform/Storage.h"
 
 namespace upshot {
@@ -48,6 +49,7 @@ std::string KindList() {
 
 struct State {
     std::string root = "assets";
+    std::string overlay;
     std::map<std::string, std::shared_ptr<Configuration>> records;  // by file path
     int queries = 0;
 };
@@ -67,8 +69,7 @@ std::string WithoutExceptionId(const char* what) {
     return message;
 }
 
-std::shared_ptr<Configuration> ParseFile(const std::string& file) {
-    const std::string text = Storage::ReadAllText(file);
+std::shared_ptr<Configuration> ParseText(const std::string& text, const std::string& file) {
     nlohmann::json object;
     try {
         object = nlohmann::json::parse(text);
@@ -85,13 +86,18 @@ std::shared_ptr<Configuration> ParseFile(const std::string& file) {
     auto kind = std::find_if(Kinds().begin(), Kinds().end(),
                              [&](const Kind& k) { return kindName == k.name; });
     if (kind == Kinds().end()) {
-        reader.Fail("kind", "unknown kind \"" + kindName + "\" (one of " + KindList() + ")");
+        reader.Fail("kind",
+                    "unknown kind \"" + Shorten(kindName) + "\" (one of " + KindList() + ")");
     }
 
     std::shared_ptr<Configuration> record = kind->create();
     record->ReadFields(reader);
     reader.RejectUnknownFields(kind->name);
     return record;
+}
+
+std::shared_ptr<Configuration> ParseFile(const std::string& file) {
+    return ParseText(Storage::ReadAllText(file), file);
 }
 
 std::vector<std::string> JsonFilesIn(const std::string& folder) {
@@ -102,11 +108,32 @@ std::vector<std::string> JsonFilesIn(const std::string& folder) {
     return names;
 }
 
+/// The file of `relative` (a path below the root): the overlay's when it has one.
+std::string FileOf(const std::string& relative) {
+    const State& state = Shared();
+    if (!state.overlay.empty()) {
+        const std::string over = Storage::Join(state.overlay, relative);
+        if (Storage::Exists(over)) return over;
+    }
+    return Storage::Join(state.root, relative);
+}
+
 }  // namespace
 
 void ResourceStore::SetRoot(std::string dir) {
     UnloadAll();
     Shared().root = std::move(dir);
+    Shared().overlay.clear();
+}
+
+void ResourceStore::SetOverlay(std::string dir) {
+    UnloadAll();
+    Shared().overlay = std::move(dir);
+}
+
+std::shared_ptr<Configuration> ResourceStore::Parse(const std::string& text,
+                                                    const std::string& file) {
+    return ParseText(text, file);
 }
 
 const std::string& ResourceStore::Root() {
@@ -117,21 +144,25 @@ std::vector<std::shared_ptr<Configuration>> ResourceStore::LoadAll(const std::st
                                                                    std::string_view kind) {
     State& state = Shared();
     ++state.queries;
-    const std::string folder = Storage::Join(state.root, path);
-    const std::vector<std::string> names = JsonFilesIn(folder);
+    std::vector<std::string> names = JsonFilesIn(Storage::Join(state.root, path));
+    if (!state.overlay.empty()) {
+        for (std::string& name : JsonFilesIn(Storage::Join(state.overlay, path)))
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        std::sort(names.begin(), names.end());
+    }
+    std::vector<std::string> files;
+    for (const std::string& name : names) files.push_back(FileOf(Storage::Join(path, name)));
 
     // Parse everything new before keeping any of it, so a bad file leaves nothing half-loaded.
     std::map<std::string, std::shared_ptr<Configuration>> parsed;
-    for (const std::string& name : names) {
-        const std::string file = Storage::Join(folder, name);
+    for (const std::string& file : files)
         if (state.records.count(file) == 0) parsed[file] = ParseFile(file);
-    }
     state.records.merge(parsed);
 
     std::vector<std::shared_ptr<Configuration>> found;
-    for (const std::string& name : names) {
-        const std::shared_ptr<Configuration>& record =
-            state.records.at(Storage::Join(folder, name));
+    for (const std::string& file : files) {
+        const std::shared_ptr<Configuration>& record = state.records.at(file);
         if (kind == record->Kind()) found.push_back(record);
     }
     return found;
@@ -139,7 +170,7 @@ std::vector<std::shared_ptr<Configuration>> ResourceStore::LoadAll(const std::st
 
 std::shared_ptr<Configuration> ResourceStore::Load(const std::string& path) {
     State& state = Shared();
-    const std::string file = Storage::Join(state.root, path) + ".json";
+    const std::string file = FileOf(path + ".json");
     if (auto it = state.records.find(file); it != state.records.end()) return it->second;
     if (!Storage::Exists(file)) return nullptr;
     std::shared_ptr<Configuration> record = ParseFile(file);

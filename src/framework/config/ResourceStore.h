@@ -19,6 +19,14 @@ public:
     /// loads read the new folder.
     static void SetRoot(std::string dir);
     static const std::string& Root();
+    /// Overlays the root with `dir` ("" for none): a file below `dir` replaces the root's file
+    /// of the same relative path, and one the root lacks is added. Destroys every loaded
+    /// record. SetRoot clears the overlay.
+    static void SetOverlay(std::string dir);
+
+    /// The record written in `text`, the content of the file named `file` in messages.
+    /// Throws std::runtime_error("FILE: FIELD: problem") on the first fault.
+    static std::shared_ptr<Configuration> Parse(const std::string& text, const std::string& file);
 
     /// Every record of kind `kind` in the folder `path` under the root (its ".json" files,
     /// not its subfolders), in order of file name. A missing folder holds none. Loads every

@@ -10,34 +10,34 @@ void GUICanvasGroupAnimator::Awake() {
 bool GUICanvasGroupAnimator::IsShown() const {
     const CanvasGroup* group = viewCG.Get();
     const GameObject* view = viewGO.Get();
-    return group && view && view->ActiveSelf() && group->alpha == 1;
+    return group && view && view->ActiveSelf() && group->Alpha() == 1;
 }
 
 bool GUICanvasGroupAnimator::IsHidden() const {
     const CanvasGroup* group = viewCG.Get();
     const GameObject* view = viewGO.Get();
-    return group && view && !view->ActiveSelf() && group->alpha == 0;
+    return group && view && !view->ActiveSelf() && group->Alpha() == 0;
 }
 
 void GUICanvasGroupAnimator::OpenPanel(bool /*independentTimer*/) {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO || IsShown()) return;
-    group->interactable = true;
-    group->alpha = 0;
+    group->Interactable = true;
+    group->SetAlpha(0);
     viewGO->SetActive(true);
 }
 
 void GUICanvasGroupAnimator::ClosePanel() {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO || IsHidden()) return;
-    group->interactable = false;
+    group->Interactable = false;
 }
 
 void GUICanvasGroupAnimator::ClosePanelImmediate() {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO || IsHidden()) return;
-    group->alpha = 0;
-    group->interactable = false;
+    group->SetAlpha(0);
+    group->Interactable = false;
     PanelInvisible();
 }
 

@@ -120,7 +120,7 @@ void GUIManager::OnGUIChangeVisibility() {
     if (!group) group = &gameObject().AddComponent<CanvasGroup>();
     const GUIConfiguration* config = GUIConfiguration::instance();
     if (!config) throw std::runtime_error("GUIManager: no GUIConfiguration record found");
-    group->alpha = config->GuiVisible ? 1.0f : 0.0f;
+    group->SetAlpha(config->GuiVisible ? 1.0f : 0.0f);
 }
 
 }  // namespace upshot

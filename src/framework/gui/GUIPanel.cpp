@@ -46,12 +46,12 @@ void GUIPanel::Awake() {
     viewGO = ObjectHandle(&group->gameObject());
     if (isPanelVisible) {
         viewGO->SetActive(true);
-        group->alpha = 1;
-        if (switchInteractable) group->interactable = true;
+        group->SetAlpha(1);
+        if (switchInteractable) group->Interactable = true;
     } else {
         viewGO->SetActive(false);
-        group->alpha = 0;
-        if (switchInteractable) group->interactable = false;
+        group->SetAlpha(0);
+        if (switchInteractable) group->Interactable = false;
     }
 }
 
@@ -62,7 +62,7 @@ void GUIPanel::Start() {
 void GUIPanel::ShowPanel() {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO) return;  // no view: warned at creation
-    if (viewGO->ActiveSelf() && group->alpha == 1) return;
+    if (viewGO->ActiveSelf() && group->Alpha() == 1) return;
     const float showTime = Config().showScreenTime;
     auto makeInteractable = Bound(&GUIPanel::ChangeInteractableIfSwitching);
     gameObject().engine().ScheduleCall(gameObject().Id(), showTime, true, makeInteractable);
@@ -73,7 +73,7 @@ void GUIPanel::ShowPanel() {
 
 void GUIPanel::ChangeInteractableIfSwitching() {
     if (!switchInteractable) return;
-    if (CanvasGroup* group = viewCG.Get()) group->interactable = true;
+    if (CanvasGroup* group = viewCG.Get()) group->Interactable = true;
 }
 
 void GUIPanel::FadeIn() {
@@ -94,8 +94,8 @@ void GUIPanel::PanelVisible() {
 void GUIPanel::HidePanel() {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO) return;
-    if (!viewGO->ActiveSelf() && group->alpha == 0) return;
-    if (switchInteractable) group->interactable = false;
+    if (!viewGO->ActiveSelf() && group->Alpha() == 0) return;
+    if (switchInteractable) group->Interactable = false;
     PreHideEvent.Invoke();
     if (guiPanelAnimType == GUIPanelAnimType::Pop)
         PopOut();
@@ -104,7 +104,7 @@ void GUIPanel::HidePanel() {
 }
 
 void GUIPanel::PopOut() {
-    if (CanvasGroup* group = viewCG.Get()) group->alpha = 0;
+    if (CanvasGroup* group = viewCG.Get()) group->SetAlpha(0);
     FinishHide();
 }
 
@@ -149,7 +149,7 @@ void GUIPanel::ChangeInteractableOffForTime() {
 }
 
 void GUIPanel::ChangeInteractable(bool setInteractable) {
-    if (CanvasGroup* group = viewCG.Get()) group->interactable = setInteractable;
+    if (CanvasGroup* group = viewCG.Get()) group->Interactable = setInteractable;
 }
 
 void GUIPanel::ChangeInteractableToOn() {
@@ -159,7 +159,7 @@ void GUIPanel::ChangeInteractableToOn() {
 bool GUIPanel::IsPanelActiveAndVIsible() const {
     const CanvasGroup* group = viewCG.Get();
     const GameObject* view = viewGO.Get();
-    return group && view && view->ActiveSelf() && group->alpha == 1;
+    return group && view && view->ActiveSelf() && group->Alpha() == 1;
 }
 
 void GUIPanel::ButtonOnClick() {

@@ -27,13 +27,16 @@ public:
     /// The persistent data folder + "/qvpp", following the folder if it is changed.
     static std::string SaveFilePath();
     /// Where the content of a progress file that is not Base64 is kept before the new record
-    /// replaces it.
+    /// replaces it (or, when that cannot be written, at the first free name of
+    /// Storage::KeptCopyPaths of it).
     static std::string CorruptCopyPath() { return SaveFilePath() + ".corrupt"; }
 
     /// The stored record, or a new one that is also saved when there is no file, the file is
-    /// empty or its content is not Base64. Throws std::runtime_error naming the file when the
-    /// content decodes to text that is not a record; the file is then left as it is. File
-    /// system errors reach the caller as std::runtime_error.
+    /// empty or its content is not Base64. A UTF-8 byte-order mark before the Base64 text or
+    /// before the decoded JSON is skipped. Throws std::runtime_error naming the file when the
+    /// content decodes to text that is not a record, or when it is not Base64 and no copy of
+    /// it could be kept; the file is then left as it is. File system errors reach the caller
+    /// as std::runtime_error.
     template <ProgressRecord T = PlayerProgress>
     static T ReadPlayerProgress() {
         if (std::optional<std::string> json = ReadJsonText()) {
@@ -59,8 +62,8 @@ public:
         if (progress != nullptr) SavePlayerProgress(*progress);
     }
 
-    /// Deletes the progress file and any kept unreadable copy; returns whether a progress file
-    /// existed.
+    /// Deletes the progress file and any kept unreadable copies; returns whether a progress
+    /// file existed. Throws std::runtime_error naming the file when a delete fails.
     static bool DeleteSaveFile();
 
 private:

@@ -124,8 +124,11 @@ float MathHelper::NormalizeAngle(float eulerAngle) {
 }
 
 float MathHelper::ClampAngle(float angle, float min, float max) {
-    int k = int(std::floor((angle - ((min + max) * 0.5f - 180.0f)) / 360.0f));
-    float s = float(k * 360);
+    // The turn count and its multiple of 360 in double: exact wherever an int product would be
+    // (so ordinary angles give the same float), and free of overflow for any finite angle.
+    const double k = std::floor(double((angle - ((min + max) * 0.5f - 180.0f)) / 360.0f));
+    const double limit = double(std::numeric_limits<float>::max());
+    const float s = float(std::clamp(k * 360.0, -limit, limit));
     return std::clamp(angle, s + min, s + max);
 }
 

@@ -15,8 +15,8 @@ public:
     static std::vector<T*> GetTiles(const Tilemap& tilemap) {
         std::vector<T*> tiles;
         const BoundsInt& b = tilemap.CellBounds();
-        for (int y = b.position.y; y < b.position.y + b.size.y; ++y)
-            for (int x = b.position.x; x < b.position.x + b.size.x; ++x)
+        for (int y = b.Position.y; y < b.Position.y + b.Size.y; ++y)
+            for (int x = b.Position.x; x < b.Position.x + b.Size.x; ++x)
                 if (T* t = tilemap.GetTile<T>(Int3(x, y, 0))) tiles.push_back(t);
         return tiles;
     }

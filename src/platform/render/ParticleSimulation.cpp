@@ -33,14 +33,14 @@ void ParticleSimulation::Integrate(float seconds) {
 }
 
 void ParticleSimulation::Emit(const ParticleSettings& s, Vec3 origin, Vec3 up, float age) {
-    const float lifetime = std::max(s.lifetime, 0.0f);
+    const float lifetime = std::max(s.Lifetime, 0.0f);
     if (age >= lifetime) return;  // born so long ago that it is gone already
     auto uniform = [this](float a, float b) {
         return a == b ? a
                       : std::uniform_real_distribution<float>(std::min(a, b), std::max(a, b))(_rng);
     };
     // A direction uniformly spread over the cap of the cone around `up`.
-    const float spread = glm::radians(std::clamp(s.spreadDegrees, 0.0f, 180.0f));
+    const float spread = glm::radians(std::clamp(s.SpreadDegrees, 0.0f, 180.0f));
     const float cosTheta = uniform(std::cos(spread), 1.0f);
     const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
     const float phi = uniform(0.0f, 6.2831853f);
@@ -52,12 +52,12 @@ void ParticleSimulation::Emit(const ParticleSettings& s, Vec3 origin, Vec3 up, f
 
     Particle p;
     p.position = origin;
-    p.velocity = dir * uniform(s.speedMin, s.speedMax);
-    p.gravity = s.gravity;
+    p.velocity = dir * uniform(s.SpeedMin, s.SpeedMax);
+    p.gravity = s.Gravity;
     p.lifetime = lifetime;
-    p.size = uniform(s.sizeMin, s.sizeMax);
-    if (!s.colors.empty())
-        p.color = s.colors[std::uniform_int_distribution<size_t>(0, s.colors.size() - 1)(_rng)];
+    p.size = uniform(s.SizeMin, s.SizeMax);
+    if (!s.Colors.empty())
+        p.color = s.Colors[std::uniform_int_distribution<size_t>(0, s.Colors.size() - 1)(_rng)];
     p.angle = uniform(0.0f, 6.2831853f);
     p.spin = uniform(-9.0f, 9.0f);
     p.flip = uniform(0.0f, 6.2831853f);
@@ -71,25 +71,25 @@ void ParticleSimulation::Advance(const ParticleSystem& effect, Vec3 origin, Vec3
     if (effect.PlayCount() == 0) return;
     if (em.playCount != effect.PlayCount()) {
         em = Emitter{effect.PlayCount(), 0, 0, true};
-        if (effect.emissionEnabled && effect.IsPlaying())
-            for (int i = 0; i < effect.settings.burst; ++i)
-                Emit(effect.settings, origin, up, effect.PlayTime());
+        if (effect.EmissionEnabled && effect.IsPlaying())
+            for (int i = 0; i < effect.Settings.Burst; ++i)
+                Emit(effect.Settings, origin, up, effect.PlayTime());
     }
     if (!effect.IsPlaying()) return;
-    const ParticleSettings& s = effect.settings;
+    const ParticleSettings& s = effect.Settings;
     const float target = effect.PlayTime();
-    if (effect.emissionEnabled && s.rate > 0) {
+    if (effect.EmissionEnabled && s.Rate > 0) {
         // The n-th particle of the steady emission is born at n / rate, while emission lasts.
-        const float until = std::min(target, s.duration);
-        const int due = int(std::floor(until * s.rate));
-        for (int n = em.emitted + 1; n <= due; ++n) Emit(s, origin, up, target - float(n) / s.rate);
+        const float until = std::min(target, s.Duration);
+        const int due = int(std::floor(until * s.Rate));
+        for (int n = em.emitted + 1; n <= due; ++n) Emit(s, origin, up, target - float(n) / s.Rate);
         em.emitted = std::max(em.emitted, due);
     }
     em.simulated = std::max(em.simulated, target);
 }
 
 void ParticleSimulation::Update(const Engine& engine) {
-    const double now = engine.Time().gameTime;
+    const double now = engine.Time().GameTime;
     const float elapsed = _lastGameTime < 0 ? 0.0f : float(std::max(0.0, now - _lastGameTime));
     _lastGameTime = now;
     Integrate(elapsed);

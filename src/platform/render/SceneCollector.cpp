@@ -42,7 +42,7 @@ std::vector<uint32_t> HierarchyKey(const GameObject& go) {
         const auto& siblings = t->Parent()->Children();
         key.push_back(uint32_t(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     }
-    key.push_back(t->gameObject().Id().index);  // roots in creation order
+    key.push_back(t->gameObject().Id().Index);  // roots in creation order
     std::reverse(key.begin(), key.end());
     return key;
 }
@@ -54,20 +54,20 @@ struct SpriteItem {
 };
 
 void AddSprite(const SpriteRenderer& s, QuadBatch& batch) {
-    const SpriteStyle look = SpriteStyle::Of(s.sprite);
+    const SpriteStyle look = SpriteStyle::Of(s.Sprite);
     const Mat4 world = s.transform().LocalToWorldMatrix();
     // The quad around the sprite's pivot; the hand's art has its pivot at the fingertip.
-    Vec2 lo = -s.size * 0.5f, hi = s.size * 0.5f;
+    Vec2 lo = -s.Size * 0.5f, hi = s.Size * 0.5f;
     if (look.style == QuadStyle::Hand) {
-        lo = Vec2(-0.576f, -1.05f) * s.size;
-        hi = Vec2(0.624f, 0.15f) * s.size;
+        lo = Vec2(-0.576f, -1.05f) * s.Size;
+        hi = Vec2(0.624f, 0.15f) * s.Size;
     }
     const Vec3 c[4] = {
         TransformPoint(world, {lo.x, lo.y, 0}), TransformPoint(world, {hi.x, lo.y, 0}),
         TransformPoint(world, {hi.x, hi.y, 0}), TransformPoint(world, {lo.x, hi.y, 0})};
     const Vec3 scale = s.transform().LossyScale();
     const Vec2 size(std::fabs((hi.x - lo.x) * scale.x), std::fabs((hi.y - lo.y) * scale.y));
-    batch.Add(c, {0, 0}, {1, 1}, Multiply(look.art, s.color), look.style, size, look.radius);
+    batch.Add(c, {0, 0}, {1, 1}, Multiply(look.art, s.Color), look.style, size, look.radius);
 }
 
 /// A quad over the whole view just in front of the far plane, under everything else.
@@ -119,13 +119,13 @@ SceneCollector::SceneCollector(FontAtlas* font, ParticleSimulation* particles)
     : _font(font), _particles(particles) {}
 
 float SceneCollector::CanvasScale(Vec2 viewSize) {
-    return std::max(0.0f, std::min(viewSize.x / kCanvasWidth, viewSize.y / kCanvasHeight));
+    return UiCanvas::Scale(viewSize);
 }
 
 float SceneCollector::GroupAlpha(const GameObject& go) {
     float alpha = 1;
     for (const Transform* t = &go.transform(); t; t = t->Parent())
-        if (const CanvasGroup* g = t->gameObject().GetComponent<CanvasGroup>()) alpha *= g->alpha;
+        if (const CanvasGroup* g = t->gameObject().GetComponent<CanvasGroup>()) alpha *= g->Alpha();
     return alpha;
 }
 
@@ -141,7 +141,7 @@ UiRect SceneCollector::RectOf(const GameObject& go, Vec2 viewSize) {
         const UiRect pr = RectOf(*parent, viewSize);
         const Vec3 ps = parent->transform().LossyScale();
         parentCenter = pr.center;
-        parentSize = RectTransformOf(*parent)->sizeDelta * s;
+        parentSize = RectTransformOf(*parent)->SizeDelta * s;
         parentScale = Vec2(ps.x, ps.y);
     } else {
         // The canvas covers the view; scaled objects between it and the element scale the
@@ -153,8 +153,8 @@ UiRect SceneCollector::RectOf(const GameObject& go, Vec2 viewSize) {
     }
     UiRect r;
     r.center =
-        parentCenter + ((rt->anchor - 0.5f) * parentSize + rt->anchoredPosition * s) * parentScale;
-    r.size = rt->sizeDelta * s * Vec2(std::fabs(lossy.x), std::fabs(lossy.y));
+        parentCenter + ((rt->Anchor - 0.5f) * parentSize + rt->AnchoredPosition * s) * parentScale;
+    r.size = rt->SizeDelta * s * Vec2(std::fabs(lossy.x), std::fabs(lossy.y));
     return r;
 }
 
@@ -223,7 +223,7 @@ SceneCollector::Drawn SceneCollector::FindDrawn(const Engine& engine) {
                      {}});
         } else if (type == typeid(Camera)) {
             const auto& cam = static_cast<const Camera&>(c);
-            if (!drawn.camera && cam.isMain && cam.gameObject().ActiveInHierarchy())
+            if (!drawn.camera && cam.IsMain && cam.gameObject().ActiveInHierarchy())
                 drawn.camera = &cam;
         }
         return false;  // visit them all
@@ -233,7 +233,7 @@ SceneCollector::Drawn SceneCollector::FindDrawn(const Engine& engine) {
 
 void SceneCollector::SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out) {
     out.hasCamera = true;
-    out.background = camera.backgroundColor;
+    out.background = camera.BackgroundColor;
     const Mat4 view = camera.ViewMatrix();
     out.viewProjection = camera.ProjectionMatrix(viewSize.x / viewSize.y) * view;
     out.mirrored = glm::determinant(glm::mat3(view)) < 0;
@@ -244,10 +244,10 @@ void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes
     out.boxes.reserve(meshes.size());
     for (const MeshRenderer* m : meshes) {
         const Transform& t = m->transform();
-        const Vec3 scale = t.LossyScale() * m->meshScale;
+        const Vec3 scale = t.LossyScale() * m->MeshScale;
         const Color color =
-            m->sharedMaterial ? m->sharedMaterial->color : Color{0.8f, 0.8f, 0.8f, 1};
-        out.boxes.push_back({t.LocalToWorldMatrix() * glm::scale(Mat4(1), m->meshScale),
+            m->SharedMaterial ? m->SharedMaterial->Color : Color{0.8f, 0.8f, 0.8f, 1};
+        out.boxes.push_back({t.LocalToWorldMatrix() * glm::scale(Mat4(1), m->MeshScale),
                              ToVec4(color), Vec4(glm::abs(scale), 0)});
     }
 }
@@ -257,19 +257,19 @@ void SceneCollector::CollectSprites(const std::vector<const SpriteRenderer*>& sp
     std::vector<SpriteItem> items;
     items.reserve(sprites.size());
     for (size_t i = 0; i < sprites.size(); ++i)
-        if (sprites[i]->color.a > 0)
+        if (sprites[i]->Color.a > 0)
             items.push_back(
                 {sprites[i],
                  glm::dot(sprites[i]->transform().Position() - out.cameraPosition, forward), i});
     // Lower sorting orders first; within one order the farther sprite first.
     std::sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) {
-        if (a.sprite->sortingOrder != b.sprite->sortingOrder)
-            return a.sprite->sortingOrder < b.sprite->sortingOrder;
+        if (a.sprite->SortingOrder != b.sprite->SortingOrder)
+            return a.sprite->SortingOrder < b.sprite->SortingOrder;
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.order < b.order;
     });
     for (const SpriteItem& item : items)
-        AddSprite(*item.sprite, item.sprite->sortingOrder > 0 ? out.over : out.under);
+        AddSprite(*item.sprite, item.sprite->SortingOrder > 0 ? out.over : out.under);
 }
 
 void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const {
@@ -291,8 +291,8 @@ void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const
 
 void SceneCollector::AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
                                 float alpha, float canvasScale, DrawList& out) {
-    const SpriteStyle look = SpriteStyle::Of(image.sprite);
-    Color color = Multiply(look.art, image.color);
+    const SpriteStyle look = SpriteStyle::Of(image.Sprite);
+    Color color = Multiply(look.art, image.Color);
     color.a *= alpha;
     if (color.a <= 0) return;
     const Vec2 lo = rect.center - rect.size * 0.5f, hi = rect.center + rect.size * 0.5f;
@@ -303,14 +303,14 @@ void SceneCollector::AddUiImage(const UiImage& image, const GameObject& object, 
 
 void SceneCollector::AddLabel(const Label& label, const GameObject& object, const UiRect& rect,
                               float alpha, float canvasScale, DrawList& out) const {
-    Color color = label.color;
+    Color color = label.Color;
     color.a *= alpha;
-    if (color.a <= 0 || label.text.empty()) return;
+    if (color.a <= 0 || label.Text.empty()) return;
     const float pixels =
-        label.fontSize * canvasScale * std::fabs(object.transform().LossyScale().y);
+        label.FontSize * canvasScale * std::fabs(object.transform().LossyScale().y);
     if (pixels < 1) return;
     const TextBlock block =
-        TextLayout::Layout(*_font, RichText::Parse(label.text), pixels, rect.center, rect.size);
+        TextLayout::Layout(*_font, RichText::Parse(label.Text), pixels, rect.center, rect.size);
     for (const GlyphQuad& q : block.quads) {
         const Vec3 c[4] = {{q.x0, q.y0, 0}, {q.x1, q.y0, 0}, {q.x1, q.y1, 0}, {q.x0, q.y1, 0}};
         // Text uvs run top-down in the atlas: the bottom corners take v1.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/UiCanvas.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/ParticleSimulation.h"
@@ -22,7 +23,7 @@ class UiImage;
 namespace upshot::render {
 
 /// Size of the reference canvas that user-interface rectangles are given in.
-constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
+constexpr float kCanvasWidth = UiCanvas::ReferenceWidth, kCanvasHeight = UiCanvas::ReferenceHeight;
 
 /// A user-interface element's centre and size in view pixels.
 struct UiRect {

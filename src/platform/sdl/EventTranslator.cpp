@@ -86,7 +86,9 @@ WindowAction EventTranslator::Translate(const SDL_Event& e, InputQueue& input) {
                 Press(Source::Mouse, MouseToView(e.button.x, e.button.y), input);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || _source != Source::Mouse) break;
+            // A mouse has a position without a button held (the recording hand follows it); a
+            // finger has none while it does not touch, so a held finger keeps the pointer.
+            if (e.motion.which == SDL_TOUCH_MOUSEID || _source == Source::Touch) break;
             _last = MouseToView(e.motion.x, e.motion.y);
             input.PointerMove(_last);
             break;

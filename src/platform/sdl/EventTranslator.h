@@ -1,7 +1,8 @@
 #pragma once
 /// Turns SDL events into the engine's input: the left mouse button or the first finger drives
 /// the primary pointer in view pixels (origin bottom left), keys become named keys, and window
-/// events become actions of the frame loop (quit, fullscreen, pause, resume).
+/// events become actions of the frame loop (quit, fullscreen, pause, resume). The mouse moves
+/// the pointer position with no button held too; a finger moves it only while it touches.
 
 #include <SDL.h>
 

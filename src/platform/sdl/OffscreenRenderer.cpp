@@ -14,7 +14,8 @@
 
 namespace upshot::sdl {
 
-OffscreenRenderer::OffscreenRenderer(int width, int height) : _width(width), _height(height) {
+OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& fontDir)
+    : _width(width), _height(height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         Log::Error("offscreen: bad image size " + std::to_string(width) + " x " +
                    std::to_string(height));
@@ -61,7 +62,7 @@ OffscreenRenderer::OffscreenRenderer(int width, int height) : _width(width), _he
         Log::Error("offscreen: the framebuffer is incomplete");
         return;
     }
-    _renderer = std::make_unique<SceneRenderer>();
+    _renderer = std::make_unique<SceneRenderer>(fontDir);
     _view = render::Letterbox::Fit(width, height);
     _ok = _renderer->Ok();
 }

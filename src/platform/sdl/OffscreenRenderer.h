@@ -19,7 +19,8 @@ class SceneRenderer;
 class OffscreenRenderer {
 public:
     /// Logs an error and leaves Ok() false when no context or framebuffer could be made.
-    OffscreenRenderer(int width, int height);
+    /// `fontDir` holds the label fonts (see SceneRenderer).
+    OffscreenRenderer(int width, int height, const std::string& fontDir);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

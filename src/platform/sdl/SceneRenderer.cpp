@@ -6,10 +6,6 @@
 
 namespace upshot::sdl {
 
-std::string SceneRenderer::DefaultFontDir() {
-    return std::string(UPSHOT_ASSETS_DIR) + "/fonts";
-}
-
 SceneRenderer::SceneRenderer(const std::string& fontDir) : _collector(&_font, &_particles) {
     _font.Load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf");
 }

@@ -16,11 +16,9 @@ namespace upshot::sdl {
 
 class SceneRenderer {
 public:
-    /// The folder of the label fonts (DejaVuSans.ttf and DejaVuSans-Bold.ttf).
-    static std::string DefaultFontDir();
-
-    /// Needs a current GL ES 3.0 context.
-    explicit SceneRenderer(const std::string& fontDir = DefaultFontDir());
+    /// Needs a current GL ES 3.0 context. `fontDir` holds the label fonts (DejaVuSans.ttf and
+    /// DejaVuSans-Bold.ttf): the `fonts` folder of the assets the game found at start.
+    explicit SceneRenderer(const std::string& fontDir);
     bool Ok() const { return _gl.Ok(); }
 
     /// Draws `engine`'s scene into the bound framebuffer at `view`; returns the draw calls made.

@@ -118,7 +118,7 @@ public:
         if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
             Log::Warning(std::string("window: no vsync: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(_context.Window(), 90, 160);
-        _renderer = std::make_unique<SceneRenderer>();
+        _renderer = std::make_unique<SceneRenderer>(options.fontDir);
         if (!_renderer->Ok()) return;
         Log::Info(std::string("window: OpenGL ES context: ") + GlString(GL_VERSION) + ", " +
                   GlString(GL_RENDERER));
@@ -301,8 +301,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
 #endif
 }
 
-bool RenderScreenshot(Engine& engine, const std::string& pngPath, int width, int height) {
-    OffscreenRenderer offscreen(width, height);
+bool RenderScreenshot(Engine& engine, const std::string& pngPath, const std::string& fontDir,
+                      int width, int height) {
+    OffscreenRenderer offscreen(width, height, fontDir);
     if (!offscreen.Ok()) {
         Log::Error("screenshot: no offscreen GL context; nothing written to " + pngPath);
         return false;

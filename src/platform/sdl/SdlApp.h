@@ -14,6 +14,7 @@ struct WindowOptions {
     int height = 960;
     bool vsync = true;
     std::string title = "Upshot";
+    std::string fontDir;  ///< the label fonts: the `fonts` folder of the game's assets
 };
 
 /// True when a display is available (DISPLAY or WAYLAND_DISPLAY is set).
@@ -23,11 +24,11 @@ bool DisplayAvailable();
 /// process exit code. The engine's active scene must already be loaded.
 int RunWindowed(Engine& engine, const WindowOptions& options);
 
-/// Renders the engine's current scene offscreen at `width` x `height` pixels and writes a PNG.
-/// Returns false (after logging an error) when no GL context could be made or the file could not
-/// be written.
-bool RenderScreenshot(Engine& engine, const std::string& pngPath, int width = 1080,
-                      int height = 1920);
+/// Renders the engine's current scene offscreen at `width` x `height` pixels and writes a PNG;
+/// `fontDir` holds the label fonts. Returns false (after logging an error) when no GL context
+/// could be made or the file could not be written.
+bool RenderScreenshot(Engine& engine, const std::string& pngPath, const std::string& fontDir,
+                      int width = 1080, int height = 1920);
 
 #ifdef __EMSCRIPTEN__
 /// The browser build: mounts the browser's persistent storage (IndexedDB) on the folder `dir`,

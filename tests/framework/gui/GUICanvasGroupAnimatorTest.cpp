@@ -27,32 +27,32 @@ TEST_F(GUICanvasGroupAnimatorTest, FindsTheGroupBelowItAndSwitchesItWithoutFades
     EXPECT_EQ(animator->viewCG.Get(), group);
 
     animator->ClosePanelImmediate();
-    EXPECT_EQ(group->alpha, 0.0f);
-    EXPECT_FALSE(group->interactable);
+    EXPECT_EQ(group->Alpha(), 0.0f);
+    EXPECT_FALSE(group->Interactable);
     EXPECT_FALSE(viewObject->ActiveSelf());
     EXPECT_FALSE(animator->isPanelVisible);
 
     animator->OpenPanel(true);
     EXPECT_TRUE(viewObject->ActiveSelf());
-    EXPECT_TRUE(group->interactable);
-    EXPECT_EQ(group->alpha, 0.0f) << "opening leaves the opacity at 0";
+    EXPECT_TRUE(group->Interactable);
+    EXPECT_EQ(group->Alpha(), 0.0f) << "opening leaves the opacity at 0";
 
     animator->ClosePanel();
-    EXPECT_FALSE(group->interactable);
+    EXPECT_FALSE(group->Interactable);
     EXPECT_TRUE(viewObject->ActiveSelf()) << "a close only blocks input";
 }
 
 TEST_F(GUICanvasGroupAnimatorTest, GuardsSkipAShownOrHiddenView) {
-    group->alpha = 1;
-    group->interactable = false;
+    group->SetAlpha(1);
+    group->Interactable = false;
     animator->OpenPanel(false);  // shown: nothing
-    EXPECT_FALSE(group->interactable);
+    EXPECT_FALSE(group->Interactable);
 
     animator->ClosePanelImmediate();
-    group->interactable = true;
+    group->Interactable = true;
     animator->ClosePanel();  // hidden: nothing
     animator->ClosePanelImmediate();
-    EXPECT_TRUE(group->interactable);
+    EXPECT_TRUE(group->Interactable);
 }
 
 TEST_F(GUICanvasGroupAnimatorTest, ADesignerAssignedGroupIsKept) {

@@ -131,12 +131,12 @@ TEST_F(GUIManagerTest, ADestroyedManagerStopsListening) {
 TEST_F(GUIManagerTest, GuiVisibilitySetsTheOpacityOnlyAndFollowsChanges) {
     CanvasGroup* group = managerObject->GetComponent<CanvasGroup>();
     ASSERT_NE(group, nullptr) << "made when missing";
-    EXPECT_EQ(group->alpha, 1.0f);
+    EXPECT_EQ(group->Alpha(), 1.0f);
     settings.record->GuiVisible = false;
     settings.record->OnGuiVisibleValueChanged();
     EXPECT_TRUE(log.Contains("OnGuiVisibleValueChanged"));
-    EXPECT_EQ(group->alpha, 0.0f);
-    EXPECT_TRUE(group->interactable) << "a hidden GUI still takes touches";
+    EXPECT_EQ(group->Alpha(), 0.0f);
+    EXPECT_TRUE(group->Interactable) << "a hidden GUI still takes touches";
     EXPECT_TRUE(managerObject->ActiveSelf());
 }
 
@@ -147,10 +147,10 @@ TEST_F(GUIManagerStartTest, AHiddenGuiHasOpacityZeroAfterTheFirstFrame) {
     GameObject& go = engine.CreateObject("GUIManager");
     CanvasGroup& group = go.AddComponent<CanvasGroup>();
     go.AddComponent<GUIManager>();
-    EXPECT_EQ(group.alpha, 1.0f);
+    EXPECT_EQ(group.Alpha(), 1.0f);
     Step();
-    EXPECT_EQ(group.alpha, 0.0f);
-    EXPECT_TRUE(group.interactable);
+    EXPECT_EQ(group.Alpha(), 0.0f);
+    EXPECT_TRUE(group.Interactable);
     EXPECT_EQ(go.Components().size(), 2u) << "its own group is used, no second one";
 }
 

@@ -48,8 +48,8 @@ TEST_F(GUIPanelTest, CreationStepSetsTheViewFromTheDesignerVisibility) {
         GUIPanel& panel = MakePanel(setup);
         SCOPED_TRACE(c.visible);
         EXPECT_EQ(ViewOf(panel).ActiveSelf(), c.active);
-        EXPECT_EQ(panel.View()->alpha, c.alpha);
-        EXPECT_EQ(panel.View()->interactable, c.interactable);
+        EXPECT_EQ(panel.View()->Alpha(), c.alpha);
+        EXPECT_EQ(panel.View()->Interactable, c.interactable);
     }
 }
 
@@ -73,17 +73,17 @@ TEST_F(GUIPanelTest, ShowFadesInAndIsShownOnceTheFadeCompletes) {
     panel.ShowPanel();
     EXPECT_EQ(events.raised, Events{"PreShow"});
     EXPECT_TRUE(ViewOf(panel).ActiveSelf());
-    EXPECT_EQ(panel.View()->alpha, 0.0f) << "the fade runs in the frames after";
-    EXPECT_FALSE(panel.View()->interactable);
+    EXPECT_EQ(panel.View()->Alpha(), 0.0f) << "the fade runs in the frames after";
+    EXPECT_FALSE(panel.View()->Interactable);
 
     Step();  // Showing
-    EXPECT_GT(panel.View()->alpha, 0.0f);
-    EXPECT_LT(panel.View()->alpha, 1.0f);
+    EXPECT_GT(panel.View()->Alpha(), 0.0f);
+    EXPECT_LT(panel.View()->Alpha(), 1.0f);
     EXPECT_FALSE(panel.isPanelVisible);
     Step();  // Shown
-    EXPECT_EQ(panel.View()->alpha, 1.0f);
+    EXPECT_EQ(panel.View()->Alpha(), 1.0f);
     EXPECT_TRUE(panel.isPanelVisible);
-    EXPECT_TRUE(panel.View()->interactable);
+    EXPECT_TRUE(panel.View()->Interactable);
     EXPECT_EQ(events.raised, (Events{"PreShow", "PostShow"}));
 
     panel.ShowPanel();  // fully shown: ignored
@@ -96,9 +96,9 @@ TEST_F(GUIPanelTest, ControlsTurnInteractiveAfterTheScreenShowTimeOfRealTime) {
     engine.SetTimeScale(0.5f);
     popup.ShowPanel();
     Step();
-    EXPECT_FALSE(popup.View()->interactable);
+    EXPECT_FALSE(popup.View()->Interactable);
     Step();  // 0.5 s of real time: the screen show time, also for popups
-    EXPECT_TRUE(popup.View()->interactable);
+    EXPECT_TRUE(popup.View()->Interactable);
     EXPECT_FALSE(popup.isPanelVisible);
     Step(5);  // the 1 s fade runs on game time: 8 frames of 0.125 s
     EXPECT_FALSE(popup.isPanelVisible);
@@ -112,8 +112,8 @@ TEST_F(GUIPanelTest, PopHideReachesHiddenWithinTheCall) {
     EXPECT_EQ(events.raised, (Events{"PreHide", "PostHide"}));
     EXPECT_FALSE(panel.isPanelVisible);
     EXPECT_FALSE(ViewOf(panel).ActiveSelf());
-    EXPECT_EQ(panel.View()->alpha, 0.0f);
-    EXPECT_FALSE(panel.View()->interactable);
+    EXPECT_EQ(panel.View()->Alpha(), 0.0f);
+    EXPECT_FALSE(panel.View()->Interactable);
     panel.HidePanel();  // hidden already: ignored
     EXPECT_EQ(events.raised.size(), 2u);
 }
@@ -126,7 +126,7 @@ TEST_F(GUIPanelTest, FadeHideUsesTheDurationOfItsType) {
     screen.HidePanel();
     popup.HidePanel();
     EXPECT_TRUE(popup.isPanelVisible) << "Hiding still counts as visible";
-    EXPECT_FALSE(popup.View()->interactable) << "but takes no input";
+    EXPECT_FALSE(popup.View()->Interactable) << "but takes no input";
     Step();
     EXPECT_FALSE(screen.isPanelVisible);
     EXPECT_FALSE(ViewOf(screen).ActiveSelf());
@@ -169,37 +169,37 @@ TEST_F(GUIPanelTest, ChangeVisibiltyFadesOnlyTheOpacity) {
     GUIPanel& panel = Make(PanelType::Screen, GUIPanelAnimType::Fade, true);
     panel.ChangeVisibilty(false);
     Step();
-    EXPECT_EQ(panel.View()->alpha, 0.0f);
+    EXPECT_EQ(panel.View()->Alpha(), 0.0f);
     EXPECT_TRUE(ViewOf(panel).ActiveSelf());
     EXPECT_TRUE(panel.isPanelVisible);
     panel.ChangeVisibilty(true);
     Step();
-    EXPECT_EQ(panel.View()->alpha, 1.0f);
+    EXPECT_EQ(panel.View()->Alpha(), 1.0f);
     EXPECT_TRUE(events.raised.empty());
 
     GUIPanel& hidden = Make();
-    hidden.View()->alpha = 0.5f;
+    hidden.View()->SetAlpha(0.5f);
     hidden.ChangeVisibilty(false);  // inactive: nothing
     Step();
-    EXPECT_EQ(hidden.View()->alpha, 0.5f);
+    EXPECT_EQ(hidden.View()->Alpha(), 0.5f);
     hidden.ChangeVisibilty(true);  // fades even though the view stays inactive
     Step();
-    EXPECT_EQ(hidden.View()->alpha, 1.0f);
+    EXPECT_EQ(hidden.View()->Alpha(), 1.0f);
     EXPECT_FALSE(ViewOf(hidden).ActiveSelf());
 }
 
 TEST_F(GUIPanelTest, InteractableOffForThreeSecondsOfGameTime) {
     GUIPanel& panel = Make(PanelType::Screen, GUIPanelAnimType::Fade, true);
     panel.ChangeInteractableOffForTime();
-    EXPECT_FALSE(panel.View()->interactable);
+    EXPECT_FALSE(panel.View()->Interactable);
     Step(11);
-    EXPECT_FALSE(panel.View()->interactable);
+    EXPECT_FALSE(panel.View()->Interactable);
     Step();
-    EXPECT_TRUE(panel.View()->interactable);
+    EXPECT_TRUE(panel.View()->Interactable);
     panel.ChangeInteractable(false);
-    EXPECT_FALSE(panel.View()->interactable);
+    EXPECT_FALSE(panel.View()->Interactable);
     panel.ChangeInteractableToOn();
-    EXPECT_TRUE(panel.View()->interactable);
+    EXPECT_TRUE(panel.View()->Interactable);
 }
 
 TEST_F(GUIPanelTest, ButtonOnClickLocksInputThroughTheManager) {

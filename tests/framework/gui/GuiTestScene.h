@@ -104,8 +104,8 @@ protected:
     std::vector<std::string> PanelLines() const {
         std::vector<std::string> lines;
         for (const auto& l : log.Lines())
-            if (l.text.rfind("Open ", 0) == 0 || l.text.rfind("Close ", 0) == 0)
-                lines.push_back(l.text);
+            if (l.Text.rfind("Open ", 0) == 0 || l.Text.rfind("Close ", 0) == 0)
+                lines.push_back(l.Text);
         return lines;
     }
 

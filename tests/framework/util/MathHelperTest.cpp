@@ -62,9 +62,26 @@ TEST(MathHelperTest, NormalizeAndClampAngle) {
         float angle, min, max, expected;
     } clamp[] = {
         {350, -45, 45, 350},  // window [315, 405]
-        {300, -45, 45, 315},  {90, -45, 45, 45},   {-10, -45, 45, -10},
-        {-100, -45, 45, -45}, {600, -45, 45, 675},  // two turns up: window [675, 765]
-        {710, -45, 45, 710},  {100, 90, 180, 100},
+        {300, -45, 45, 315},
+        {90, -45, 45, 45},
+        {-10, -45, 45, -10},
+        {-100, -45, 45, -45},
+        {600, -45, 45, 675},  // two turns up: window [675, 765]
+        {710, -45, 45, 710},
+        {100, 90, 180, 100},
+        {-350, -45, 45, -350},
+        {-600, -45, 45, -675},  // window [-765, -675]
+        {350, 100, 170, 460},
+        {-350, 100, 170, -260},
+        // Near the end of the int range the window's floats are 128 apart: the same rounding.
+        {2e9f, -45, 45, 2000000128.0f},
+        {-2e9f, 100, 170, -2e9f},
+        // Far beyond it, up to the largest floats: the window still holds the angle's turn.
+        {3e9f, -45, 45, 3000000256.0f},
+        {1e10f, -45, 45, 1e10f},
+        {-1e10f, 100, 170, -1e10f},
+        {std::numeric_limits<float>::max(), -45, 45, std::numeric_limits<float>::max()},
+        {std::numeric_limits<float>::lowest(), -45, 45, std::numeric_limits<float>::lowest()},
     };
     for (const ClampCase& c : clamp)
         EXPECT_NEAR(c.expected, MathHelper::ClampAngle(c.angle, c.min, c.max), kEps) << c.angle;

@@ -15,7 +15,7 @@ TEST(TilemapExtensionsTest, TilesComeRowByRowFromTheLowestAndOnlyOfTheAskedKind)
     Tilemap& map = engine.CreateObject("map").AddComponent<Tilemap>();
     auto make = [](const char* name, bool wall) {
         std::shared_ptr<Tile> t = wall ? std::make_shared<WallTile>() : std::make_shared<Tile>();
-        t->name = name;
+        t->Name = name;
         return t;
     };
     map.SetTile({1, 2, 0}, make("top", true));
@@ -25,11 +25,11 @@ TEST(TilemapExtensionsTest, TilesComeRowByRowFromTheLowestAndOnlyOfTheAskedKind)
     map.SetTile({0, 1, 1}, make("upper layer", true));
 
     std::vector<std::string> names;
-    for (Tile* t : TilemapExtensions::GetTiles<Tile>(map)) names.push_back(t->name);
+    for (Tile* t : TilemapExtensions::GetTiles<Tile>(map)) names.push_back(t->Name);
     EXPECT_EQ((std::vector<std::string>{"left", "right", "middle", "top"}), names);
 
     names.clear();
-    for (WallTile* t : TilemapExtensions::GetTiles<WallTile>(map)) names.push_back(t->name);
+    for (WallTile* t : TilemapExtensions::GetTiles<WallTile>(map)) names.push_back(t->Name);
     EXPECT_EQ((std::vector<std::string>{"right", "top"}), names);
 
     EXPECT_EQ(4, TilemapExtensions::GetNumberOfTiles(map));
