@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/TimedFrames.h"
 #include "ui/UiController.h"
 
 namespace upshot {
@@ -155,7 +156,7 @@ void GameManager::HideTutorialHand() {
 }
 
 Routine GameManager::FadeOutTutorialOverlay() {
-    const float start = Time::GameTime();
+    TimedFrames fade(0.5f, TimedFrames::End::Before);
     GameObject* overlayObject = TutorialOverlay.Get();
     SpriteRenderer* sprite =
         overlayObject ? overlayObject->GetComponent<SpriteRenderer>() : nullptr;
@@ -164,11 +165,9 @@ Routine GameManager::FadeOutTutorialOverlay() {
     Color to = from;
     to.a = 0;
     const ObjectHandle overlay = TutorialOverlay;
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed >= 0.5f) break;
+    for (const float t : fade) {
         if (SpriteRenderer* s = overlay.Get() ? overlay->GetComponent<SpriteRenderer>() : nullptr)
-            s->color = Lerp(from, to, Clamp01(elapsed * 2.0f));
+            s->color = Lerp(from, to, Clamp01(t));
         co_await NextFrame{};
     }
     if (GameObject* o = overlay.Get()) o->SetActive(false);
