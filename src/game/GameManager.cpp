@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "effects/CubeController.h"
@@ -100,6 +101,13 @@ bool GameManager::CheckLoseCondition() const {
 
 int GameManager::GetMinCubeHeight() const {
     for (int y = 0; y < GridObjects.Height(); ++y)
+        for (int x = 0; x < GridObjects.Width(); ++x)
+            if (GridObjects.IsOccupied(x, y)) return y;
+    return GridObjects.Height() - 1;
+}
+
+int GameManager::GetMinBlockHeightAboveDrawingArea() const {
+    for (int y = std::max(0, Configuration->DrawingAreaHeight); y < GridObjects.Height(); ++y)
         for (int x = 0; x < GridObjects.Width(); ++x)
             if (GridObjects.IsOccupied(x, y)) return y;
     return GridObjects.Height() - 1;

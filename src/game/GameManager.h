@@ -67,6 +67,9 @@ public:
     bool CheckLoseCondition() const;
     /// The row of the lowest block, or the top row index when the board is empty.
     int GetMinCubeHeight() const;
+    /// The row of the lowest block above the drawing area, or the top row index when there is
+    /// none. The warning follows it: cubes a shot left in the drawing area are no danger.
+    int GetMinBlockHeightAboveDrawingArea() const;
     bool AnyBlocksExist() const;
     /// Shows ("WarningShowUp_anim") or hides ("WarningHide_anim") the danger warning.
     void ToggleWarning(bool enable);

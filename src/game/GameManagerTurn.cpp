@@ -98,7 +98,7 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
     if (CheckLoseCondition())
         co_await EndGame(false);
     else
-        ToggleWarning(GetMinCubeHeight() <
+        ToggleWarning(GetMinBlockHeightAboveDrawingArea() <
                       Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
 
     if (!AnyBlocksExist()) {
