@@ -7,6 +7,7 @@
 #include "effects/ScaleAnimator.h"
 #include "game/FigureRecognition.h"
 #include "game/GridController.h"
+#include "game/LegalDrawings.h"
 #include "game/Transformations.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
@@ -118,6 +119,17 @@ bool GameManager::AnyBlocksExist() const {
         for (int y = 0; y < GridObjects.Height(); ++y)
             if (GridObjects.IsOccupied(x, y)) return true;
     return false;
+}
+
+bool GameManager::AnyLegalDrawing() const {
+    const DrawingController* dc = _drawingController.Get();
+    if (!dc) return true;  // without the drawing input there is no player to be stuck
+    DrawingRules rules;
+    rules.FirstDrawableRow = DrawingRules::FirstRowAbove(dc->DrawingCancellationZoneHeight);
+    rules.DrawingAreaHeight = Configuration->DrawingAreaHeight;
+    rules.Figures = Configuration->Figures;
+    if (_isTutorial) rules.Allowed = &Configuration->TutorialAllowedDrawPoints;
+    return ::upshot::AnyLegalDrawing(Occupancy::Of(GridObjects), rules);
 }
 
 void GameManager::ToggleWarning(bool enable) {

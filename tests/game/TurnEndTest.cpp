@@ -47,5 +47,56 @@ TEST_F(TurnEndTest, TheWarningFollowsTheEnemyBlocksNotTheCubesLeftInTheDrawingAr
     }
 }
 
+TEST_F(TurnEndTest, ABoardLeftWithoutADrawingIsLostWipedAndRefilled) {
+    // Rows 4 down to 0 of the drawing area; row 0 is the cancellation strip. The square drawn
+    // in the lower left corner cannot fly: the cubes above it hold it in the drawing area.
+    const std::vector<Int2> square = {{0, 1}, {1, 1}, {1, 2}, {0, 2}};
+    struct Case {
+        const char* name;
+        std::string row1;
+        bool lost;
+    };
+    for (const Case& c : {Case{"the drawing fills the drawable rows", "..######", true},
+                          Case{"three free cells left, over the strip", "..###...", true},
+                          Case{"room for a line left", "..##....", false}}) {
+        SCOPED_TRACE(c.name);
+        game.log().Clear();
+        game.SetBoard(
+            Board({"11......"}, {"########", "########", "..######", c.row1, "........"}));
+        game.Draw(square);
+        bool sawLose = false;
+        for (int i = 0; i < 600 && !sawLose; ++i) {
+            game.Step();
+            sawLose = game.gm().UiController->PopupAnimation->CurrentState() == "FailPopup";
+        }
+        ASSERT_TRUE(game.Settle());
+        EXPECT_EQ(sawLose, c.lost) << "the lose popup";
+        EXPECT_EQ(game.log().Contains("end game, win: False"), c.lost);
+        EXPECT_EQ(game.log().Contains("no legal drawing left"), c.lost);
+        const Rows board = game.Board();
+        if (c.lost) {
+            for (int row = 0; row <= 4; ++row)
+                EXPECT_EQ(board[size_t(15 - row)], "........") << "a fresh board, row " << row;
+            EXPECT_GT(game.CubeCount(), 0) << "new enemy figures";
+        } else {
+            EXPECT_EQ(board[15 - 1], "11##....") << "the square stays in the drawing area";
+        }
+        EXPECT_TRUE(game.drawing().CanDraw);
+    }
+}
+
+TEST(TurnEndTutorialTest, DuringTheTutorialOnlyItsAllowedCellsCountAsRoomToDraw) {
+    // The tutorial allows the line of column 3; one cube on it leaves the rest of the drawing
+    // area free but nothing the tutorial lets the player draw.
+    for (const char* mode : {"Always", "Never"}) {
+        SCOPED_TRACE(mode);
+        GameFixture game(GameOptions().Set("TutorialMode", mode));
+        ASSERT_TRUE(game.Settle());
+        ASSERT_EQ(game.gm().IsTutorial(), std::string(mode) == "Always");
+        game.SetBoard(Board({"11......"}, {"...#....", "........"}));
+        EXPECT_EQ(game.gm().AnyLegalDrawing(), !game.gm().IsTutorial());
+    }
+}
+
 }  // namespace
 }  // namespace upshot::test
