@@ -1,17 +1,20 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "effects/CubeController.h"
 #include "effects/ScaleAnimator.h"
 #include "game/FigureRecognition.h"
 #include "game/GridController.h"
+#include "game/LegalDrawings.h"
 #include "game/Transformations.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/TimedFrames.h"
 #include "ui/UiController.h"
 
 namespace upshot {
@@ -104,11 +107,29 @@ int GameManager::GetMinCubeHeight() const {
     return GridObjects.Height() - 1;
 }
 
+int GameManager::GetMinBlockHeightAboveDrawingArea() const {
+    for (int y = std::max(0, Configuration->DrawingAreaHeight); y < GridObjects.Height(); ++y)
+        for (int x = 0; x < GridObjects.Width(); ++x)
+            if (GridObjects.IsOccupied(x, y)) return y;
+    return GridObjects.Height() - 1;
+}
+
 bool GameManager::AnyBlocksExist() const {
     for (int x = 0; x < GridObjects.Width(); ++x)
         for (int y = 0; y < GridObjects.Height(); ++y)
             if (GridObjects.IsOccupied(x, y)) return true;
     return false;
+}
+
+bool GameManager::AnyLegalDrawing() const {
+    const DrawingController* dc = _drawingController.Get();
+    if (!dc) return true;  // without the drawing input there is no player to be stuck
+    DrawingRules rules;
+    rules.FirstDrawableRow = DrawingRules::FirstRowAbove(dc->DrawingCancellationZoneHeight);
+    rules.DrawingAreaHeight = Configuration->DrawingAreaHeight;
+    rules.Figures = Configuration->Figures;
+    if (_isTutorial) rules.Allowed = &Configuration->TutorialAllowedDrawPoints;
+    return ::upshot::AnyLegalDrawing(Occupancy::Of(GridObjects), rules);
 }
 
 void GameManager::ToggleWarning(bool enable) {
@@ -155,7 +176,7 @@ void GameManager::HideTutorialHand() {
 }
 
 Routine GameManager::FadeOutTutorialOverlay() {
-    const float start = Time::GameTime();
+    TimedFrames fade(0.5f, TimedFrames::End::Before);
     GameObject* overlayObject = TutorialOverlay.Get();
     SpriteRenderer* sprite =
         overlayObject ? overlayObject->GetComponent<SpriteRenderer>() : nullptr;
@@ -164,11 +185,9 @@ Routine GameManager::FadeOutTutorialOverlay() {
     Color to = from;
     to.a = 0;
     const ObjectHandle overlay = TutorialOverlay;
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed >= 0.5f) break;
+    for (const float t : fade) {
         if (SpriteRenderer* s = overlay.Get() ? overlay->GetComponent<SpriteRenderer>() : nullptr)
-            s->Color = Lerp(from, to, Clamp01(elapsed * 2.0f));
+            s->Color = Lerp(from, to, Clamp01(t));
         co_await NextFrame{};
     }
     if (GameObject* o = overlay.Get()) o->SetActive(false);

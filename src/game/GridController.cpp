@@ -10,6 +10,7 @@
 #include "game/Transformations.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
+#include "platform/TimedFrames.h"
 
 namespace upshot {
 
@@ -144,12 +145,8 @@ Routine GridController::MovePlayerFigure(std::vector<Int2> points, int steps,
                                          std::vector<ObjectHandle> gameObjects) {
     for (size_t i = 0; i < gameObjects.size(); ++i)
         _grid[Int2(points[i].x, points[i].y + steps)] = gameObjects[i];
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > _configuration.AscentDuration) break;
-        const float a = Clamp01(
-            _configuration.AscentOffsetCurve.Evaluate(elapsed / _configuration.AscentDuration));
+    for (const float t : TimedFrames(_configuration.AscentDuration)) {
+        const float a = Clamp01(_configuration.AscentOffsetCurve.Evaluate(t));
         for (size_t i = 0; i < gameObjects.size(); ++i) {
             GameObject* cube = gameObjects[i].Get();
             if (!cube) continue;
@@ -210,13 +207,8 @@ Routine GridController::MoveDownOneStep() {
             }
         }
     }
-    const float duration = _configuration.DescentDuration;
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        PlaceMovedCubes(moved, -1,
-                        Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
+    for (const float t : TimedFrames(_configuration.DescentDuration)) {
+        PlaceMovedCubes(moved, -1, Clamp01(_configuration.DesentOffsetCurve.Evaluate(t)));
         co_await NextFrame{};
     }
 }
@@ -234,26 +226,17 @@ Routine GridController::MoveUpOneStep(int maxHeight) {
             }
         }
     }
-    const float duration = _configuration.DescentDuration;
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        PlaceMovedCubes(moved, 1,
-                        Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
+    for (const float t : TimedFrames(_configuration.DescentDuration)) {
+        PlaceMovedCubes(moved, 1, Clamp01(_configuration.DesentOffsetCurve.Evaluate(t)));
         co_await NextFrame{};
     }
 }
 
 Routine GridController::AnimateEnemyFiguresSpawn(SpawnedObjects spawnedObjects,
                                                  std::vector<Int2>& collisionPoints) {
-    const float duration = _configuration.SpawnDuration;
     const float height = _configuration.SpawnHeight;
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        const float a = Clamp01(_configuration.SpawnOffsetCurve.Evaluate(elapsed / duration));
+    for (const float t : TimedFrames(_configuration.SpawnDuration)) {
+        const float a = Clamp01(_configuration.SpawnOffsetCurve.Evaluate(t));
         for (auto& [cell, handle] : spawnedObjects) {
             if (GameObject* cube = handle.Get()) {
                 const Vec3 to = CellPosition(cell);
@@ -314,12 +297,7 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
         for (int y = range.x; y <= range.y; ++y) list.push_back({_grid(x, y), y});
         blocks.emplace_back(x, std::move(list));
     }
-    const float start = Time::GameTime();
-    const float duration = _configuration.CollisionDuration;
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        const float t = elapsed / duration;
+    for (const float t : TimedFrames(_configuration.CollisionDuration)) {
         const float a = Clamp01(_configuration.CollisionCurve.Evaluate(t));
         const float b = _configuration.CompressionCurve.Evaluate(t);
         const float s = force >= 0 ? 1.0f : -1.0f;
