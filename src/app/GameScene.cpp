@@ -18,8 +18,8 @@ namespace {
 GameObject& MakeSprite(Engine& engine, const char* name, const SpriteData& s,
                        Transform* parent = nullptr) {
     GameObject& go = engine.CreateObject(name, parent);
-    go.transform().SetLocalPosition(s.Position);
-    go.transform().SetLocalRotation(QuatFromEulerDegrees(s.EulerAngles));
+    go.GetTransform().SetLocalPosition(s.Position);
+    go.GetTransform().SetLocalRotation(QuatFromEulerDegrees(s.EulerAngles));
     auto& sprite = go.AddComponent<SpriteRenderer>();
     sprite.Sprite = s.Sprite;
     sprite.Color = s.Tint;
@@ -37,8 +37,8 @@ std::shared_ptr<const AnimatorController> Controller(const SceneData& data,
 /// Camera first: the drawing controller finds it at its creation.
 void MakeCamera(Engine& engine, const SceneData& data) {
     GameObject& cameraObject = engine.CreateObject("Main Camera");
-    cameraObject.transform().SetPosition(data.Camera.Position);
-    cameraObject.transform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
+    cameraObject.GetTransform().SetPosition(data.Camera.Position);
+    cameraObject.GetTransform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.FieldOfView = data.Camera.FieldOfView;
     camera.BackgroundColor = data.Camera.Background;
@@ -55,8 +55,8 @@ GameObject& MakeFracturedCube(Engine& engine, const SceneData& data) {
     for (size_t i = 0; i < data.FracturedCube.size(); ++i) {
         const FracturePiece& p = data.FracturedCube[i];
         GameObject& piece =
-            engine.CreateObject("Piece" + std::to_string(i), &fractured.transform());
-        piece.transform().SetLocalPosition(p.Position);
+            engine.CreateObject("Piece" + std::to_string(i), &fractured.GetTransform());
+        piece.GetTransform().SetLocalPosition(p.Position);
         auto& mesh = piece.AddComponent<MeshRenderer>();
         mesh.MeshScale = p.Size;
         auto& collider = piece.AddComponent<BoxCollider>();
@@ -69,7 +69,7 @@ GameObject& MakeFracturedCube(Engine& engine, const SceneData& data) {
 /// The cube template: its behaviour, its scale animator and the visible child that wobbles.
 GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& fractured) {
     GameObject& cubeTemplate = engine.CreateTemplate("Cube");
-    GameObject& visual = engine.CreateObject("Visual", &cubeTemplate.transform());
+    GameObject& visual = engine.CreateObject("Visual", &cubeTemplate.GetTransform());
     auto& mesh = visual.AddComponent<MeshRenderer>();
     mesh.MeshScale = data.Cube.MeshScale;
     auto& cube = cubeTemplate.AddComponent<CubeController>();
@@ -120,7 +120,7 @@ GameObject& MakeTutorialHand(Engine& engine, const SceneData& data) {
 
 ParticleSystem& MakeWinParticles(Engine& engine, const SceneData& data) {
     GameObject& particles = engine.CreateObject("WinParticles");
-    particles.transform().SetPosition(data.WinParticlesPosition);
+    particles.GetTransform().SetPosition(data.WinParticlesPosition);
     auto& winParticles = particles.AddComponent<ParticleSystem>();
     winParticles.Settings = data.WinParticles;
     return winParticles;
@@ -129,13 +129,13 @@ ParticleSystem& MakeWinParticles(Engine& engine, const SceneData& data) {
 /// The hand shown over recordings: group > position holder (follows the pointer) > rotation
 /// holder (tilts) with the image.
 void MakeRecordingHand(Engine& engine, const SceneData& data, GameObject& ui) {
-    GameObject& group = engine.CreateObject("RecordingHand", &ui.transform());
+    GameObject& group = engine.CreateObject("RecordingHand", &ui.GetTransform());
     auto& canvasGroup = group.AddComponent<CanvasGroup>();
     canvasGroup.Interactable = false;
     canvasGroup.BlocksRaycasts = false;
-    GameObject& position = engine.CreateObject("Position", &group.transform());
+    GameObject& position = engine.CreateObject("Position", &group.GetTransform());
     position.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
-    GameObject& rotation = engine.CreateObject("Rotation", &position.transform());
+    GameObject& rotation = engine.CreateObject("Rotation", &position.GetTransform());
     rotation.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
     auto& handImage = rotation.AddComponent<UiImage>();
     handImage.Sprite = data.RecordingHand.Sprite;
@@ -153,14 +153,14 @@ void MakeRecordingHand(Engine& engine, const SceneData& data, GameObject& ui) {
 UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     GameObject& ui = engine.CreateObject("UI");
     ui.SetActive(false);
-    GameObject& popup = engine.CreateObject("Popup", &ui.transform());
+    GameObject& popup = engine.CreateObject("Popup", &ui.GetTransform());
     auto& popupAnimator = popup.AddComponent<Animator>();
     popupAnimator.Controller = Controller(data, data.PopupController);
-    GameObject& image = engine.CreateObject("Image", &popup.transform());
+    GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
     image.AddComponent<RectTransform>().SizeDelta = Vec2(900, 320);
     image.AddComponent<UiImage>().Sprite = "popup";
     image.SetActive(false);
-    GameObject& labelObject = engine.CreateObject("Label", &popup.transform());
+    GameObject& labelObject = engine.CreateObject("Label", &popup.GetTransform());
     labelObject.AddComponent<RectTransform>().SizeDelta = Vec2(860, 200);
     auto& label = labelObject.AddComponent<Label>();
     label.Color = data.PopupLabelColor;

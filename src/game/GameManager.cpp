@@ -52,10 +52,11 @@ void GameManager::Awake() {
         std::make_unique<GridController>(GridObjects, Configuration->GridSize, tutorial);
     _missionController = std::make_unique<::upshot::MissionController>(*this);
     if (SpriteRenderer* highlight = TargetColumnsSpriteRenderer.Get())
-        highlight->gameObject().SetActive(false);
-    _drawingController = Handle<DrawingController>(gameObject().GetComponent<DrawingController>());
+        highlight->GetGameObject().SetActive(false);
+    _drawingController =
+        Handle<DrawingController>(GetGameObject().GetComponent<DrawingController>());
     if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = true;
-    if (Animator* warning = WarningAnimator.Get()) warning->gameObject().SetActive(false);
+    if (Animator* warning = WarningAnimator.Get()) warning->GetGameObject().SetActive(false);
     _warningActive = false;
     if (tutorial)
         StartTutorial();
@@ -85,9 +86,9 @@ ObjectHandle GameManager::SpawnTemporaryBlock(Int2 point, const MaterialRef& mat
     GameObject* prefab = CubePrefab.Get();
     if (!prefab) throw std::logic_error("GameManager: CubePrefab is not set");
     Transform* parent = nullptr;
-    if (GameObject* c = InstancesContainer.Get()) parent = &c->transform();
-    GameObject& cube =
-        gameObject().engine().Instantiate(*prefab, parent, CellPosition(point), Quat(1, 0, 0, 0));
+    if (GameObject* c = InstancesContainer.Get()) parent = &c->GetTransform();
+    GameObject& cube = GetGameObject().GetEngine().Instantiate(*prefab, parent, CellPosition(point),
+                                                               Quat(1, 0, 0, 0));
     if (auto* cc = cube.GetComponent<CubeController>()) cc->SetMaterial(material);
     return ObjectHandle(&cube);
 }
@@ -135,7 +136,7 @@ bool GameManager::AnyLegalDrawing() const {
 void GameManager::ToggleWarning(bool enable) {
     if (enable == _warningActive) return;
     if (Animator* warning = WarningAnimator.Get()) {
-        warning->gameObject().SetActive(true);
+        warning->GetGameObject().SetActive(true);
         warning->Play(enable ? "WarningShowUp_anim" : "WarningHide_anim");
     }
     _warningActive = enable;
@@ -209,7 +210,7 @@ Task GameManager::CompleteTutorial() {
 // --- restart ---------------------------------------------------------------------------------
 
 void GameManager::Restart() {
-    Engine& engine = gameObject().engine();
+    Engine& engine = GetGameObject().GetEngine();
     engine.LoadScene(engine.ActiveSceneName());
 }
 

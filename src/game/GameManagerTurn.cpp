@@ -156,7 +156,7 @@ void GameManager::RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes) 
             animator->DestroyAfterFadeOut = true;
             animator->FadeOut();
         } else {
-            gameObject().engine().Destroy(*go);
+            GetGameObject().GetEngine().Destroy(*go);
         }
     }
     if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = true;

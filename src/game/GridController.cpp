@@ -152,7 +152,7 @@ Routine GridController::MovePlayerFigure(std::vector<Int2> points, int steps,
             if (!cube) continue;
             const Vec3 from = CellPosition(points[i]);
             const Vec3 to = CellPosition(Int2(points[i].x, points[i].y + steps));
-            cube->transform().SetPosition(from + (to - from) * a);
+            cube->GetTransform().SetPosition(from + (to - from) * a);
         }
         co_await NextFrame{};
     }
@@ -169,7 +169,7 @@ Routine GridController::CompleteTetris(int y) {
             if (auto* cc = cube->GetComponent<CubeController>())
                 cc->Fracture();
             else
-                cube->engine().Destroy(*cube);
+                cube->GetEngine().Destroy(*cube);
             _grid(x, y) = ObjectHandle();
             co_await NextFrame{};
         }
@@ -184,7 +184,7 @@ namespace {
 void PlaceMovedCubes(const std::vector<std::pair<Int2, ObjectHandle>>& moved, float rows, float a) {
     for (auto& [cell, handle] : moved)
         if (GameObject* cube = handle.Get())
-            cube->transform().SetPosition(CellPosition(cell) + Vec3(0, rows * a, 0));
+            cube->GetTransform().SetPosition(CellPosition(cell) + Vec3(0, rows * a, 0));
 }
 }  // namespace
 
@@ -196,7 +196,7 @@ Routine GridController::MoveDownOneStep() {
             if (y == bottom) {
                 if (GameObject* cube = _grid.CubeAt(x, y)) {
                     _grid(x, y) = ObjectHandle();
-                    cube->engine().Destroy(*cube);
+                    cube->GetEngine().Destroy(*cube);
                 }
             }
             if (GameObject* above = _grid.CubeAt(x, y + 1)) {
@@ -241,13 +241,13 @@ Routine GridController::AnimateEnemyFiguresSpawn(SpawnedObjects spawnedObjects,
             if (GameObject* cube = handle.Get()) {
                 const Vec3 to = CellPosition(cell);
                 const Vec3 from = to + Vec3(0, height, 0);
-                cube->transform().SetPosition(from + (to - from) * a);
+                cube->GetTransform().SetPosition(from + (to - from) * a);
             }
         }
         co_await NextFrame{};
     }
     for (auto& [cell, handle] : spawnedObjects)
-        if (GameObject* cube = handle.Get()) cube->transform().SetPosition(CellPosition(cell));
+        if (GameObject* cube = handle.Get()) cube->GetTransform().SetPosition(CellPosition(cell));
     collisionPoints.clear();
     if (spawnedObjects.empty()) co_return;
     for (auto& [cell, handle] : spawnedObjects) {
@@ -311,7 +311,7 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
                 Vec3 p(float(x), float(list[size_t(k)].y) + amplitude * a, -0.5f);
                 const int d = force >= 0 ? n - 1 - k : k;
                 p.y += b * s * float(d);
-                cube->transform().SetPosition(p);
+                cube->GetTransform().SetPosition(p);
             }
         }
         co_await NextFrame{};
@@ -319,7 +319,7 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
     for (auto& [x, list] : blocks)
         for (Entry& e : list)
             if (GameObject* cube = e.cube.Get())
-                cube->transform().SetPosition(CellPosition(Int2(x, e.y)));
+                cube->GetTransform().SetPosition(CellPosition(Int2(x, e.y)));
     for (Int2& r : _collisionBlockRange) r = Int2(0, 0);
 }
 
@@ -330,7 +330,7 @@ void GridController::AddSpringVelocity(int targetHeight) {
         for (int x = 0; x < _gridSize.x; ++x) {
             GameObject* cube = _grid.CubeAt(x, y);
             if (!cube) continue;
-            const float dy = cube->transform().Position().y - float(targetHeight);
+            const float dy = cube->GetTransform().Position().y - float(targetHeight);
             const float s = dy >= 0 ? 1.0f : -1.0f;
             const float k = Clamp01(std::fabs(dy) / distance);
             const float r = Random::Range(-0.1f, 0.1f);
