@@ -42,8 +42,7 @@ test-asan: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 lint: deps
-	@scripts/check-format
-	@scripts/check-layers
+	@status=0; scripts/check-format || status=1; scripts/check-layers || status=1; exit $$status
 
 install: build
 	cmake --install $(BUILD) --strip --prefix $(PREFIX)
