@@ -57,8 +57,7 @@ play-web: web
 	scripts/serve-web $(WEB_BUILD) $(PORT)
 
 lint: deps
-	@scripts/check-format
-	@scripts/check-layers
+	@status=0; scripts/check-format || status=1; scripts/check-layers || status=1; exit $$status
 
 install: build
 	cmake --install $(BUILD) --strip --prefix $(PREFIX)

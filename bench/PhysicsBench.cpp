@@ -19,8 +19,8 @@ constexpr int kStepsPerLife = 240;  // the debris lives 4 seconds
 GameObject& MakeFracturedTemplate(Engine& engine) {
     GameObject& prefab = engine.CreateTemplate("Fractured");
     for (int i = 0; i < 8; ++i) {
-        GameObject& piece = engine.CreateObject("piece", &prefab.transform());
-        piece.transform().SetLocalPosition(
+        GameObject& piece = engine.CreateObject("piece", &prefab.GetTransform());
+        piece.GetTransform().SetLocalPosition(
             Vec3(i & 1 ? 0.25f : -0.25f, i & 2 ? 0.25f : -0.25f, i & 4 ? 0.25f : -0.25f));
         piece.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
         piece.AddComponent<Rigidbody>();

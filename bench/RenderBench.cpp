@@ -41,7 +41,8 @@ struct FullBoard {
         camera.FieldOfView = 40;
         camera.FarClip = 1000;
         const float distance = float(height) * 0.5f / std::tan(glm::radians(20.0f)) + 4;
-        cam.transform().SetPosition({float(width - 1) * 0.5f, float(height - 1) * 0.5f, -distance});
+        cam.GetTransform().SetPosition(
+            {float(width - 1) * 0.5f, float(height - 1) * 0.5f, -distance});
         const char* colors[] = {"#3fc1ff", "#ffd23f", "#b565ff", "#4fe07a", "#ff8a3d"};
         std::vector<MaterialRef> materials;
         for (int i = 0; i < 5; ++i) {
@@ -54,9 +55,9 @@ struct FullBoard {
         GameObject& instances = engine.CreateObject("Instances");
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                GameObject& cube = engine.CreateObject("Cube", &instances.transform());
-                cube.transform().SetLocalPosition({float(x), float(y), -0.5f});
-                GameObject& visual = engine.CreateObject("Visual", &cube.transform());
+                GameObject& cube = engine.CreateObject("Cube", &instances.GetTransform());
+                cube.GetTransform().SetLocalPosition({float(x), float(y), -0.5f});
+                GameObject& visual = engine.CreateObject("Visual", &cube.GetTransform());
                 auto& mesh = visual.AddComponent<MeshRenderer>();
                 mesh.MeshScale = {0.94f, 0.94f, 0.94f};
                 mesh.SharedMaterial = materials[size_t(x + y) % materials.size()];

@@ -1,103 +1,32 @@
 #include "app/Bot.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <limits>
 
-#include "game/FigureRecognition.h"
-#include "game/Transformations.h"
+#include "game/LegalDrawings.h"
 
 namespace upshot {
-
-Occupancy Occupancy::Of(const Grid& grid) {
-    Occupancy o(grid.Width(), grid.Height());
-    for (int x = 0; x < grid.Width(); ++x)
-        for (int y = 0; y < grid.Height(); ++y) o.Set({x, y}, grid.IsOccupied(x, y));
-    return o;
-}
-
-Occupancy Occupancy::FromRows(const std::vector<std::string>& rows) {
-    const int height = int(rows.size());
-    const int width = rows.empty() ? 0 : int(rows[0].size());
-    Occupancy o(width, height);
-    for (int r = 0; r < height; ++r)
-        for (int x = 0; x < width && x < int(rows[size_t(r)].size()); ++x)
-            o.Set({x, height - 1 - r}, rows[size_t(r)][size_t(x)] != '.');
-    return o;
-}
 
 BotRules BotRules::From(const GameConfiguration& config, float cancellationZoneHeight) {
     BotRules r;
     r.drawingAreaHeight = config.DrawingAreaHeight;
     r.dangerZoneHeight = config.DangerZoneHeight;
-    // The drawing controller cancels in every row y with y < the strip's height. Clamped before
-    // the conversion, so any float gives a row of the drawing area.
-    r.firstDrawableRow = int(std::clamp(double(std::ceil(cancellationZoneHeight)), 0.0,
-                                        double(std::max(0, config.DrawingAreaHeight))));
+    // The drawing controller cancels in every row y with y < the strip's height.
+    r.firstDrawableRow = std::min(DrawingRules::FirstRowAbove(cancellationZoneHeight),
+                                  std::max(0, config.DrawingAreaHeight));
     r.figures = config.Figures;
     return r;
 }
 
-namespace {
-
-bool Adjacent(Int2 a, Int2 b) {
-    return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1;
-}
-
-/// The cells in an order the pointer can visit them: each touches one visited before.
-std::vector<Int2> PointerOrder(std::vector<Int2> cells) {
-    std::sort(cells.begin(), cells.end(),
-              [](Int2 a, Int2 b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-    std::vector<Int2> order{cells[0]};
-    std::vector<bool> used(cells.size(), false);
-    used[0] = true;
-    while (order.size() < cells.size()) {
-        bool added = false;
-        for (size_t i = 0; i < cells.size() && !added; ++i) {
-            if (used[i]) continue;
-            for (Int2 o : order)
-                if (Adjacent(o, cells[i])) {
-                    order.push_back(cells[i]);
-                    used[i] = added = true;
-                    break;
-                }
-        }
-        if (!added) return {};  // not connected
-    }
-    return order;
-}
-
-}  // namespace
-
 std::vector<std::vector<Int2>> Bot::LegalDrawings(const Occupancy& board,
                                                   const std::vector<Int2>* allowed) const {
-    static const std::vector<std::vector<Int2>> kShapes = AllFourCellDrawings();
-    const auto& matrices = *Transformations::Matrices();
-    const int top = std::min(_rules.drawingAreaHeight, board.Height());
-    std::vector<std::vector<Int2>> out;
-    for (const auto& shape : kShapes) {
-        Int2 extent(0, 0);
-        for (Int2 c : shape) extent = glm::max(extent, c);
-        for (int y = _rules.firstDrawableRow; y + extent.y < top; ++y) {
-            for (int x = 0; x + extent.x < board.Width(); ++x) {
-                std::vector<Int2> cells;
-                bool ok = true;
-                for (Int2 c : shape) {
-                    const Int2 cell(x + c.x, y + c.y);
-                    if (board.At(cell)) ok = false;
-                    if (allowed &&
-                        std::find(allowed->begin(), allowed->end(), cell) == allowed->end())
-                        ok = false;
-                    cells.push_back(cell);
-                }
-                if (!ok) continue;
-                std::vector<Int2> order = PointerOrder(cells);
-                if (order.empty() || RecognizeFigure(_rules.figures, matrices, order) < 0) continue;
-                out.push_back(std::move(order));
-            }
-        }
-    }
-    return out;
+    DrawingRules rules;
+    rules.FirstDrawableRow = _rules.firstDrawableRow;
+    rules.DrawingAreaHeight = _rules.drawingAreaHeight;
+    rules.Figures = _rules.figures;
+    rules.Allowed = allowed;
+    return upshot::LegalDrawings(board, rules);
 }
 
 DrawingOutcome Bot::Simulate(const Occupancy& board, const std::vector<Int2>& drawing) const {

@@ -18,8 +18,8 @@ namespace {
 GameObject& MakeSprite(Engine& engine, const char* name, const SpriteData& s,
                        Transform* parent = nullptr) {
     GameObject& go = engine.CreateObject(name, parent);
-    go.transform().SetLocalPosition(s.Position);
-    go.transform().SetLocalRotation(QuatFromEulerDegrees(s.EulerAngles));
+    go.GetTransform().SetLocalPosition(s.Position);
+    go.GetTransform().SetLocalRotation(QuatFromEulerDegrees(s.EulerAngles));
     auto& sprite = go.AddComponent<SpriteRenderer>();
     sprite.Sprite = s.Sprite;
     sprite.Color = s.Tint;
@@ -34,39 +34,42 @@ std::shared_ptr<const AnimatorController> Controller(const SceneData& data,
     return it == data.Animators.end() ? nullptr : it->second;
 }
 
-}  // namespace
-
-void BuildGameScene(Engine& engine, const SceneData& data) {
-    // Camera first: the drawing controller finds it at its creation.
+/// Camera first: the drawing controller finds it at its creation.
+void MakeCamera(Engine& engine, const SceneData& data) {
     GameObject& cameraObject = engine.CreateObject("Main Camera");
-    cameraObject.transform().SetPosition(data.Camera.Position);
-    cameraObject.transform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
+    cameraObject.GetTransform().SetPosition(data.Camera.Position);
+    cameraObject.GetTransform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.FieldOfView = data.Camera.FieldOfView;
     camera.BackgroundColor = data.Camera.Background;
+}
 
+void MakeBackgrounds(Engine& engine, const SceneData& data) {
     for (size_t i = 0; i < data.Backgrounds.size(); ++i)
         MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
+}
 
-    GameObject& instances = engine.CreateObject("Instances");
-
-    // The fractured cube: pieces, each a box with a body.
+/// The template a cleared cube breaks into: pieces, each a box with a body.
+GameObject& MakeFracturedCube(Engine& engine, const SceneData& data) {
     GameObject& fractured = engine.CreateTemplate("FracturedCube");
     for (size_t i = 0; i < data.FracturedCube.size(); ++i) {
         const FracturePiece& p = data.FracturedCube[i];
         GameObject& piece =
-            engine.CreateObject("Piece" + std::to_string(i), &fractured.transform());
-        piece.transform().SetLocalPosition(p.Position);
+            engine.CreateObject("Piece" + std::to_string(i), &fractured.GetTransform());
+        piece.GetTransform().SetLocalPosition(p.Position);
         auto& mesh = piece.AddComponent<MeshRenderer>();
         mesh.MeshScale = p.Size;
         auto& collider = piece.AddComponent<BoxCollider>();
         collider.SetSize(p.Size);
         piece.AddComponent<Rigidbody>();
     }
+    return fractured;
+}
 
-    // The cube: its behaviour, its scale animator and the visible child that wobbles.
+/// The cube template: its behaviour, its scale animator and the visible child that wobbles.
+GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& fractured) {
     GameObject& cubeTemplate = engine.CreateTemplate("Cube");
-    GameObject& visual = engine.CreateObject("Visual", &cubeTemplate.transform());
+    GameObject& visual = engine.CreateObject("Visual", &cubeTemplate.GetTransform());
     auto& mesh = visual.AddComponent<MeshRenderer>();
     mesh.MeshScale = data.Cube.MeshScale;
     auto& cube = cubeTemplate.AddComponent<CubeController>();
@@ -85,16 +88,26 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     scale.Duration = data.Cube.Duration;
     scale.RandomVariation = data.Cube.RandomVariation;
     scale.DestroyAfterFadeOut = data.Cube.DestroyAfterFadeOut;
+    return cubeTemplate;
+}
 
-    GameObject& highlight = MakeSprite(engine, "ColumnHighlight", data.ColumnHighlight);
-
+/// The danger warning, hidden until the game manager shows it.
+Animator& MakeWarning(Engine& engine, const SceneData& data) {
     GameObject& warning = MakeSprite(engine, "Warning", data.Warning);
     warning.SetActive(false);
     auto& warningAnimator = warning.AddComponent<Animator>();
     warningAnimator.Controller = Controller(data, data.WarningController);
+    return warningAnimator;
+}
 
+GameObject& MakeTutorialOverlay(Engine& engine, const SceneData& data) {
     GameObject& overlay = MakeSprite(engine, "TutorialOverlay", data.TutorialOverlay);
     overlay.SetActive(false);
+    return overlay;
+}
+
+/// The tutorial's pointing hand, playing its hint while it is shown.
+GameObject& MakeTutorialHand(Engine& engine, const SceneData& data) {
     GameObject& hand = MakeSprite(engine, "TutorialHand", data.TutorialHand);
     hand.SetActive(false);
     if (!data.TutorialHandController.empty()) {
@@ -102,23 +115,52 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
         handAnimator.Controller = Controller(data, data.TutorialHandController);
         handAnimator.Play("Hint");
     }
+    return hand;
+}
 
+ParticleSystem& MakeWinParticles(Engine& engine, const SceneData& data) {
     GameObject& particles = engine.CreateObject("WinParticles");
-    particles.transform().SetPosition(data.WinParticlesPosition);
+    particles.GetTransform().SetPosition(data.WinParticlesPosition);
     auto& winParticles = particles.AddComponent<ParticleSystem>();
     winParticles.Settings = data.WinParticles;
+    return winParticles;
+}
 
-    // The popup UI: one image, one label, one animation controller.
+/// The hand shown over recordings: group > position holder (follows the pointer) > rotation
+/// holder (tilts) with the image.
+void MakeRecordingHand(Engine& engine, const SceneData& data, GameObject& ui) {
+    GameObject& group = engine.CreateObject("RecordingHand", &ui.GetTransform());
+    auto& canvasGroup = group.AddComponent<CanvasGroup>();
+    canvasGroup.Interactable = false;
+    canvasGroup.BlocksRaycasts = false;
+    GameObject& position = engine.CreateObject("Position", &group.GetTransform());
+    position.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
+    GameObject& rotation = engine.CreateObject("Rotation", &position.GetTransform());
+    rotation.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
+    auto& handImage = rotation.AddComponent<UiImage>();
+    handImage.Sprite = data.RecordingHand.Sprite;
+    handImage.Color = data.RecordingHand.Tint;
+    auto& hand = group.AddComponent<UA_Hand>();
+    hand.handPositionHolder = Handle<RectTransform>(position.GetComponent<RectTransform>());
+    hand.handRotationHolder = Handle<RectTransform>(rotation.GetComponent<RectTransform>());
+    hand.handHolderGroup = Handle<CanvasGroup>(&canvasGroup);
+    hand.posOffset = data.RecordingHand.Offset;
+    hand.showHideKey = KeyFromName(data.RecordingHand.Key);
+}
+
+/// The popup UI: one image, one label, one animation controller, and the recording hand when
+/// it is enabled. The canvas is activated once all of it is in place.
+UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     GameObject& ui = engine.CreateObject("UI");
     ui.SetActive(false);
-    GameObject& popup = engine.CreateObject("Popup", &ui.transform());
+    GameObject& popup = engine.CreateObject("Popup", &ui.GetTransform());
     auto& popupAnimator = popup.AddComponent<Animator>();
     popupAnimator.Controller = Controller(data, data.PopupController);
-    GameObject& image = engine.CreateObject("Image", &popup.transform());
+    GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
     image.AddComponent<RectTransform>().SizeDelta = Vec2(900, 320);
     image.AddComponent<UiImage>().Sprite = "popup";
     image.SetActive(false);
-    GameObject& labelObject = engine.CreateObject("Label", &popup.transform());
+    GameObject& labelObject = engine.CreateObject("Label", &popup.GetTransform());
     labelObject.AddComponent<RectTransform>().SizeDelta = Vec2(860, 200);
     auto& label = labelObject.AddComponent<Label>();
     label.Color = data.PopupLabelColor;
@@ -127,47 +169,62 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     uiController.PopupAnimation = Handle<Animator>(&popupAnimator);
     uiController.MissionText = Handle<Label>(&label);
     uiController.Image = ObjectHandle(&image);
-    if (data.RecordingHand.Enabled) {
-        // Group > position holder (follows the pointer) > rotation holder (tilts) with the image.
-        GameObject& group = engine.CreateObject("RecordingHand", &ui.transform());
-        auto& canvasGroup = group.AddComponent<CanvasGroup>();
-        canvasGroup.Interactable = false;
-        canvasGroup.BlocksRaycasts = false;
-        GameObject& position = engine.CreateObject("Position", &group.transform());
-        position.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
-        GameObject& rotation = engine.CreateObject("Rotation", &position.transform());
-        rotation.AddComponent<RectTransform>().SizeDelta = data.RecordingHand.Size;
-        auto& handImage = rotation.AddComponent<UiImage>();
-        handImage.Sprite = data.RecordingHand.Sprite;
-        handImage.Color = data.RecordingHand.Tint;
-        auto& hand = group.AddComponent<UA_Hand>();
-        hand.handPositionHolder = Handle<RectTransform>(position.GetComponent<RectTransform>());
-        hand.handRotationHolder = Handle<RectTransform>(rotation.GetComponent<RectTransform>());
-        hand.handHolderGroup = Handle<CanvasGroup>(&canvasGroup);
-        hand.posOffset = data.RecordingHand.Offset;
-        hand.showHideKey = KeyFromName(data.RecordingHand.Key);
-    }
+    if (data.RecordingHand.Enabled) MakeRecordingHand(engine, data, ui);
     ui.SetActive(true);
+    return uiController;
+}
 
-    // The game manager last, with the drawing controller after it on the same object.
+/// What the game manager is wired to.
+struct GameManagerParts {
+    GameObject& cubeTemplate;
+    GameObject& highlight;
+    UiController& ui;
+    GameObject& instances;
+    Animator& warning;
+    ParticleSystem& winParticles;
+    GameObject& tutorialOverlay;
+    GameObject& tutorialHand;
+};
+
+/// The game manager last, with the drawing controller after it on the same object.
+void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerParts& parts) {
     GameObject& game = engine.CreateObject("GameManager");
     game.SetActive(false);
     auto& gm = game.AddComponent<GameManager>();
     gm.Configuration = data.Configuration;
-    gm.CubePrefab = ObjectHandle(&cubeTemplate);
+    gm.CubePrefab = ObjectHandle(&parts.cubeTemplate);
     gm.TargetColumnsSpriteRenderer =
-        Handle<SpriteRenderer>(highlight.GetComponent<SpriteRenderer>());
-    gm.UiController = Handle<UiController>(&uiController);
-    gm.InstancesContainer = ObjectHandle(&instances);
-    gm.WarningAnimator = Handle<Animator>(&warningAnimator);
-    gm.WinParticles = Handle<ParticleSystem>(&winParticles);
-    gm.TutorialOverlay = ObjectHandle(&overlay);
-    gm.TutorialHand = ObjectHandle(&hand);
+        Handle<SpriteRenderer>(parts.highlight.GetComponent<SpriteRenderer>());
+    gm.UiController = Handle<UiController>(&parts.ui);
+    gm.InstancesContainer = ObjectHandle(&parts.instances);
+    gm.WarningAnimator = Handle<Animator>(&parts.warning);
+    gm.WinParticles = Handle<ParticleSystem>(&parts.winParticles);
+    gm.TutorialOverlay = ObjectHandle(&parts.tutorialOverlay);
+    gm.TutorialHand = ObjectHandle(&parts.tutorialHand);
     auto& drawing = game.AddComponent<DrawingController>();
     auto material = data.Materials.find(data.CubeDrawingMaterial);
     if (material != data.Materials.end()) drawing.CubeDrawingMaterial = material->second;
     drawing.DrawingCancellationZoneHeight = data.DrawingCancellationZoneHeight;
     game.SetActive(true);
+}
+
+}  // namespace
+
+// The order of creation is the order of the scene's objects (and of their first frames).
+void BuildGameScene(Engine& engine, const SceneData& data) {
+    MakeCamera(engine, data);
+    MakeBackgrounds(engine, data);
+    GameObject& instances = engine.CreateObject("Instances");
+    GameObject& fractured = MakeFracturedCube(engine, data);
+    GameObject& cubeTemplate = MakeCubeTemplate(engine, data, fractured);
+    GameObject& highlight = MakeSprite(engine, "ColumnHighlight", data.ColumnHighlight);
+    Animator& warning = MakeWarning(engine, data);
+    GameObject& overlay = MakeTutorialOverlay(engine, data);
+    GameObject& hand = MakeTutorialHand(engine, data);
+    ParticleSystem& winParticles = MakeWinParticles(engine, data);
+    UiController& ui = MakePopupUi(engine, data);
+    MakeGameManager(engine, data,
+                    {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
 }
 
 void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data) {

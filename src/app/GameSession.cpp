@@ -216,7 +216,7 @@ void GameSession::PressKey(Key key) {
 void GameSession::FollowGameManager() {
     GameManager* m = GameManager::Instance();
     if (!m) return;
-    const ObjectId id = m->gameObject().Id();
+    const ObjectId id = m->GetGameObject().Id();
     if (id == _followed) return;
     // The game manager followed so far is gone with its scene, its handler lists with it.
     _followed = id;

@@ -33,7 +33,7 @@ namespace {
 class MissionTally {
 public:
     void Observe(const GameManager& gm) {
-        const ObjectId id = gm.gameObject().Id();
+        const ObjectId id = gm.GetGameObject().Id();
         if (!(id == _manager)) {
             _earlier += _current;
             _current = 0;

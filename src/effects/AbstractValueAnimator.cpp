@@ -19,7 +19,7 @@ AbstractValueAnimator::AbstractValueAnimator(const AbstractValueAnimator& other)
       Factor(other.Factor) {}
 
 void AbstractValueAnimator::FadeIn(float scale) {
-    GameObject& go = gameObject();
+    GameObject& go = GetGameObject();
     // A routine cannot start on an inactive object, so the object is shown before the fade
     // starts rather than by the fade's first step.
     if (!go.ActiveInHierarchy()) {
@@ -60,7 +60,7 @@ void AbstractValueAnimator::StartFade(Routine fade) {
 }
 
 double AbstractValueAnimator::Now() const {
-    return gameObject().engine().Time().RealTime;
+    return GetGameObject().GetEngine().Time().RealTime;
 }
 
 Routine AbstractValueAnimator::FadeInEnumerator(float scale) {
@@ -92,7 +92,7 @@ Routine AbstractValueAnimator::FadeOutEnumerator() {
     // so the rest of the step still runs.
     ApplyFadeOut(1.0f);
     m_spawnAnimationCoroutine = {};
-    if (DestroyAfterFadeOut) gameObject().engine().Destroy(gameObject());
+    if (DestroyAfterFadeOut) GetGameObject().GetEngine().Destroy(GetGameObject());
 }
 
 }  // namespace upshot

@@ -5,7 +5,7 @@
 namespace upshot {
 
 void AddForce::OnEnable() {
-    Rigidbody* body = gameObject().GetComponent<Rigidbody>();
+    Rigidbody* body = GetGameObject().GetComponent<Rigidbody>();
     if (!body) return;
     body->AddForce(Force, ForceMode::Impulse);
     body->SetAngularVelocity(AngularForce);

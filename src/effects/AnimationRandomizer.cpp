@@ -7,7 +7,7 @@
 namespace upshot {
 
 void AnimationRandomizer::Awake() {
-    _animator = Handle<Animator>(gameObject().GetComponent<Animator>());
+    _animator = Handle<Animator>(GetGameObject().GetComponent<Animator>());
     if (!_animator) throw std::runtime_error("AnimationRandomizer needs an animator component");
     // Objects placed together would otherwise change in lockstep.
     UpdateInterval += UpdateInterval * Random::Value() * 0.1f;

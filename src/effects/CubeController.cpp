@@ -10,7 +10,7 @@ namespace upshot {
 void CubeController::Update() {
     SpringSimulator3D.Simulate();
     if (GameObject* child = Child.Get())
-        child->transform().SetLocalPosition(SpringSimulator3D.Value());
+        child->GetTransform().SetLocalPosition(SpringSimulator3D.Value());
 }
 
 MaterialRef CubeController::Material() const {
@@ -23,9 +23,9 @@ void CubeController::SetMaterial(const MaterialRef& material) {
 }
 
 void CubeController::Fracture() {
-    Engine& engine = gameObject().engine();
+    Engine& engine = GetGameObject().GetEngine();
     const MaterialRef material = Material();
-    const Vec3 position = transform().Position();
+    const Vec3 position = GetTransform().Position();
 
     const int rx = Random::Range(0, 4);
     const int ry = Random::Range(0, 4);
@@ -38,7 +38,7 @@ void CubeController::Fracture() {
     if (prefab) {
         Transform* parent = nullptr;
         if (gm)
-            if (GameObject* c = gm->InstancesContainer.Get()) parent = &c->transform();
+            if (GameObject* c = gm->InstancesContainer.Get()) parent = &c->GetTransform();
         GameObject& debris = engine.Instantiate(*prefab, parent, position, rotation);
         std::vector<MeshRenderer*> pieces;
         debris.GetComponentsInChildren(pieces, false);
@@ -47,11 +47,11 @@ void CubeController::Fracture() {
         const Vec2 dragRange = config ? config->DebrisDragRange : Vec2(0, 0);
         for (MeshRenderer* piece : pieces) {
             piece->SharedMaterial = material;
-            Rigidbody* body = piece->gameObject().GetComponent<Rigidbody>();
+            Rigidbody* body = piece->GetGameObject().GetComponent<Rigidbody>();
             if (!body) continue;  // the data check requires a body on every piece
             body->SetMass(Random::Range(massRange.x, massRange.y));
             body->SetDrag(Random::Range(dragRange.x, dragRange.y));
-            body->AddExplosionForce(ExplosionForce, transform().Position(), ExplosionRadius,
+            body->AddExplosionForce(ExplosionForce, GetTransform().Position(), ExplosionRadius,
                                     ExplosionUpwardsModifier, ForceMode::Impulse);
             const float tx = Random::Range(-5.0f, 5.0f);
             const float ty = Random::Range(-5.0f, 5.0f);
@@ -60,7 +60,7 @@ void CubeController::Fracture() {
         }
         engine.Destroy(debris, 4.0f);
     }
-    engine.Destroy(gameObject());
+    engine.Destroy(GetGameObject());
 }
 
 }  // namespace upshot

@@ -5,7 +5,7 @@
 namespace upshot {
 
 void DestroyGO::Awake() {
-    _particle = Handle<ParticleSystem>(gameObject().GetComponentInChildren<ParticleSystem>());
+    _particle = Handle<ParticleSystem>(GetGameObject().GetComponentInChildren<ParticleSystem>());
 }
 
 void DestroyGO::OnEnable() {
@@ -22,7 +22,7 @@ void DestroyGO::DestroyParticle() {
 }
 
 void DestroyGO::DestroyGONow() {
-    gameObject().engine().Destroy(gameObject());
+    GetGameObject().GetEngine().Destroy(GetGameObject());
 }
 
 }  // namespace upshot

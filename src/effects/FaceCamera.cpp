@@ -6,14 +6,14 @@ namespace upshot {
 
 void FaceCamera::Awake() {
     Camera* camera = Camera::Main();
-    _mainCamera = camera ? ObjectHandle(&camera->gameObject()) : ObjectHandle();
+    _mainCamera = camera ? ObjectHandle(&camera->GetGameObject()) : ObjectHandle();
 }
 
 void FaceCamera::Update() {
     GameObject* camera = _mainCamera.Get();
     if (!camera) return;
-    Transform& t = transform();
-    t.LookAt(camera->transform().Position(), Vec3(0, 1, 0));
+    Transform& t = GetTransform();
+    t.LookAt(camera->GetTransform().Position(), Vec3(0, 1, 0));
     t.SetRotation(t.Rotation() * AngleOffset);
 }
 

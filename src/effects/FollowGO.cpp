@@ -8,20 +8,20 @@ namespace upshot {
 
 void FollowGO::Start() {
     if (GameObject* target = followGO.Get())
-        moveOffset = transform().Position() - target->transform().Position();
+        moveOffset = GetTransform().Position() - target->GetTransform().Position();
 }
 
 void FollowGO::Update() {
     GameObject* target = followGO.Get();
     if (!follow || !target) return;
-    targetPosition = target->transform().Position() + moveOffset;
+    targetPosition = target->GetTransform().Position() + moveOffset;
     if (!smooth) {
-        transform().SetPosition(targetPosition);
+        GetTransform().SetPosition(targetPosition);
         return;
     }
     // One step of a critically damped spring towards the goal (no speed limit).
     const float dt = Time::DeltaTime();
-    const Vec3 current = transform().Position();
+    const Vec3 current = GetTransform().Position();
     const float s = std::max(0.0001f, damp);
     const float omega = 2.0f / s;
     const float x = omega * dt;
@@ -34,7 +34,7 @@ void FollowGO::Update() {
         next = targetPosition;
         velocity = Vec3(0);
     }
-    transform().SetPosition(next);
+    GetTransform().SetPosition(next);
 }
 
 }  // namespace upshot

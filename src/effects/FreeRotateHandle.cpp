@@ -3,11 +3,11 @@
 namespace upshot {
 
 void FreeRotateHandle::OnEnable() {
-    rot = transform().Rotation();
+    rot = GetTransform().Rotation();
 }
 
 void FreeRotateHandle::Update() {
-    transform().SetRotation(rot);
+    GetTransform().SetRotation(rot);
 }
 
 }  // namespace upshot

@@ -4,7 +4,7 @@ namespace upshot {
 
 void MoveTo::Update() {
     if (GameObject* target = Target.Get())
-        transform().SetPosition(target->transform().Position() + Offset);
+        GetTransform().SetPosition(target->GetTransform().Position() + Offset);
 }
 
 }  // namespace upshot

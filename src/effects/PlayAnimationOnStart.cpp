@@ -7,7 +7,7 @@ namespace upshot {
 
 void PlayAnimationOnStart::Start() {
     if (Animations.empty()) return;
-    Animator* animator = gameObject().GetComponentInChildren<Animator>();
+    Animator* animator = GetGameObject().GetComponentInChildren<Animator>();
     if (!animator) return;
     float t = RandomizeTimeOffset ? Random::Range(0.0f, NormalizedTime) : NormalizedTime;
     int index = Random::Range(0, int(Animations.size()));

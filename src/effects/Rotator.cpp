@@ -5,7 +5,7 @@
 namespace upshot {
 
 void Rotator::Update() {
-    transform().RotateWorld(Vec3(0, 1, 0), Speed * Time::DeltaTime());
+    GetTransform().RotateWorld(Vec3(0, 1, 0), Speed * Time::DeltaTime());
 }
 
 }  // namespace upshot

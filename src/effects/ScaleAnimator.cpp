@@ -20,25 +20,25 @@ bool EqualsOne(float value) {
 }  // namespace
 
 void ScaleAnimator::Awake() {
-    m_initialScale = transform().LocalScale();
+    m_initialScale = GetTransform().LocalScale();
 }
 
 void ScaleAnimator::ApplyFadeIn(float value) {
     if (EqualsOne(value)) {
-        transform().SetLocalScale(m_initialScale);
+        GetTransform().SetLocalScale(m_initialScale);
         return;
     }
-    if (!gameObject().ActiveInHierarchy()) gameObject().SetActive(true);
-    transform().SetLocalScale(m_initialScale * value);
+    if (!GetGameObject().ActiveInHierarchy()) GetGameObject().SetActive(true);
+    GetTransform().SetLocalScale(m_initialScale * value);
 }
 
 void ScaleAnimator::ApplyFadeOut(float value) {
     if (EqualsOne(value)) {
-        transform().SetLocalScale(Vec3(0.0f));
-        gameObject().SetActive(false);
+        GetTransform().SetLocalScale(Vec3(0.0f));
+        GetGameObject().SetActive(false);
         return;
     }
-    transform().SetLocalScale(m_initialScale * (1.0f - std::clamp(value, 0.0f, 1.0f)));
+    GetTransform().SetLocalScale(m_initialScale * (1.0f - std::clamp(value, 0.0f, 1.0f)));
 }
 
 }  // namespace upshot

@@ -13,17 +13,17 @@ Quat TiltAboutZ(float degrees) {
 }  // namespace
 
 void UA_Hand::Start() {
-    const Vec2 screen = gameObject().engine().Input().ScreenSize;
+    const Vec2 screen = GetGameObject().GetEngine().Input().ScreenSize;
     halfHeight = screen.y * 0.5f;
     halfWidth = screen.x * 0.5f;
     if (RectTransform* r = handRotationHolder.Get())
-        r->transform().SetLocalRotation(TiltAboutZ(normalZRotation));
+        r->GetTransform().SetLocalRotation(TiltAboutZ(normalZRotation));
     isHandVisible = startVisible;
     if (CanvasGroup* group = handHolderGroup.Get()) group->SetAlpha(startVisible ? 1.0f : 0.0f);
 }
 
 void UA_Hand::Update() {
-    Engine& engine = gameObject().engine();
+    Engine& engine = GetGameObject().GetEngine();
     const InputState& input = engine.Input();
     // The view may have been resized since the last frame.
     halfWidth = input.ScreenSize.x * 0.5f;
@@ -37,10 +37,10 @@ void UA_Hand::Update() {
 
     if (RectTransform* r = handRotationHolder.Get()) {
         if (input.PointerPressed)
-            Tweens::Of(engine).LocalRotate(r->transform(), TiltAboutZ(downZRotation),
+            Tweens::Of(engine).LocalRotate(r->GetTransform(), TiltAboutZ(downZRotation),
                                            rotationAnimTime);
         if (input.PointerReleased)
-            Tweens::Of(engine).LocalRotate(r->transform(), TiltAboutZ(normalZRotation),
+            Tweens::Of(engine).LocalRotate(r->GetTransform(), TiltAboutZ(normalZRotation),
                                            rotationAnimTime);
     }
 

@@ -1,17 +1,20 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "effects/CubeController.h"
 #include "effects/ScaleAnimator.h"
 #include "game/FigureRecognition.h"
 #include "game/GridController.h"
+#include "game/LegalDrawings.h"
 #include "game/Transformations.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/TimedFrames.h"
 #include "ui/UiController.h"
 
 namespace upshot {
@@ -49,10 +52,11 @@ void GameManager::Awake() {
         std::make_unique<GridController>(GridObjects, Configuration->GridSize, tutorial);
     _missionController = std::make_unique<::upshot::MissionController>(*this);
     if (SpriteRenderer* highlight = TargetColumnsSpriteRenderer.Get())
-        highlight->gameObject().SetActive(false);
-    _drawingController = Handle<DrawingController>(gameObject().GetComponent<DrawingController>());
+        highlight->GetGameObject().SetActive(false);
+    _drawingController =
+        Handle<DrawingController>(GetGameObject().GetComponent<DrawingController>());
     if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = true;
-    if (Animator* warning = WarningAnimator.Get()) warning->gameObject().SetActive(false);
+    if (Animator* warning = WarningAnimator.Get()) warning->GetGameObject().SetActive(false);
     _warningActive = false;
     if (tutorial)
         StartTutorial();
@@ -82,9 +86,9 @@ ObjectHandle GameManager::SpawnTemporaryBlock(Int2 point, const MaterialRef& mat
     GameObject* prefab = CubePrefab.Get();
     if (!prefab) throw std::logic_error("GameManager: CubePrefab is not set");
     Transform* parent = nullptr;
-    if (GameObject* c = InstancesContainer.Get()) parent = &c->transform();
-    GameObject& cube =
-        gameObject().engine().Instantiate(*prefab, parent, CellPosition(point), Quat(1, 0, 0, 0));
+    if (GameObject* c = InstancesContainer.Get()) parent = &c->GetTransform();
+    GameObject& cube = GetGameObject().GetEngine().Instantiate(*prefab, parent, CellPosition(point),
+                                                               Quat(1, 0, 0, 0));
     if (auto* cc = cube.GetComponent<CubeController>()) cc->SetMaterial(material);
     return ObjectHandle(&cube);
 }
@@ -104,6 +108,13 @@ int GameManager::GetMinCubeHeight() const {
     return GridObjects.Height() - 1;
 }
 
+int GameManager::GetMinBlockHeightAboveDrawingArea() const {
+    for (int y = std::max(0, Configuration->DrawingAreaHeight); y < GridObjects.Height(); ++y)
+        for (int x = 0; x < GridObjects.Width(); ++x)
+            if (GridObjects.IsOccupied(x, y)) return y;
+    return GridObjects.Height() - 1;
+}
+
 bool GameManager::AnyBlocksExist() const {
     for (int x = 0; x < GridObjects.Width(); ++x)
         for (int y = 0; y < GridObjects.Height(); ++y)
@@ -111,10 +122,21 @@ bool GameManager::AnyBlocksExist() const {
     return false;
 }
 
+bool GameManager::AnyLegalDrawing() const {
+    const DrawingController* dc = _drawingController.Get();
+    if (!dc) return true;  // without the drawing input there is no player to be stuck
+    DrawingRules rules;
+    rules.FirstDrawableRow = DrawingRules::FirstRowAbove(dc->DrawingCancellationZoneHeight);
+    rules.DrawingAreaHeight = Configuration->DrawingAreaHeight;
+    rules.Figures = Configuration->Figures;
+    if (_isTutorial) rules.Allowed = &Configuration->TutorialAllowedDrawPoints;
+    return ::upshot::AnyLegalDrawing(Occupancy::Of(GridObjects), rules);
+}
+
 void GameManager::ToggleWarning(bool enable) {
     if (enable == _warningActive) return;
     if (Animator* warning = WarningAnimator.Get()) {
-        warning->gameObject().SetActive(true);
+        warning->GetGameObject().SetActive(true);
         warning->Play(enable ? "WarningShowUp_anim" : "WarningHide_anim");
     }
     _warningActive = enable;
@@ -155,7 +177,7 @@ void GameManager::HideTutorialHand() {
 }
 
 Routine GameManager::FadeOutTutorialOverlay() {
-    const float start = Time::GameTime();
+    TimedFrames fade(0.5f, TimedFrames::End::Before);
     GameObject* overlayObject = TutorialOverlay.Get();
     SpriteRenderer* sprite =
         overlayObject ? overlayObject->GetComponent<SpriteRenderer>() : nullptr;
@@ -164,11 +186,9 @@ Routine GameManager::FadeOutTutorialOverlay() {
     Color to = from;
     to.a = 0;
     const ObjectHandle overlay = TutorialOverlay;
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed >= 0.5f) break;
+    for (const float t : fade) {
         if (SpriteRenderer* s = overlay.Get() ? overlay->GetComponent<SpriteRenderer>() : nullptr)
-            s->Color = Lerp(from, to, Clamp01(elapsed * 2.0f));
+            s->Color = Lerp(from, to, Clamp01(t));
         co_await NextFrame{};
     }
     if (GameObject* o = overlay.Get()) o->SetActive(false);
@@ -190,7 +210,7 @@ Task GameManager::CompleteTutorial() {
 // --- restart ---------------------------------------------------------------------------------
 
 void GameManager::Restart() {
-    Engine& engine = gameObject().engine();
+    Engine& engine = GetGameObject().GetEngine();
     engine.LoadScene(engine.ActiveSceneName());
 }
 

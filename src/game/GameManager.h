@@ -67,7 +67,14 @@ public:
     bool CheckLoseCondition() const;
     /// The row of the lowest block, or the top row index when the board is empty.
     int GetMinCubeHeight() const;
+    /// The row of the lowest block above the drawing area, or the top row index when there is
+    /// none. The warning follows it: cubes a shot left in the drawing area are no danger.
+    int GetMinBlockHeightAboveDrawingArea() const;
     bool AnyBlocksExist() const;
+    /// Whether the player can still draw: four connected free cells in the drawable rows that
+    /// a figure recognises (only the tutorial's cells while it runs). Cubes a shot leaves in
+    /// the drawing area take cells away; without a drawing the game cannot go on.
+    bool AnyLegalDrawing() const;
     /// Shows ("WarningShowUp_anim") or hides ("WarningHide_anim") the danger warning.
     void ToggleWarning(bool enable);
 

@@ -95,10 +95,17 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
 
     if ((dc = _drawingController.Get())) dc->CanDraw = true;
 
-    if (CheckLoseCondition())
+    // A block in the lose row ends the game, and so does a drawing area left without room for
+    // a drawing: the player could never move again.
+    bool lost = CheckLoseCondition();
+    if (!lost && !AnyLegalDrawing()) {
+        Log::Info("no legal drawing left");
+        lost = true;
+    }
+    if (lost)
         co_await EndGame(false);
     else
-        ToggleWarning(GetMinCubeHeight() <
+        ToggleWarning(GetMinBlockHeightAboveDrawingArea() <
                       Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
 
     if (!AnyBlocksExist()) {
@@ -149,7 +156,7 @@ void GameManager::RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes) 
             animator->DestroyAfterFadeOut = true;
             animator->FadeOut();
         } else {
-            gameObject().engine().Destroy(*go);
+            GetGameObject().GetEngine().Destroy(*go);
         }
     }
     if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = true;

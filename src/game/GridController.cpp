@@ -10,6 +10,7 @@
 #include "game/Transformations.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
+#include "platform/TimedFrames.h"
 
 namespace upshot {
 
@@ -144,18 +145,14 @@ Routine GridController::MovePlayerFigure(std::vector<Int2> points, int steps,
                                          std::vector<ObjectHandle> gameObjects) {
     for (size_t i = 0; i < gameObjects.size(); ++i)
         _grid[Int2(points[i].x, points[i].y + steps)] = gameObjects[i];
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > _configuration.AscentDuration) break;
-        const float a = Clamp01(
-            _configuration.AscentOffsetCurve.Evaluate(elapsed / _configuration.AscentDuration));
+    for (const float t : TimedFrames(_configuration.AscentDuration)) {
+        const float a = Clamp01(_configuration.AscentOffsetCurve.Evaluate(t));
         for (size_t i = 0; i < gameObjects.size(); ++i) {
             GameObject* cube = gameObjects[i].Get();
             if (!cube) continue;
             const Vec3 from = CellPosition(points[i]);
             const Vec3 to = CellPosition(Int2(points[i].x, points[i].y + steps));
-            cube->transform().SetPosition(from + (to - from) * a);
+            cube->GetTransform().SetPosition(from + (to - from) * a);
         }
         co_await NextFrame{};
     }
@@ -172,7 +169,7 @@ Routine GridController::CompleteTetris(int y) {
             if (auto* cc = cube->GetComponent<CubeController>())
                 cc->Fracture();
             else
-                cube->engine().Destroy(*cube);
+                cube->GetEngine().Destroy(*cube);
             _grid(x, y) = ObjectHandle();
             co_await NextFrame{};
         }
@@ -187,7 +184,7 @@ namespace {
 void PlaceMovedCubes(const std::vector<std::pair<Int2, ObjectHandle>>& moved, float rows, float a) {
     for (auto& [cell, handle] : moved)
         if (GameObject* cube = handle.Get())
-            cube->transform().SetPosition(CellPosition(cell) + Vec3(0, rows * a, 0));
+            cube->GetTransform().SetPosition(CellPosition(cell) + Vec3(0, rows * a, 0));
 }
 }  // namespace
 
@@ -199,7 +196,7 @@ Routine GridController::MoveDownOneStep() {
             if (y == bottom) {
                 if (GameObject* cube = _grid.CubeAt(x, y)) {
                     _grid(x, y) = ObjectHandle();
-                    cube->engine().Destroy(*cube);
+                    cube->GetEngine().Destroy(*cube);
                 }
             }
             if (GameObject* above = _grid.CubeAt(x, y + 1)) {
@@ -210,13 +207,8 @@ Routine GridController::MoveDownOneStep() {
             }
         }
     }
-    const float duration = _configuration.DescentDuration;
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        PlaceMovedCubes(moved, -1,
-                        Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
+    for (const float t : TimedFrames(_configuration.DescentDuration)) {
+        PlaceMovedCubes(moved, -1, Clamp01(_configuration.DesentOffsetCurve.Evaluate(t)));
         co_await NextFrame{};
     }
 }
@@ -234,37 +226,28 @@ Routine GridController::MoveUpOneStep(int maxHeight) {
             }
         }
     }
-    const float duration = _configuration.DescentDuration;
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        PlaceMovedCubes(moved, 1,
-                        Clamp01(_configuration.DesentOffsetCurve.Evaluate(elapsed / duration)));
+    for (const float t : TimedFrames(_configuration.DescentDuration)) {
+        PlaceMovedCubes(moved, 1, Clamp01(_configuration.DesentOffsetCurve.Evaluate(t)));
         co_await NextFrame{};
     }
 }
 
 Routine GridController::AnimateEnemyFiguresSpawn(SpawnedObjects spawnedObjects,
                                                  std::vector<Int2>& collisionPoints) {
-    const float duration = _configuration.SpawnDuration;
     const float height = _configuration.SpawnHeight;
-    const float start = Time::GameTime();
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        const float a = Clamp01(_configuration.SpawnOffsetCurve.Evaluate(elapsed / duration));
+    for (const float t : TimedFrames(_configuration.SpawnDuration)) {
+        const float a = Clamp01(_configuration.SpawnOffsetCurve.Evaluate(t));
         for (auto& [cell, handle] : spawnedObjects) {
             if (GameObject* cube = handle.Get()) {
                 const Vec3 to = CellPosition(cell);
                 const Vec3 from = to + Vec3(0, height, 0);
-                cube->transform().SetPosition(from + (to - from) * a);
+                cube->GetTransform().SetPosition(from + (to - from) * a);
             }
         }
         co_await NextFrame{};
     }
     for (auto& [cell, handle] : spawnedObjects)
-        if (GameObject* cube = handle.Get()) cube->transform().SetPosition(CellPosition(cell));
+        if (GameObject* cube = handle.Get()) cube->GetTransform().SetPosition(CellPosition(cell));
     collisionPoints.clear();
     if (spawnedObjects.empty()) co_return;
     for (auto& [cell, handle] : spawnedObjects) {
@@ -314,12 +297,7 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
         for (int y = range.x; y <= range.y; ++y) list.push_back({_grid(x, y), y});
         blocks.emplace_back(x, std::move(list));
     }
-    const float start = Time::GameTime();
-    const float duration = _configuration.CollisionDuration;
-    for (;;) {
-        const float elapsed = Time::GameTime() - start;
-        if (elapsed > duration) break;
-        const float t = elapsed / duration;
+    for (const float t : TimedFrames(_configuration.CollisionDuration)) {
         const float a = Clamp01(_configuration.CollisionCurve.Evaluate(t));
         const float b = _configuration.CompressionCurve.Evaluate(t);
         const float s = force >= 0 ? 1.0f : -1.0f;
@@ -333,7 +311,7 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
                 Vec3 p(float(x), float(list[size_t(k)].y) + amplitude * a, -0.5f);
                 const int d = force >= 0 ? n - 1 - k : k;
                 p.y += b * s * float(d);
-                cube->transform().SetPosition(p);
+                cube->GetTransform().SetPosition(p);
             }
         }
         co_await NextFrame{};
@@ -341,7 +319,7 @@ Routine GridController::AnimateCollision(std::vector<Int2> collisions, float for
     for (auto& [x, list] : blocks)
         for (Entry& e : list)
             if (GameObject* cube = e.cube.Get())
-                cube->transform().SetPosition(CellPosition(Int2(x, e.y)));
+                cube->GetTransform().SetPosition(CellPosition(Int2(x, e.y)));
     for (Int2& r : _collisionBlockRange) r = Int2(0, 0);
 }
 
@@ -352,7 +330,7 @@ void GridController::AddSpringVelocity(int targetHeight) {
         for (int x = 0; x < _gridSize.x; ++x) {
             GameObject* cube = _grid.CubeAt(x, y);
             if (!cube) continue;
-            const float dy = cube->transform().Position().y - float(targetHeight);
+            const float dy = cube->GetTransform().Position().y - float(targetHeight);
             const float s = dy >= 0 ? 1.0f : -1.0f;
             const float k = Clamp01(std::fabs(dy) / distance);
             const float r = Random::Range(-0.1f, 0.1f);

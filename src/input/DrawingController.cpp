@@ -15,7 +15,7 @@ void DrawingController::Awake() {
 }
 
 void DrawingController::Update() {
-    const InputState& input = gameObject().engine().Input();
+    const InputState& input = GetGameObject().GetEngine().Input();
     if (CanDraw) {
         if (input.PointerPressed) _isDrawing = true;
         if (input.PointerHeld) {
@@ -40,7 +40,7 @@ bool DrawingController::ScreenToCell(Vec2 pixel, Vec2 screenSize, Int2& cell) co
 }
 
 void DrawingController::Draw() {
-    const InputState& input = gameObject().engine().Input();
+    const InputState& input = GetGameObject().GetEngine().Input();
     Int2 cell;
     if (!ScreenToCell(input.PointerPosition, input.ScreenSize, cell)) return;
     if (float(cell.y) < DrawingCancellationZoneHeight) {
@@ -93,12 +93,12 @@ void DrawingController::UpdateTargetSprite() {
         minX = std::min(minX, float(p.x));
         maxX = std::max(maxX, float(p.x));
     }
-    Transform& t = sprite->transform();
+    Transform& t = sprite->GetTransform();
     const Vec3 pos = t.LocalPosition();
     t.SetLocalPosition(Vec3(minX + (maxX - minX) * 0.5f, pos.y, 0.0f));
     const Vec3 scale = t.LocalScale();
     t.SetLocalScale(Vec3(scale.x, (maxX - minX + 1.0f) * 0.5f, 1.0f));
-    sprite->gameObject().SetActive(true);
+    sprite->GetGameObject().SetActive(true);
 }
 
 void DrawingController::EndDrawing(bool spawn) {
@@ -123,7 +123,7 @@ void DrawingController::EndDrawing(bool spawn) {
     _drawnPoints.clear();
     _spawnedCubes.clear();
     if (SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get())
-        sprite->gameObject().SetActive(false);
+        sprite->GetGameObject().SetActive(false);
 }
 
 }  // namespace upshot

@@ -21,7 +21,8 @@ const AnimatorState* AnimatorController::FindState(const std::string& n) const {
 void Animator::Play(const std::string& state, int layer, float normalizedTime) {
     const AnimatorState* s = Controller ? Controller->FindState(state) : nullptr;
     if (!s) {
-        Log::Warning("Animator on '" + gameObject().Name() + "': no state named '" + state + "'");
+        Log::Warning("Animator on '" + GetGameObject().Name() + "': no state named '" + state +
+                     "'");
         return;
     }
     LayerState& l = _layers[layer];
@@ -88,7 +89,7 @@ void Animator::Evaluate() {
         const float t = l.clip->Loop ? l.time : std::min(l.time, l.clip->Length);
         for (const AnimationTrack& track : l.clip->Tracks) {
             Transform* target =
-                track.Path.empty() ? &transform() : FindPath(transform(), track.Path);
+                track.Path.empty() ? &GetTransform() : FindPath(GetTransform(), track.Path);
             if (!target) continue;
             const float v = track.Curve.Evaluate(t);
             Vec3 p = target->LocalPosition();
@@ -122,12 +123,12 @@ void Animator::Evaluate() {
                     target->SetLocalScale(Vec3(v));
                     break;
                 case TrackProperty::Alpha:
-                    for (auto& c : target->gameObject().Components())
+                    for (auto& c : target->GetGameObject().Components())
                         if (auto* a = dynamic_cast<AlphaTarget*>(c.get())) a->SetAlpha(v);
                     break;
                 case TrackProperty::Active:
-                    if (&target->gameObject() != &gameObject())
-                        target->gameObject().SetActive(v > 0.5f);
+                    if (&target->GetGameObject() != &GetGameObject())
+                        target->GetGameObject().SetActive(v > 0.5f);
                     break;
             }
         }

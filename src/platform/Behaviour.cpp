@@ -13,7 +13,7 @@ void Behaviour::SetEnabled(bool enabled) {
     _enabled = enabled;
     GameObject* go = _owner;  // not yet attached: only the flag changes
     if (!go || !go->ActiveInHierarchy()) return;
-    Engine& e = go->engine();
+    Engine& e = go->GetEngine();
     if (enabled) {
         e.AwakeComponent(*this);
         e.CallEnable(*this);
@@ -27,26 +27,26 @@ bool Behaviour::IsActiveAndEnabled() const {
 }
 
 CoroutineId Behaviour::StartCoroutine(Routine routine) {
-    Engine& e = gameObject().engine();
-    if (!gameObject().ActiveInHierarchy()) {
-        Log::Error("Coroutine couldn't be started because the game object '" + gameObject().Name() +
-                   "' is inactive!");
+    Engine& e = GetGameObject().GetEngine();
+    if (!GetGameObject().ActiveInHierarchy()) {
+        Log::Error("Coroutine couldn't be started because the game object '" +
+                   GetGameObject().Name() + "' is inactive!");
         return {};
     }
-    return e.Routines().Start(std::move(routine), gameObject().Id(), gameObject().Scene(), nullptr,
-                              this);
+    return e.Routines().Start(std::move(routine), GetGameObject().Id(), GetGameObject().Scene(),
+                              nullptr, this);
 }
 
 void Behaviour::StopCoroutine(CoroutineId id) {
-    gameObject().engine().Routines().Stop(id);
+    GetGameObject().GetEngine().Routines().Stop(id);
 }
 
 void Behaviour::StopAllCoroutines() {
-    gameObject().engine().Routines().StopStartedBy(this);
+    GetGameObject().GetEngine().Routines().StopStartedBy(this);
 }
 
 void Behaviour::Invoke(std::function<void()> fn, float delay) {
-    gameObject().engine().AddTimer(gameObject().Id(), this, delay, false, std::move(fn));
+    GetGameObject().GetEngine().AddTimer(GetGameObject().Id(), this, delay, false, std::move(fn));
 }
 
 }  // namespace upshot

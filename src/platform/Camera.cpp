@@ -21,13 +21,13 @@ Camera* Camera::Main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
     return e->FindComponent<Camera>(
-        [](const Camera& c) { return c.IsMain && c.gameObject().ActiveInHierarchy(); });
+        [](const Camera& c) { return c.IsMain && c.GetGameObject().ActiveInHierarchy(); });
 }
 
 Mat4 Camera::ViewMatrix() const {
     // Cameras look along their +z with +x to the right of the screen; the view space of the
     // projection looks down -z, hence the flip of z alone.
-    const Transform& t = transform();
+    const Transform& t = GetTransform();
     Mat4 world = glm::translate(Mat4(1), t.Position()) * glm::mat4_cast(t.Rotation());
     Mat4 flip = glm::scale(Mat4(1), Vec3(1, 1, -1));
     return glm::inverse(world * flip);

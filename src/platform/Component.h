@@ -20,8 +20,8 @@ public:
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
-    GameObject& gameObject() const { return *_owner; }
-    Transform& transform() const;
+    GameObject& GetGameObject() const { return *_owner; }
+    Transform& GetTransform() const;
 
     /// A copy for Instantiate. Every Handle the copy holds (fields, containers) that points into
     /// the copied tree is pointed at the copied object afterwards, without further code.

@@ -62,8 +62,8 @@ GameObject& Engine::NewObject(std::string name, SceneId scene) {
 
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
     GameObject& go =
-        NewObject(std::move(name), parent ? parent->gameObject().Scene() : _activeScene);
-    if (parent) go.transform().SetParent(parent, false);
+        NewObject(std::move(name), parent ? parent->GetGameObject().Scene() : _activeScene);
+    if (parent) go.GetTransform().SetParent(parent, false);
     return go;
 }
 
@@ -104,17 +104,17 @@ void Engine::CloneInto(const GameObject& from, GameObject& to, ObjectRemap& map,
         to._components.push_back(std::move(copy));
     }
     for (Transform* child : from._transform.Children()) {
-        GameObject& cc = NewObject(child->gameObject().Name(), to.Scene());
+        GameObject& cc = NewObject(child->GetGameObject().Name(), to.Scene());
         cc._constructing = true;
         cc._transform._parent = &to._transform;
         to._transform._children.push_back(&cc._transform);
-        CloneInto(child->gameObject(), cc, map, made);
+        CloneInto(child->GetGameObject(), cc, map, made);
     }
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, Transform* parent, Vec3 position,
                                 Quat rotation) {
-    SceneId scene = parent ? parent->gameObject().Scene() : _activeScene;
+    SceneId scene = parent ? parent->GetGameObject().Scene() : _activeScene;
     GameObject& root = NewObject(original.Name(), scene);
     root._constructing = true;
     ObjectRemap map;
@@ -178,7 +178,7 @@ void Engine::ActivateTree(GameObject& go) {
         CallEnable(*b);
     }
     for (size_t i = 0; i < go._transform._children.size(); ++i)
-        ActivateTree(go._transform._children[i]->gameObject());
+        ActivateTree(go._transform._children[i]->GetGameObject());
 }
 
 void Engine::DeactivateTree(GameObject& go) {
@@ -186,7 +186,7 @@ void Engine::DeactivateTree(GameObject& go) {
         if (auto* b = dynamic_cast<Behaviour*>(go._components[i].get())) CallDisable(*b);
     _coroutines->StopOwnedBy(go.Id());
     for (size_t i = 0; i < go._transform._children.size(); ++i) {
-        GameObject& child = go._transform._children[i]->gameObject();
+        GameObject& child = go._transform._children[i]->GetGameObject();
         if (child._activeSelf) DeactivateTree(child);
     }
 }
@@ -208,7 +208,7 @@ void Engine::DestroySubtree(GameObject& go) {
     // Children first, last child first, so a parent's OnDestroy still sees nothing half-gone
     // above it.
     while (!go._transform._children.empty())
-        DestroySubtree(go._transform._children.back()->gameObject());
+        DestroySubtree(go._transform._children.back()->GetGameObject());
     for (auto& c : go._components)
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_awoken)
             Guard("OnDestroy", [&] { b->OnDestroy(); });
@@ -390,7 +390,7 @@ void Engine::DestroyRoots(SceneId scene, bool everyScene) {
         for (uint32_t i = 1; i < _objects.End(); ++i) {
             std::unique_ptr<GameObject>* slot = _objects.At(i);
             GameObject* go = slot ? slot->get() : nullptr;
-            if (!go || go->transform().Parent()) continue;
+            if (!go || go->GetTransform().Parent()) continue;
             if (!everyScene && go->Scene() != scene) continue;
             DestroyImmediate(*go);
             found = true;

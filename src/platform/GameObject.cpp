@@ -14,7 +14,7 @@ GameObject::~GameObject() {
 
 bool GameObject::ActiveInHierarchy() const {
     for (const GameObject* go = this; go;
-         go = go->_transform.Parent() ? &go->_transform.Parent()->gameObject() : nullptr) {
+         go = go->_transform.Parent() ? &go->_transform.Parent()->GetGameObject() : nullptr) {
         if (!go->_activeSelf || go->_isTemplate) return false;
     }
     return true;

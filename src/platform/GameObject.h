@@ -28,10 +28,10 @@ public:
     ObjectId Id() const { return _id; }
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
-    Transform& transform() { return _transform; }
-    const Transform& transform() const { return _transform; }
+    Transform& GetTransform() { return _transform; }
+    const Transform& GetTransform() const { return _transform; }
     SceneId Scene() const { return _scene; }
-    Engine& engine() const { return *_engine; }
+    Engine& GetEngine() const { return *_engine; }
 
     bool ActiveSelf() const { return _activeSelf; }
     /// Active itself and every ancestor; templates are never active in the hierarchy.
@@ -62,7 +62,7 @@ public:
         if (!includeInactive && !ActiveInHierarchy() && !_isTemplate) return nullptr;
         if (auto* t = GetComponent<T>()) return t;
         for (Transform* child : _transform.Children()) {
-            const GameObject& go = child->gameObject();
+            const GameObject& go = child->GetGameObject();
             if (!includeInactive && !go.ActiveSelf()) continue;
             if (auto* t = go.GetComponentInChildren<T>(includeInactive)) return t;
         }
@@ -87,7 +87,7 @@ private:
         for (auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (Transform* child : _transform.Children()) {
-            const GameObject& go = child->gameObject();
+            const GameObject& go = child->GetGameObject();
             if (includeInactive || go.ActiveSelf()) go.CollectComponents(out, includeInactive);
         }
     }
@@ -106,8 +106,8 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
 };
 
-inline Transform& Component::transform() const {
-    return _owner->transform();
+inline Transform& Component::GetTransform() const {
+    return _owner->GetTransform();
 }
 
 template <class T>
@@ -116,7 +116,7 @@ Handle<T>::Handle(const T* target) {
     if constexpr (std::is_same_v<T, GameObject>)
         _id = target->Id();
     else
-        _id = target->gameObject().Id();
+        _id = target->GetGameObject().Id();
     HandleCopyScope::Note(&_id);
 }
 

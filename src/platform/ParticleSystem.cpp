@@ -7,7 +7,7 @@ namespace upshot {
 void ParticleSystem::Play(bool withChildren) {
     std::vector<ParticleSystem*> all;
     if (withChildren)
-        gameObject().GetComponentsInChildren(all, true);
+        GetGameObject().GetComponentsInChildren(all, true);
     else
         all.push_back(this);
     for (ParticleSystem* p : all) {
@@ -20,7 +20,7 @@ void ParticleSystem::Play(bool withChildren) {
 void ParticleSystem::Stop(bool withChildren) {
     std::vector<ParticleSystem*> all;
     if (withChildren)
-        gameObject().GetComponentsInChildren(all, true);
+        GetGameObject().GetComponentsInChildren(all, true);
     else
         all.push_back(this);
     for (ParticleSystem* p : all) p->_playing = false;

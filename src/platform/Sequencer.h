@@ -29,7 +29,7 @@ public:
     template <class T>
     static TrackBinding ToComponent(const T& component) {
         TrackBinding b;
-        b._object = ObjectHandle(&component.gameObject());
+        b._object = ObjectHandle(&component.GetGameObject());
         b._resolve = [](const GameObject& go) -> Component* { return go.GetComponent<T>(); };
         return b;
     }

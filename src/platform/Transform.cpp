@@ -10,7 +10,7 @@ namespace upshot {
 
 Transform* Transform::Find(const std::string& name) const {
     for (Transform* c : _children)
-        if (c->gameObject().Name() == name) return c;
+        if (c->GetGameObject().Name() == name) return c;
     return nullptr;
 }
 
@@ -44,8 +44,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     if (_owner->_constructing) return;
     bool isActive = _owner->ActiveInHierarchy();
-    if (wasActive && !isActive) _owner->engine().DeactivateTree(*_owner);
-    if (!wasActive && isActive) _owner->engine().ActivateTree(*_owner);
+    if (wasActive && !isActive) _owner->GetEngine().DeactivateTree(*_owner);
+    if (!wasActive && isActive) _owner->GetEngine().ActivateTree(*_owner);
 }
 
 Mat4 Transform::LocalMatrix() const {

@@ -19,7 +19,7 @@ public:
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    GameObject& gameObject() const { return *_owner; }
+    GameObject& GetGameObject() const { return *_owner; }
 
     Transform* Parent() const { return _parent; }
     /// Re-parents; with `worldPositionStays` the world placement is kept, otherwise the local one.

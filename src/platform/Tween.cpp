@@ -118,7 +118,7 @@ TweenRef Tweens::Fade(CanvasGroup& group, float to, float duration) {
     CanvasGroup* target = &group;
     Entry e;
     e.kind = Kind::Float;
-    e.owner = group.gameObject().Id();
+    e.owner = group.GetGameObject().Id();
     e.component = &group;
     e.from = group.Alpha();
     e.to = to;
@@ -130,7 +130,7 @@ TweenRef Tweens::Fade(CanvasGroup& group, float to, float duration) {
 TweenRef Tweens::LocalRotate(Transform& transform, Quat to, float duration) {
     Entry e;
     e.kind = Kind::Rotation;
-    e.owner = transform.gameObject().Id();
+    e.owner = transform.GetGameObject().Id();
     e.fromRotation = transform.LocalRotation();
     // The shorter way round: q and -q are the same rotation.
     e.toRotation = glm::dot(e.fromRotation, to) < 0 ? -to : to;
@@ -181,7 +181,7 @@ void Tweens::Apply(Entry& e, float progress) {
             break;
         case Kind::Rotation:
             if (GameObject* go = _engine.Resolve(e.owner))
-                go->transform().SetLocalRotation(
+                go->GetTransform().SetLocalRotation(
                     progress >= 1 ? e.toRotation : glm::slerp(e.fromRotation, e.toRotation, k));
             break;
         case Kind::Call:

@@ -48,10 +48,11 @@ TEST_F(GameSessionTest, ABoardThatDoesNotFitIsRefusedAndChangesNothing) {
 }
 
 TEST_F(GameSessionTest, EventsOfTheNewGameManagerAreFollowedAfterARestart) {
-    const ObjectId first = session->gm().gameObject().Id();
+    const ObjectId first = session->gm().GetGameObject().Id();
     session->gm().Restart();
     session->Step();
-    ASSERT_FALSE(session->gm().gameObject().Id() == first) << "the restart made a new game manager";
+    ASSERT_FALSE(session->gm().GetGameObject().Id() == first)
+        << "the restart made a new game manager";
     ASSERT_TRUE(session->Settle());
     session->SetBoard(Rows({"11....11"}));
     session->Draw({{2, 1}, {3, 1}, {4, 1}, {5, 1}});

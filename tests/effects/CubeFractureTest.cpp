@@ -71,8 +71,9 @@ protected:
     /// The newest debris under the instances container.
     GameObject* LastDebris() {
         GameObject* found = nullptr;
-        for (Transform* child : game.gm().InstancesContainer->transform().Children())
-            if (!child->gameObject().GetComponent<CubeController>()) found = &child->gameObject();
+        for (Transform* child : game.gm().InstancesContainer->GetTransform().Children())
+            if (!child->GetGameObject().GetComponent<CubeController>())
+                found = &child->GetGameObject();
         return found;
     }
 
@@ -115,10 +116,10 @@ TEST_F(CubeFractureTest, TheDebrisIsTurnedByQuarterTurnsReachingAllTwentyFourOri
         }
         GameObject* debris = LastDebris();
         ASSERT_NE(debris, nullptr);
-        EXPECT_EQ(debris->transform().Parent(), &game.gm().InstancesContainer->transform());
-        const Vec3 p = debris->transform().Position();
+        EXPECT_EQ(debris->GetTransform().Parent(), &game.gm().InstancesContainer->GetTransform());
+        const Vec3 p = debris->GetTransform().Position();
         EXPECT_NEAR(glm::distance(p, CellPosition({2, 9})), 0.0f, 1e-5f);
-        const std::vector<int> key = AxisAlignedKey(debris->transform().Rotation());
+        const std::vector<int> key = AxisAlignedKey(debris->GetTransform().Rotation());
         ASSERT_FALSE(key.empty()) << "not a whole number of quarter turns";
         orientations.insert(key);
         game.engine().DestroyImmediate(*debris);
@@ -162,7 +163,7 @@ TEST_F(CubeFractureTest, EveryPieceTakesItsBodyValuesFromTheRangesInDrawOrder) {
     ASSERT_EQ(pieces.size(), pieceCount);
     for (size_t i = 0; i < pieceCount; ++i) {
         SCOPED_TRACE(i);
-        const Rigidbody* body = pieces[i]->gameObject().GetComponent<Rigidbody>();
+        const Rigidbody* body = pieces[i]->GetGameObject().GetComponent<Rigidbody>();
         ASSERT_NE(body, nullptr);
         const bool even = i % 2 == 0;
         EXPECT_EQ(body->Mass(), even ? mass.x : mass.y);
@@ -171,7 +172,7 @@ TEST_F(CubeFractureTest, EveryPieceTakesItsBodyValuesFromTheRangesInDrawOrder) {
     // The explosion and the torques act at the next physics step: every piece moves and spins.
     game.Step();
     for (MeshRenderer* piece : pieces) {
-        const Rigidbody* body = piece->gameObject().GetComponent<Rigidbody>();
+        const Rigidbody* body = piece->GetGameObject().GetComponent<Rigidbody>();
         EXPECT_GT(glm::length(body->Velocity()), 0.5f);
         EXPECT_GT(glm::length(body->AngularVelocity()), 0.0f);
     }
@@ -182,7 +183,7 @@ TEST_F(CubeFractureTest, TheSeededGeneratorKeepsPiecesWithinTheRanges) {
     for (int i = 0; i < 10; ++i) {
         NewCube({i % 8, 8}).GetComponent<CubeController>()->Fracture();
         for (MeshRenderer* piece : Pieces(*LastDebris())) {
-            const Rigidbody* body = piece->gameObject().GetComponent<Rigidbody>();
+            const Rigidbody* body = piece->GetGameObject().GetComponent<Rigidbody>();
             EXPECT_GE(body->Mass(), mass.x);
             EXPECT_LE(body->Mass(), mass.y);
             EXPECT_GE(body->Drag(), drag.x);
@@ -236,21 +237,22 @@ TEST_F(CubeFractureTest, TheCubeGoesAtTheEndOfItsFrameAndTheDebrisFourSecondsLat
 TEST_F(CubeFractureTest, TheVisibleChildFollowsTheSpringFromTheFirstFrame) {
     GameObject& cube = NewCube({2, 7});
     CubeController& controller = *cube.GetComponent<CubeController>();
-    controller.Child->transform().SetLocalPosition(Vec3(0.3f, -0.2f, 0.1f));  // any template offset
+    controller.Child->GetTransform().SetLocalPosition(
+        Vec3(0.3f, -0.2f, 0.1f));  // any template offset
     game.Step();
-    EXPECT_EQ(controller.Child->transform().LocalPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(controller.Child->GetTransform().LocalPosition(), Vec3(0, 0, 0));
     EXPECT_FALSE(controller.SpringSimulator3D.IsActive());
     // Also an inactive spring drives the child.
-    controller.Child->transform().SetLocalPosition(Vec3(0.3f, -0.2f, 0.1f));
+    controller.Child->GetTransform().SetLocalPosition(Vec3(0.3f, -0.2f, 0.1f));
     game.Step();
-    EXPECT_EQ(controller.Child->transform().LocalPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(controller.Child->GetTransform().LocalPosition(), Vec3(0, 0, 0));
 
     controller.SpringSimulator3D.AddVelocity(Vec3(0, 5, 0));
     game.Step();
-    const Vec3 offset = controller.Child->transform().LocalPosition();
+    const Vec3 offset = controller.Child->GetTransform().LocalPosition();
     EXPECT_GT(offset.y, 0.0f);
     EXPECT_EQ(offset, controller.SpringSimulator3D.Value());
-    EXPECT_EQ(cube.transform().Position(), CellPosition({2, 7})) << "only the child wobbles";
+    EXPECT_EQ(cube.GetTransform().Position(), CellPosition({2, 7})) << "only the child wobbles";
 }
 
 }  // namespace

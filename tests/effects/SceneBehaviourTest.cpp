@@ -147,7 +147,7 @@ TEST_F(SceneBehaviourTest, PlayOnStartDrawsTheTimeWithinTheGivenBoundThenTheStat
     std::vector<UpperBoundRandom::Draw> draws;
     Random::SetSource(std::make_unique<UpperBoundRandom>(draws));
     GameObject& root = engine.CreateObject("root");
-    GameObject& child = engine.CreateObject("model", &root.transform());
+    GameObject& child = engine.CreateObject("model", &root.GetTransform());
     Animator& animator = child.AddComponent<Animator>();
     animator.Controller = TwoStateController();
     animator.Speed = 0;  // keeps the start time readable after the frame
@@ -193,7 +193,7 @@ TEST_F(SceneBehaviourTest, PlayOnStartUsesTheFixedTimeAndDoesNothingWithoutItsNe
 TEST_F(SceneBehaviourTest, FaceCameraPointsForwardAtTheCameraThenAppliesTheOffset) {
     GameObject& cam = engine.CreateObject("camera");
     cam.AddComponent<Camera>();
-    cam.transform().SetPosition({10, 0, 0});
+    cam.GetTransform().SetPosition({10, 0, 0});
     GameObject& plain = engine.CreateObject("plain");
     plain.AddComponent<FaceCamera>();
     GameObject& offset = engine.CreateObject("offset");
@@ -201,63 +201,63 @@ TEST_F(SceneBehaviourTest, FaceCameraPointsForwardAtTheCameraThenAppliesTheOffse
         glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
     engine.Step(0.1f);
 
-    ExpectVec({1, 0, 0}, plain.transform().Forward());
-    ExpectVec({0, 1, 0}, plain.transform().Up());
+    ExpectVec({1, 0, 0}, plain.GetTransform().Forward());
+    ExpectVec({0, 1, 0}, plain.GetTransform().Up());
     // The offset turns in the object's own frame: its forward becomes the facing's right.
-    ExpectVec({0, 0, -1}, offset.transform().Forward());
+    ExpectVec({0, 0, -1}, offset.GetTransform().Forward());
 }
 
 TEST_F(SceneBehaviourTest, FaceCameraWithoutCameraLeavesTheObjectAlone) {
     LogCapture log;
     GameObject& go = engine.CreateObject("lonely");
-    go.transform().SetRotation(glm::angleAxis(1.0f, Vec3(0, 0, 1)));
+    go.GetTransform().SetRotation(glm::angleAxis(1.0f, Vec3(0, 0, 1)));
     go.AddComponent<FaceCamera>();
     engine.Step(0.1f);
-    EXPECT_NEAR(1.0f, glm::angle(go.transform().Rotation()), kEps);
+    EXPECT_NEAR(1.0f, glm::angle(go.GetTransform().Rotation()), kEps);
     EXPECT_EQ(0, log.Count(LogLevel::Error));
 }
 
 TEST_F(SceneBehaviourTest, RotatorSpinsAboutTheWorldVerticalWhateverItsParent) {
     GameObject& parent = engine.CreateObject("parent");
-    parent.transform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0)));
-    GameObject& go = engine.CreateObject("spinner", &parent.transform());
+    parent.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0)));
+    GameObject& go = engine.CreateObject("spinner", &parent.GetTransform());
     go.AddComponent<Rotator>().Speed = 90;
-    Quat before = go.transform().Rotation();
+    Quat before = go.GetTransform().Rotation();
     engine.Step(0.5f);
     Quat expected = glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0)) * before;
-    EXPECT_NEAR(1.0f, std::abs(glm::dot(expected, go.transform().Rotation())), 1e-5f);
+    EXPECT_NEAR(1.0f, std::abs(glm::dot(expected, go.GetTransform().Rotation())), 1e-5f);
 }
 
 TEST_F(SceneBehaviourTest, MoveToSticksToTheTargetsWorldPositionPlusOffset) {
     GameObject& parent = engine.CreateObject("parent");
-    parent.transform().SetPosition({5, 0, 0});
-    GameObject& target = engine.CreateObject("target", &parent.transform());
-    target.transform().SetLocalPosition({1, 2, 3});
+    parent.GetTransform().SetPosition({5, 0, 0});
+    GameObject& target = engine.CreateObject("target", &parent.GetTransform());
+    target.GetTransform().SetLocalPosition({1, 2, 3});
     GameObject& go = engine.CreateObject("sticker");
     auto& move = go.AddComponent<MoveTo>();
     move.Target = ObjectHandle(&target);
     move.Offset = {0, 1, 0};
     engine.Step(0.1f);
-    ExpectVec({6, 3, 3}, go.transform().Position());
+    ExpectVec({6, 3, 3}, go.GetTransform().Position());
 
     engine.DestroyImmediate(parent);
     engine.Step(0.1f);  // a vanished target leaves the object where it is
-    ExpectVec({6, 3, 3}, go.transform().Position());
+    ExpectVec({6, 3, 3}, go.GetTransform().Position());
 }
 
 TEST_F(SceneBehaviourTest, FreeRotateHandleKeepsTheWorldRotationItHadWhenEnabled) {
     GameObject& parent = engine.CreateObject("parent");
-    GameObject& go = engine.CreateObject("handle", &parent.transform());
+    GameObject& go = engine.CreateObject("handle", &parent.GetTransform());
     Quat held = glm::angleAxis(0.3f, Vec3(0, 0, 1));
-    go.transform().SetRotation(held);
+    go.GetTransform().SetRotation(held);
     auto& handle = go.AddComponent<FreeRotateHandle>();
-    parent.transform().SetRotation(glm::angleAxis(1.0f, Vec3(0, 1, 0)));
+    parent.GetTransform().SetRotation(glm::angleAxis(1.0f, Vec3(0, 1, 0)));
     engine.Step(0.1f);
-    EXPECT_NEAR(1.0f, std::abs(glm::dot(held, go.transform().Rotation())), 1e-5f);
+    EXPECT_NEAR(1.0f, std::abs(glm::dot(held, go.GetTransform().Rotation())), 1e-5f);
 
-    parent.transform().SetRotation(glm::angleAxis(2.0f, Vec3(1, 0, 0)));
+    parent.GetTransform().SetRotation(glm::angleAxis(2.0f, Vec3(1, 0, 0)));
     handle.Update();  // callable directly between frames
-    EXPECT_NEAR(1.0f, std::abs(glm::dot(held, go.transform().Rotation())), 1e-5f);
+    EXPECT_NEAR(1.0f, std::abs(glm::dot(held, go.GetTransform().Rotation())), 1e-5f);
 }
 
 // --- AddForce -----------------------------------------------------------------------------------
@@ -302,7 +302,7 @@ protected:
     FollowGO& follow = follower.AddComponent<FollowGO>();
 
     void SetUp() override {
-        follower.transform().SetPosition({3, 0, 0});
+        follower.GetTransform().SetPosition({3, 0, 0});
         follow.followGO = ObjectHandle(&target);
         follow.moveOffset = {10, 10, 10};  // replaced by the offset at start
     }
@@ -310,42 +310,42 @@ protected:
 
 TEST_F(FollowTest, KeepsTheStartOffsetWhateverTheDesignerSet) {
     engine.Step(0.1f);
-    ExpectVec({3, 0, 0}, follower.transform().Position());
-    target.transform().SetPosition({1, 1, 0});
+    ExpectVec({3, 0, 0}, follower.GetTransform().Position());
+    target.GetTransform().SetPosition({1, 1, 0});
     engine.Step(0.1f);
-    ExpectVec({4, 1, 0}, follower.transform().Position());
+    ExpectVec({4, 1, 0}, follower.GetTransform().Position());
 }
 
 TEST_F(FollowTest, FollowToggles) {
     engine.Step(0.1f);
     follow.Follow();
-    target.transform().SetPosition({1, 0, 0});
+    target.GetTransform().SetPosition({1, 0, 0});
     engine.Step(0.1f);
-    ExpectVec({3, 0, 0}, follower.transform().Position());
+    ExpectVec({3, 0, 0}, follower.GetTransform().Position());
     follow.Follow();
     engine.Step(0.1f);
-    ExpectVec({4, 0, 0}, follower.transform().Position());
+    ExpectVec({4, 0, 0}, follower.GetTransform().Position());
 
     follow.Follow();
     follow.Follow();  // twice: on again
-    target.transform().SetPosition({2, 0, 0});
+    target.GetTransform().SetPosition({2, 0, 0});
     engine.Step(0.1f);
-    ExpectVec({5, 0, 0}, follower.transform().Position());
+    ExpectVec({5, 0, 0}, follower.GetTransform().Position());
 }
 
 TEST_F(FollowTest, SmoothingTakesCriticallyDampedStepsAndNeverOvershoots) {
     follow.smooth = true;
     engine.Step(0.1f);  // start: offset (3, 0, 0), already at the goal
-    ExpectVec({3, 0, 0}, follower.transform().Position());
-    target.transform().SetPosition({10, 0, 0});
+    ExpectVec({3, 0, 0}, follower.GetTransform().Position());
+    target.GetTransform().SetPosition({10, 0, 0});
     engine.Step(0.1f);
     // damp 0.3, dt 0.1: omega 6.667, k 0.512918, from 3 towards 13.
-    EXPECT_NEAR(4.45137f, follower.transform().Position().x, 1e-3f);
+    EXPECT_NEAR(4.45137f, follower.GetTransform().Position().x, 1e-3f);
 
-    float previous = follower.transform().Position().x;
+    float previous = follower.GetTransform().Position().x;
     for (int i = 0; i < 200; ++i) {
         engine.Step(0.1f);
-        float x = follower.transform().Position().x;
+        float x = follower.GetTransform().Position().x;
         ASSERT_GE(x, previous);
         ASSERT_LE(x, 13.0f);
         previous = x;
@@ -358,7 +358,7 @@ TEST_F(FollowTest, SmoothingTakesCriticallyDampedStepsAndNeverOvershoots) {
 
 TEST_F(SceneBehaviourTest, DestroyWithParticleStopsEmissionThenDestroys) {
     GameObject& go = engine.CreateObject("effect");
-    GameObject& sparks = engine.CreateObject("sparks", &go.transform());
+    GameObject& sparks = engine.CreateObject("sparks", &go.GetTransform());
     ParticleSystem& particles = sparks.AddComponent<ParticleSystem>();
     go.SetActive(false);
     go.AddComponent<DestroyGO>().Particle = true;
@@ -420,8 +420,8 @@ TEST_F(SceneBehaviourTest, DestroyWithoutParticleEffectStillDestroysOnSchedule) 
 class HandTest : public SceneBehaviourTest {
 protected:
     GameObject& canvas = Inactive("canvas");
-    GameObject& holder = engine.CreateObject("hand position", &canvas.transform());
-    GameObject& tilt = engine.CreateObject("hand rotation", &holder.transform());
+    GameObject& holder = engine.CreateObject("hand position", &canvas.GetTransform());
+    GameObject& tilt = engine.CreateObject("hand rotation", &holder.GetTransform());
     RectTransform& position = holder.AddComponent<RectTransform>();
     RectTransform& rotation = tilt.AddComponent<RectTransform>();
     CanvasGroup& group = canvas.AddComponent<CanvasGroup>();
@@ -437,7 +437,7 @@ protected:
         canvas.SetActive(true);
     }
     float TiltDegrees() const {
-        Vec3 x = tilt.transform().LocalRotation() * Vec3(1, 0, 0);
+        Vec3 x = tilt.GetTransform().LocalRotation() * Vec3(1, 0, 0);
         return glm::degrees(std::atan2(x.y, x.x));
     }
 };

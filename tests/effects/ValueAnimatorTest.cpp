@@ -85,10 +85,10 @@ protected:
     /// A cube at kInitialScale; the animator records that scale when it is added.
     ProbedScaleAnimator& Cube() {
         GameObject& go = engine.CreateObject("cube");
-        go.transform().SetLocalScale(kInitialScale);
+        go.GetTransform().SetLocalScale(kInitialScale);
         return Setup(go.AddComponent<ProbedScaleAnimator>());
     }
-    static Vec3 Scale(const ScaleAnimator& a) { return a.transform().LocalScale(); }
+    static Vec3 Scale(const ScaleAnimator& a) { return a.GetTransform().LocalScale(); }
     size_t Routines() { return engine.Routines().RunningRoutines(); }
 
     std::deque<float> draws;
@@ -169,10 +169,10 @@ TEST_F(ValueAnimatorTest, ZeroLengthFadeAppliesTheFinalValueInsideTheCall) {
     ProbedScaleAnimator& cube = Cube();
     cube.Duration = 0;
     cube.DestroyAfterFadeOut = true;
-    const ObjectId id = cube.gameObject().Id();
+    const ObjectId id = cube.GetGameObject().Id();
     cube.FadeOut();
     EXPECT_EQ(Scale(cube), Vec3(0));
-    EXPECT_FALSE(cube.gameObject().ActiveSelf());
+    EXPECT_FALSE(cube.GetGameObject().ActiveSelf());
     Step();
     EXPECT_EQ(engine.Resolve(id), nullptr);
 }
@@ -232,7 +232,7 @@ TEST_F(ValueAnimatorTest, FadeOutDuringFadeInRestartsFromTheRecordedScale) {
     ExpectScale(Scale(cube), kInitialScale * 0.5f);
     Step(4);
     EXPECT_EQ(Scale(cube), Vec3(0));
-    EXPECT_FALSE(cube.gameObject().ActiveSelf());
+    EXPECT_FALSE(cube.GetGameObject().ActiveSelf());
     EXPECT_FALSE(cube.Fading());
 }
 
@@ -278,7 +278,7 @@ TEST_F(ValueAnimatorTest, CurveValuesOutsideTheRangeAreClampedOnlyWhenFadingOut)
         cube.FadeOutCurve = Curve::Constant(c.curve);
         c.fadeIn ? cube.FadeIn(1) : cube.FadeOut();
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Scale(cube)[i], kInitialScale[i] * c.multiplier);
-        EXPECT_EQ(cube.gameObject().ActiveSelf(), c.active);
+        EXPECT_EQ(cube.GetGameObject().ActiveSelf(), c.active);
     }
 }
 
@@ -288,13 +288,13 @@ TEST_F(ValueAnimatorTest, SelfRemovingPopIsDestroyedAfterItsFadeOut) {
     cube.Duration = 0.5f;
     cube.AutoFadeOut = true;
     cube.DestroyAfterFadeOut = true;
-    const ObjectId id = cube.gameObject().Id();
+    const ObjectId id = cube.GetGameObject().Id();
     cube.FadeIn(1);
     Step(4);  // fade-in ends, fade-out starts from full size
     EXPECT_EQ(Scale(cube), kInitialScale);
     Step(3);
     ASSERT_NE(engine.Resolve(id), nullptr);
-    EXPECT_TRUE(cube.gameObject().ActiveSelf());
+    EXPECT_TRUE(cube.GetGameObject().ActiveSelf());
     ExpectScale(Scale(cube), kInitialScale * 0.25f);
     Step();  // hiding deactivates the object inside the fade's own step; the destroy still runs
     EXPECT_EQ(engine.Resolve(id), nullptr);
@@ -315,16 +315,16 @@ TEST_F(ValueAnimatorTest, ZeroLengthFadeInKeepsTheHandleOfTheFadeOutItStarted) {
     EXPECT_EQ(Routines(), 0u);
     Step(4);
     ExpectScale(Scale(cube), kInitialScale * 0.5f);
-    EXPECT_TRUE(cube.gameObject().ActiveSelf());
+    EXPECT_TRUE(cube.GetGameObject().ActiveSelf());
 }
 
 TEST_F(ValueAnimatorTest, FadeInShowsAnInactiveObjectWithTheCallersStrength) {
     draws = {0};
     ProbedScaleAnimator& cube = Cube();
     cube.PlayOnEnabled = true;
-    cube.gameObject().SetActive(false);
+    cube.GetGameObject().SetActive(false);
     cube.FadeIn(0.5f);
-    EXPECT_TRUE(cube.gameObject().ActiveInHierarchy());
+    EXPECT_TRUE(cube.GetGameObject().ActiveInHierarchy());
     EXPECT_EQ(Routines(), 1u);  // one fade, one draw: the enable hook did not start another
     ExpectScale(Scale(cube), kInitialScale * 0.5f);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
@@ -334,7 +334,7 @@ TEST_F(ValueAnimatorTest, PlayOnEnabledReplaysTheFadeInOnEveryEnable) {
     draws = {0};
     GameObject& go = engine.CreateObject("cube");
     go.SetActive(false);
-    go.transform().SetLocalScale(kInitialScale);
+    go.GetTransform().SetLocalScale(kInitialScale);
     auto& cube = Setup(go.AddComponent<ProbedScaleAnimator>());
     cube.PlayOnEnabled = true;
     go.SetActive(true);
@@ -358,7 +358,7 @@ TEST_F(ValueAnimatorTest, CopyAndRemovalDoNotLeaveFadesBehind) {
     Step(2);
 
     // The copy does not own the original's fade: stopping it leaves the original running.
-    GameObject& copy = engine.Instantiate(cube.gameObject(), nullptr, Vec3(0), Quat(1, 0, 0, 0));
+    GameObject& copy = engine.Instantiate(cube.GetGameObject(), nullptr, Vec3(0), Quat(1, 0, 0, 0));
     auto* copied = copy.GetComponent<ProbedScaleAnimator>();
     ASSERT_NE(copied, nullptr);
     EXPECT_FALSE(copied->Fading());
@@ -368,7 +368,7 @@ TEST_F(ValueAnimatorTest, CopyAndRemovalDoNotLeaveFadesBehind) {
     ExpectScale(Scale(cube), kInitialScale * 0.5f);
 
     // Removing the animator ends its fade with it.
-    cube.gameObject().RemoveComponent(cube);
+    cube.GetGameObject().RemoveComponent(cube);
     EXPECT_EQ(Routines(), 0u);
     Step(8);
 }

@@ -77,7 +77,7 @@ protected:
                 for (int x = 0; x < grid.Width(); ++x)
                     for (int y = 0; y < grid.Height(); ++y)
                         if (GameObject* cube = grid.CubeAt(x, y)) {
-                            EXPECT_EQ(cube->transform().Position(), CellPosition({x, y}))
+                            EXPECT_EQ(cube->GetTransform().Position(), CellPosition({x, y}))
                                 << "back on its cell";
                         }
                 for (Int2 r : range) EXPECT_EQ(r, Int2(0, 0));
@@ -96,7 +96,7 @@ protected:
                     for (const Stack& s : stacks)
                         if (s.x == x && y >= s.bottom && y <= s.top)
                             expected = BounceY(s, y, force, factor, a, b);
-                    const Vec3 p = cube->transform().Position();
+                    const Vec3 p = cube->GetTransform().Position();
                     EXPECT_NEAR(p.y, expected, 1e-4f)
                         << "cube " << ToString(Int2(x, y)) << " frame " << frame;
                     EXPECT_EQ(p.x, float(x));
@@ -137,20 +137,20 @@ TEST_F(CollisionAnimationTest, AShotUnderTwoBlocksBouncesOneStackOfSix) {
         const float a = Clamp01(config.CollisionCurve.Evaluate(t));
         const float b = config.CompressionCurve.Evaluate(t);
         for (int k = 0; k < 6; ++k) {
-            const float y = grid.CubeAt(3, 5 + k)->transform().Position().y;
+            const float y = grid.CubeAt(3, 5 + k)->GetTransform().Position().y;
             EXPECT_NEAR(y, float(5 + k) + 5.0f / 6.0f * a + float(5 - k) * b, 1e-4f)
                 << "row " << 5 + k;
             largestShift = std::max(largestShift, y - float(5 + k));
         }
-        EXPECT_EQ(grid.CubeAt(3, 12)->transform().Position(), CellPosition({3, 12}))
+        EXPECT_EQ(grid.CubeAt(3, 12)->GetTransform().Position(), CellPosition({3, 12}))
             << "above the gap";
-        EXPECT_EQ(grid.CubeAt(5, 9)->transform().Position(), CellPosition({5, 9}))
+        EXPECT_EQ(grid.CubeAt(5, 9)->GetTransform().Position(), CellPosition({5, 9}))
             << "another column";
     }
     EXPECT_GT(largestShift, 0.5f) << "the curves must show the bounce";
     EXPECT_TRUE(bounce.IsCompleted());
     for (int y = 5; y <= 10; ++y)
-        EXPECT_EQ(grid.CubeAt(3, y)->transform().Position(), CellPosition({3, y}));
+        EXPECT_EQ(grid.CubeAt(3, y)->GetTransform().Position(), CellPosition({3, y}));
 }
 
 struct BounceCase {
@@ -222,7 +222,7 @@ TEST_F(CollisionAnimationTest, TheKickFallsOffWithDistanceFromTheClearedRow) {
     game.Step();  // the springs' first evaluation; a kick before it would be lost
     const Grid& grid = game.gm().GridObjects;
     // A cube standing half a row above its cell: the kick uses its world height.
-    grid.CubeAt(7, 5)->transform().SetPosition(Vec3(7, 5.5f, -0.5f));
+    grid.CubeAt(7, 5)->GetTransform().SetPosition(Vec3(7, 5.5f, -0.5f));
     const std::vector<float> draws = {0.1f, -0.1f, 0.05f, -0.05f, 0.025f, 0.07f, -0.03f};
     ScopedScriptedRandom random({}, {draws.begin(), draws.end()});
     game.grid().AddSpringVelocity(5);

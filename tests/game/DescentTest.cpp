@@ -56,9 +56,9 @@ protected:
                 const Int2 now = CellOf(cube);
                 const Vec3 expected =
                     CellPosition(cell) + Vec3(0, float(now.y - cell.y) * lastA, 0);
-                EXPECT_NEAR(cube->transform().Position().y, expected.y, 1e-4f)
+                EXPECT_NEAR(cube->GetTransform().Position().y, expected.y, 1e-4f)
                     << "cube from " << ToString(cell) << " frame " << frame;
-                EXPECT_EQ(cube->transform().Position().x, expected.x);
+                EXPECT_EQ(cube->GetTransform().Position().x, expected.x);
             }
         }
         ADD_FAILURE() << "never ended";
@@ -115,7 +115,7 @@ TEST_F(DescentTest, MoveDownLowersEverythingAboveTheDrawingAreaByOneRow) {
     EXPECT_EQ(PhysicsWorld::Of(game.engine())->BodyCount(), 0u) << "no fracture, no debris";
     ASSERT_LT(lastA, 0.99f);
     const ObjectHandle moved = grid(2, 6);
-    EXPECT_NEAR(moved->transform().Position().y, 7 - lastA, 1e-4f) << "no final placement";
+    EXPECT_NEAR(moved->GetTransform().Position().y, 7 - lastA, 1e-4f) << "no final placement";
 }
 
 TEST_F(DescentTest, MoveUpClosesTheClearedRowFromBelow) {
@@ -159,7 +159,7 @@ TEST_F(DescentTest, MoveUpClosesTheClearedRowFromBelow) {
     }
     const float lastA = FollowMove(move, before, start, 0.1f);
     ASSERT_LT(lastA, 0.99f);
-    EXPECT_NEAR(grid(2, 8)->transform().Position().y, 7 + lastA, 1e-4f) << "no final placement";
+    EXPECT_NEAR(grid(2, 8)->GetTransform().Position().y, 7 + lastA, 1e-4f) << "no final placement";
 }
 
 TEST_F(DescentTest, MoveUpAtTheDrawingAreaMovesNothingButStillTakesItsTime) {
@@ -226,7 +226,7 @@ TEST_F(DropInTest, NewCubesDropOntoTheirCellsAndTheBottomFacesCollide) {
         for (Int2 cell : c.cells) {
             ASSERT_TRUE(grid.IsOccupied(cell)) << "in the grid at once: " << ToString(cell);
             cubes.push_back(grid[cell]);
-            EXPECT_EQ(grid[cell]->transform().Position(),
+            EXPECT_EQ(grid[cell]->GetTransform().Position(),
                       CellPosition(cell) + Vec3(0, config.SpawnHeight, 0));
         }
         for (int frame = 1; frame <= 4; ++frame) {
@@ -235,7 +235,7 @@ TEST_F(DropInTest, NewCubesDropOntoTheirCellsAndTheBottomFacesCollide) {
             const float a =
                 Clamp01(config.SpawnOffsetCurve.Evaluate(elapsed / config.SpawnDuration));
             for (size_t i = 0; i < cubes.size(); ++i)
-                EXPECT_NEAR(cubes[i]->transform().Position().y,
+                EXPECT_NEAR(cubes[i]->GetTransform().Position().y,
                             float(c.cells[i].y) + config.SpawnHeight * (1 - a), 1e-4f)
                     << "frame " << frame;
             if (frame == 4) {
@@ -246,13 +246,13 @@ TEST_F(DropInTest, NewCubesDropOntoTheirCellsAndTheBottomFacesCollide) {
         // The drop-in is over: every cube exactly on its cell (the bounce starts from there, its
         // curves at 0), and the shared list holds the bottom faces.
         for (size_t i = 0; i < cubes.size(); ++i)
-            EXPECT_EQ(cubes[i]->transform().Position(), CellPosition(c.cells[i]));
+            EXPECT_EQ(cubes[i]->GetTransform().Position(), CellPosition(c.cells[i]));
         EXPECT_EQ(game.grid().CollisionPoints(), c.collisions);
         EXPECT_FALSE(spawn.IsCompleted()) << "the bounce follows";
         EXPECT_TRUE(game.Settle());
         EXPECT_TRUE(spawn.IsCompleted());
         for (size_t i = 0; i < cubes.size(); ++i)
-            EXPECT_EQ(cubes[i]->transform().Position(), CellPosition(c.cells[i]));
+            EXPECT_EQ(cubes[i]->GetTransform().Position(), CellPosition(c.cells[i]));
     }
 }
 

@@ -58,15 +58,15 @@ TEST_F(GameManagerTest, AHandleToADestroyedCubeCountsAsEmpty) {
 TEST_F(GameManagerTest, TheWarningPlaysEachChangeOnce) {
     Animator& warning = *game.gm().WarningAnimator;
     game.gm().ToggleWarning(false);
-    EXPECT_FALSE(warning.gameObject().ActiveSelf()) << "hiding a hidden warning does nothing";
+    EXPECT_FALSE(warning.GetGameObject().ActiveSelf()) << "hiding a hidden warning does nothing";
     EXPECT_EQ(warning.PlayCount(), 0);
     game.gm().ToggleWarning(true);
     game.gm().ToggleWarning(true);
-    EXPECT_TRUE(warning.gameObject().ActiveSelf());
+    EXPECT_TRUE(warning.GetGameObject().ActiveSelf());
     EXPECT_EQ(warning.CurrentState(), "WarningShowUp_anim");
     EXPECT_EQ(warning.PlayCount(), 1);
     game.gm().ToggleWarning(false);
-    EXPECT_TRUE(warning.gameObject().ActiveSelf()) << "stays active for the hide animation";
+    EXPECT_TRUE(warning.GetGameObject().ActiveSelf()) << "stays active for the hide animation";
     EXPECT_EQ(warning.CurrentState(), "WarningHide_anim");
     EXPECT_EQ(warning.PlayCount(), 2);
 }
@@ -85,7 +85,7 @@ TEST_F(GameManagerTest, SpawnEnemyFigureFillsCellsInOrderAndReplacesHandles) {
     EXPECT_EQ(spawned[1].first, Int2(2, 10));
     ObjectHandle old = game.gm().GridObjects(1, 10);
     EXPECT_EQ(old, spawned[0].second);
-    EXPECT_EQ(old->transform().Position(), Vec3(1, 10, -0.5f));
+    EXPECT_EQ(old->GetTransform().Position(), Vec3(1, 10, -0.5f));
 
     const FigureDefinition& square = game.config().Figures[1];
     game.gm().SpawnEnemyFigure(square, {{1, 10}}, spawned);
@@ -99,18 +99,18 @@ TEST_F(GameManagerTest, ATemporaryBlockIsNotInTheGrid) {
     ObjectHandle cube = game.gm().SpawnTemporaryBlock({3, 2}, game.drawing().CubeDrawingMaterial);
     ASSERT_TRUE(cube.IsAlive());
     EXPECT_FALSE(game.gm().AnyBlocksExist());
-    EXPECT_EQ(cube->transform().Position(), Vec3(3, 2, -0.5f));
-    EXPECT_EQ(cube->transform().Parent(), &game.gm().InstancesContainer->transform());
+    EXPECT_EQ(cube->GetTransform().Position(), Vec3(3, 2, -0.5f));
+    EXPECT_EQ(cube->GetTransform().Parent(), &game.gm().InstancesContainer->GetTransform());
 }
 
 TEST(GameManagerCreationTest, RestartBuildsANewGameManager) {
     GameFixture game;
-    ObjectHandle first(&game.gm().gameObject());
+    ObjectHandle first(&game.gm().GetGameObject());
     game.gm().Restart();
     game.Step();
     EXPECT_FALSE(first.IsAlive());
     ASSERT_NE(GameManager::Instance(), nullptr);
-    EXPECT_FALSE(ObjectHandle(&game.gm().gameObject()) == first);
+    EXPECT_FALSE(ObjectHandle(&game.gm().GetGameObject()) == first);
     EXPECT_TRUE(game.drawing().CanDraw);
     EXPECT_TRUE(game.Settle());
     EXPECT_EQ(game.log().Count(LogLevel::Error), 0);

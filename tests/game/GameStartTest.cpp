@@ -20,8 +20,8 @@ TEST(GameStartTest, CreationPlacesFiguresSwitchesDrawingOnAndStartsTheFirstMissi
     EXPECT_GT(game.CubeCount(), 0);
     ASSERT_NE(gm.MissionController(), nullptr);
     ASSERT_NE(gm.MissionController()->CurrentMission(), nullptr);
-    EXPECT_FALSE(gm.TargetColumnsSpriteRenderer->gameObject().ActiveSelf());
-    EXPECT_FALSE(gm.WarningAnimator->gameObject().ActiveSelf());
+    EXPECT_FALSE(gm.TargetColumnsSpriteRenderer->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(gm.WarningAnimator->GetGameObject().ActiveSelf());
     EXPECT_FALSE(gm.WarningActive());
     ASSERT_EQ(game.analytics().size(), 1u);
     EXPECT_EQ(game.analytics()[0].event, "game_start");

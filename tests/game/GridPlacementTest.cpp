@@ -80,7 +80,7 @@ TEST_F(GridPlacementTest, TheShufflesDrawInTheStatedOrder) {
     for (int x = 0; x < 8; ++x) {
         for (int y = 0; y < 16; ++y) {
             if (GameObject* c = game.gm().GridObjects.CubeAt(x, y)) {
-                EXPECT_EQ(c->transform().Position(), Vec3(float(x), float(y), -0.5f));
+                EXPECT_EQ(c->GetTransform().Position(), Vec3(float(x), float(y), -0.5f));
             }
         }
     }

@@ -61,7 +61,7 @@ TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
         for (int x = 0; x < game.config().GridSize.x; ++x) {
             for (int y = 0; y < game.config().GridSize.y; ++y) {
                 if (GameObject* cube = game.gm().GridObjects.CubeAt(x, y)) {
-                    ASSERT_LT(glm::distance(cube->transform().Position(),
+                    ASSERT_LT(glm::distance(cube->GetTransform().Position(),
                                             Vec3(float(x), float(y), -0.5f)),
                               0.05f)
                         << "turn " << turns;

@@ -17,8 +17,8 @@ struct ClearCase {
 
 int DebrisCount(GameFixture& game) {
     int n = 0;
-    for (Transform* child : game.gm().InstancesContainer->transform().Children())
-        if (!child->gameObject().GetComponent<CubeController>()) ++n;
+    for (Transform* child : game.gm().InstancesContainer->GetTransform().Children())
+        if (!child->GetGameObject().GetComponent<CubeController>()) ++n;
     return n;
 }
 

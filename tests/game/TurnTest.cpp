@@ -184,8 +184,10 @@ TEST_F(TurnTest, TheRecognisedFigurePulsesAtAThirdOfTheFadeInCurvesDepth) {
     ASSERT_LT(curveLow, 1.0f);
     ASSERT_GT(curveHigh, 1.0f) << "the shipped curve overshoots";
     const float pulseLow = 1 + (curveLow - 1) * 0.33f, pulseHigh = 1 + (curveHigh - 1) * 0.33f;
-    const float full = game.gm().CubePrefab->transform().LocalScale().x;
-    auto ratio = [&](const ObjectHandle& cube) { return cube->transform().LocalScale().x / full; };
+    const float full = game.gm().CubePrefab->GetTransform().LocalScale().x;
+    auto ratio = [&](const ObjectHandle& cube) {
+        return cube->GetTransform().LocalScale().x / full;
+    };
 
     game.Release();  // the turn starts: the cubes take the figure's colour and pulse at once
     for (const ObjectHandle& cube : cubes) {

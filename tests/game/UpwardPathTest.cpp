@@ -113,7 +113,7 @@ TEST_F(UpwardPathTest, TheFlightRegistersTheCubesAtOnceAndFollowsTheAscentCurve)
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(game.gm().GridObjects(points[i].x, points[i].y + steps), cubes[i]);
         EXPECT_FALSE(game.gm().GridObjects.IsOccupied(points[i]));
-        EXPECT_EQ(cubes[i]->transform().Position(), CellPosition(points[i]))
+        EXPECT_EQ(cubes[i]->GetTransform().Position(), CellPosition(points[i]))
             << "curve value 0 at time 0";
     }
     EXPECT_EQ(game.CubeCount(), 4);
@@ -126,7 +126,7 @@ TEST_F(UpwardPathTest, TheFlightRegistersTheCubesAtOnceAndFollowsTheAscentCurve)
         lastA = Clamp01(config.AscentOffsetCurve.Evaluate(elapsed / config.AscentDuration));
         for (size_t i = 0; i < points.size(); ++i) {
             const Vec3 expected = CellPosition(points[i]) + Vec3(0, float(steps) * lastA, 0);
-            const Vec3 actual = cubes[i]->transform().Position();
+            const Vec3 actual = cubes[i]->GetTransform().Position();
             EXPECT_NEAR(actual.x, expected.x, 1e-5f);
             EXPECT_NEAR(actual.y, expected.y, 1e-4f) << "frame " << frame << " cube " << i;
             EXPECT_EQ(actual.z, -0.5f);
@@ -136,11 +136,11 @@ TEST_F(UpwardPathTest, TheFlightRegistersTheCubesAtOnceAndFollowsTheAscentCurve)
     game.Step(dt);
     EXPECT_TRUE(flight.IsCompleted()) << "the first frame past the duration ends the flight";
     for (size_t i = 0; i < points.size(); ++i)
-        EXPECT_NEAR(cubes[i]->transform().Position().y, float(points[i].y) + float(steps) * lastA,
-                    1e-4f)
+        EXPECT_NEAR(cubes[i]->GetTransform().Position().y,
+                    float(points[i].y) + float(steps) * lastA, 1e-4f)
             << "no final placement";
     game.Step(dt);
-    EXPECT_NEAR(cubes[0]->transform().Position().y, 1.0f + float(steps) * lastA, 1e-4f);
+    EXPECT_NEAR(cubes[0]->GetTransform().Position().y, 1.0f + float(steps) * lastA, 1e-4f);
 }
 
 TEST_F(UpwardPathTest, AShotOfZeroRowsRegistersTheCubesWhereTheyWereDrawn) {
@@ -158,7 +158,7 @@ TEST_F(UpwardPathTest, AShotOfZeroRowsRegistersTheCubesWhereTheyWereDrawn) {
     game.Wait(game.config().AscentDuration + 0.05f);
     EXPECT_TRUE(flight.IsCompleted());
     for (size_t i = 0; i < points.size(); ++i)
-        EXPECT_EQ(cubes[i]->transform().Position(), CellPosition(points[i]));
+        EXPECT_EQ(cubes[i]->GetTransform().Position(), CellPosition(points[i]));
 }
 
 }  // namespace

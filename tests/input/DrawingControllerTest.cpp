@@ -73,7 +73,7 @@ TEST_F(DrawingControllerTest, OnlyConnectedFreeCellsOfTheDrawingAreaAreAdded) {
         ASSERT_EQ(cubes.size(), c.accepted.size());
         for (size_t i = 0; i < cubes.size(); ++i) {
             ASSERT_TRUE(cubes[i].IsAlive());
-            EXPECT_EQ(cubes[i]->transform().Position(), CellPosition(c.accepted[i]));
+            EXPECT_EQ(cubes[i]->GetTransform().Position(), CellPosition(c.accepted[i]));
             EXPECT_EQ(cubes[i]->GetComponent<CubeController>()->Material(),
                       game.drawing().CubeDrawingMaterial);
         }
@@ -94,14 +94,14 @@ TEST_F(DrawingControllerTest, APressAddsItsCellInTheSameFrame) {
 
 TEST_F(DrawingControllerTest, PressAndReleaseWithoutDrawingSpawnsNothing) {
     // Every cube is made under the instances container.
-    const Transform& instances = game.gm().InstancesContainer->transform();
+    const Transform& instances = game.gm().InstancesContainer->GetTransform();
     const size_t cubes = instances.ChildCount();
     game.Press({3, 10});
     EXPECT_TRUE(game.drawing().IsDrawing());
     game.Release();
     EXPECT_FALSE(game.drawing().IsDrawing());
     EXPECT_EQ(instances.ChildCount(), cubes);
-    EXPECT_FALSE(highlight().gameObject().ActiveSelf());
+    EXPECT_FALSE(highlight().GetGameObject().ActiveSelf());
     EXPECT_EQ(game.gm().RunningTurns(), 0);
 }
 
@@ -117,7 +117,7 @@ void ExpectFadedOut(GameFixture& game, const std::vector<ObjectHandle>& cubes) {
     for (const ObjectHandle& cube : cubes) {
         ASSERT_TRUE(cube.IsAlive()) << "still fading";
         EXPECT_TRUE(cube->ActiveSelf());
-        EXPECT_LT(cube->transform().LocalScale().x, 1.0f);
+        EXPECT_LT(cube->GetTransform().LocalScale().x, 1.0f);
     }
     game.Steps(3);
     for (const ObjectHandle& cube : cubes)
@@ -129,14 +129,14 @@ TEST_F(DrawingControllerTest, MovingIntoTheCancellationRowEndsTheDrawingAtOnce) 
     game.gm().DrawnFigureEvent.Add(this, 0, [&] { ++drawn; });
     Trace({{1, 1}, {1, 2}, {2, 2}, {3, 2}});
     ASSERT_EQ(game.drawing().DrawnPoints().size(), 4u);
-    EXPECT_TRUE(highlight().gameObject().ActiveSelf());
+    EXPECT_TRUE(highlight().GetGameObject().ActiveSelf());
     const std::vector<ObjectHandle> cubes = game.drawing().SpawnedCubes();
 
     game.Move({3, 0});
     EXPECT_FALSE(game.drawing().IsDrawing()) << "four cells drawn, still cancelled";
     EXPECT_TRUE(game.drawing().DrawnPoints().empty());
     EXPECT_TRUE(game.drawing().SpawnedCubes().empty());
-    EXPECT_FALSE(highlight().gameObject().ActiveSelf());
+    EXPECT_FALSE(highlight().GetGameObject().ActiveSelf());
     EXPECT_EQ(game.gm().RunningTurns(), 0);
 
     // The finger is still down: nothing more is drawn, and lifting it starts no turn.
@@ -157,7 +157,7 @@ TEST_F(DrawingControllerTest, ReleasingThreeCellsFadesThemAndStartsNoTurn) {
     game.Release();
     EXPECT_EQ(game.gm().RunningTurns(), 0);
     EXPECT_TRUE(game.drawing().CanDraw);
-    EXPECT_FALSE(highlight().gameObject().ActiveSelf());
+    EXPECT_FALSE(highlight().GetGameObject().ActiveSelf());
     ExpectFadedOut(game, cubes);
     EXPECT_EQ(drawn, 0);
     EXPECT_EQ(game.CubeCount(), 0);
@@ -190,7 +190,7 @@ TEST_F(DrawingControllerTest, FourCellsAreHandedOverInDrawingOrderThenTheEventIs
     EXPECT_FALSE(game.drawing().IsDrawing());
     EXPECT_TRUE(game.drawing().DrawnPoints().empty());
     EXPECT_TRUE(game.drawing().SpawnedCubes().empty());
-    EXPECT_FALSE(highlight().gameObject().ActiveSelf());
+    EXPECT_FALSE(highlight().GetGameObject().ActiveSelf());
     EXPECT_TRUE(game.Settle());
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(game.log().Count(LogLevel::Error), 0);
@@ -215,7 +215,7 @@ TEST_F(DrawingControllerTest, SwitchingDrawingOffEndsADrawingAsIfReleased) {
         game.Step();
         EXPECT_FALSE(game.drawing().IsDrawing());
         EXPECT_TRUE(game.drawing().DrawnPoints().empty());
-        EXPECT_FALSE(highlight().gameObject().ActiveSelf());
+        EXPECT_FALSE(highlight().GetGameObject().ActiveSelf());
         EXPECT_EQ(raised, c.turn ? 1 : 0);
         EXPECT_EQ(game.gm().RunningTurns(), c.turn ? 1 : 0);
         if (c.turn) {
@@ -235,24 +235,24 @@ TEST_F(DrawingControllerTest, SwitchingDrawingOffEndsADrawingAsIfReleased) {
 }
 
 TEST_F(DrawingControllerTest, TheHighlightSpansTheCoveredColumns) {
-    const Vec3 start = highlight().transform().LocalPosition();
-    const Vec3 startScale = highlight().transform().LocalScale();
-    EXPECT_FALSE(highlight().gameObject().ActiveSelf());
+    const Vec3 start = highlight().GetTransform().LocalPosition();
+    const Vec3 startScale = highlight().GetTransform().LocalScale();
+    EXPECT_FALSE(highlight().GetGameObject().ActiveSelf());
     game.Press({2, 2});
-    EXPECT_TRUE(highlight().gameObject().ActiveSelf());
-    EXPECT_EQ(highlight().transform().LocalPosition(), Vec3(2.0f, start.y, 0.0f));
-    EXPECT_EQ(highlight().transform().LocalScale(), Vec3(startScale.x, 0.5f, 1.0f));
+    EXPECT_TRUE(highlight().GetGameObject().ActiveSelf());
+    EXPECT_EQ(highlight().GetTransform().LocalPosition(), Vec3(2.0f, start.y, 0.0f));
+    EXPECT_EQ(highlight().GetTransform().LocalScale(), Vec3(startScale.x, 0.5f, 1.0f));
     game.Move({3, 2});
     game.Move({3, 3});
-    EXPECT_EQ(highlight().transform().LocalPosition(), Vec3(2.5f, start.y, 0.0f));
-    EXPECT_EQ(highlight().transform().LocalScale(), Vec3(startScale.x, 1.0f, 1.0f));
+    EXPECT_EQ(highlight().GetTransform().LocalPosition(), Vec3(2.5f, start.y, 0.0f));
+    EXPECT_EQ(highlight().GetTransform().LocalScale(), Vec3(startScale.x, 1.0f, 1.0f));
     game.Move({4, 3});
-    EXPECT_EQ(highlight().transform().LocalPosition(), Vec3(3.0f, start.y, 0.0f));
-    EXPECT_EQ(highlight().transform().LocalScale(), Vec3(startScale.x, 1.5f, 1.0f));
+    EXPECT_EQ(highlight().GetTransform().LocalPosition(), Vec3(3.0f, start.y, 0.0f));
+    EXPECT_EQ(highlight().GetTransform().LocalScale(), Vec3(startScale.x, 1.5f, 1.0f));
     game.Move({5, 3});  // a fifth cell is refused and leaves the highlight as it was
-    EXPECT_EQ(highlight().transform().LocalPosition(), Vec3(3.0f, start.y, 0.0f));
+    EXPECT_EQ(highlight().GetTransform().LocalPosition(), Vec3(3.0f, start.y, 0.0f));
     game.Move({4, 0});
-    EXPECT_FALSE(highlight().gameObject().ActiveSelf());
+    EXPECT_FALSE(highlight().GetGameObject().ActiveSelf());
 }
 
 class TutorialDrawingTest : public DrawingControllerTest {

@@ -186,7 +186,9 @@ TEST_F(CoroutineTest, DeactivatingOrDestroyingTheObjectStopsItsRoutines) {
     };
     const Case cases[] = {
         {"deactivate self",
-         [](Engine&, GameObject& p) { p.transform().GetChild(0).gameObject().SetActive(false); }},
+         [](Engine&, GameObject& p) {
+             p.GetTransform().GetChild(0).GetGameObject().SetActive(false);
+         }},
         {"deactivate parent", [](Engine&, GameObject& p) { p.SetActive(false); }},
         {"destroy now", [](Engine& e, GameObject& p) { e.DestroyImmediate(p); }},
         {"destroy at frame end", [](Engine& e, GameObject& p) { e.Destroy(p); }},
@@ -194,7 +196,7 @@ TEST_F(CoroutineTest, DeactivatingOrDestroyingTheObjectStopsItsRoutines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject& parent = engine.CreateObject("parent");
-        GameObject& child = engine.CreateObject("child", &parent.transform());
+        GameObject& child = engine.CreateObject("child", &parent.GetTransform());
         Host& owner = child.AddComponent<Host>(&journal);
         const ObjectId parentId = parent.Id();
         int steps = 0;

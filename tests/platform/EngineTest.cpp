@@ -124,7 +124,7 @@ TEST_F(EngineTest, DestroyAfterDelayCountsGameTime) {
 
 TEST_F(EngineTest, DestroyedObjectTakesItsChildrenAndTheirHandles) {
     GameObject& parent = engine.CreateObject("parent");
-    GameObject& child = engine.CreateObject("child", &parent.transform());
+    GameObject& child = engine.CreateObject("child", &parent.GetTransform());
     ObjectHandle childHandle(&child);
     engine.Destroy(parent);
     Step();
@@ -380,11 +380,11 @@ TEST_F(SceneTest, ObjectMovedUnderAnotherScenesObjectFollowsItsParent) {
     GameObject& keeper = engine.CreatePersistentObject("Keeper");
     engine.LoadSceneNow("Game");
     GameObject& tag = engine.CreateObject("Tag");
-    tag.transform().SetParent(&keeper.transform());
+    tag.GetTransform().SetParent(&keeper.GetTransform());
     ObjectHandle tagHandle(&tag);
     EXPECT_EQ(tag.Scene(), kPersistentScene);
     GameObject& visitor = engine.CreatePersistentObject("Visitor");
-    visitor.transform().SetParent(&board->transform());
+    visitor.GetTransform().SetParent(&board->GetTransform());
     ObjectHandle visitorHandle(&visitor);
     EXPECT_EQ(visitor.Scene(), engine.ActiveScene());
 
@@ -396,7 +396,7 @@ TEST_F(SceneTest, ObjectMovedUnderAnotherScenesObjectFollowsItsParent) {
 TEST_F(SceneTest, ObjectsMadeByHooksOfADyingSceneDieWithIt) {
     class Mourner : public Cloneable<Mourner, Behaviour> {
     protected:
-        void OnDestroy() override { gameObject().engine().CreateObject("wreath"); }
+        void OnDestroy() override { GetGameObject().GetEngine().CreateObject("wreath"); }
     };
     engine.LoadSceneNow("Game");
     for (int i = 0; i < 3; ++i) engine.CreateObject("m").AddComponent<Mourner>();

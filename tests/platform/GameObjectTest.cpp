@@ -38,93 +38,93 @@ protected:
 
 TEST_F(TransformTest, ChildWorldPlacementComposesParentPositionRotationAndScale) {
     GameObject& parent = engine.CreateObject("parent");
-    parent.transform().SetLocalPosition({1, 2, 3});
-    parent.transform().SetLocalRotation(AboutZ(90));
-    parent.transform().SetLocalScale({2, 2, 2});
-    GameObject& child = engine.CreateObject("child", &parent.transform());
-    child.transform().SetLocalPosition({1, 0, 0});
-    child.transform().SetLocalRotation(AboutY(90));
-    child.transform().SetLocalScale({3, 1, 1});
+    parent.GetTransform().SetLocalPosition({1, 2, 3});
+    parent.GetTransform().SetLocalRotation(AboutZ(90));
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    GameObject& child = engine.CreateObject("child", &parent.GetTransform());
+    child.GetTransform().SetLocalPosition({1, 0, 0});
+    child.GetTransform().SetLocalRotation(AboutY(90));
+    child.GetTransform().SetLocalScale({3, 1, 1});
 
     // (1, 0, 0) scaled by 2 and turned a quarter about z is (0, 2, 0).
-    ExpectNear(child.transform().Position(), {1, 4, 3});
-    ExpectSameRotation(child.transform().Rotation(), AboutZ(90) * AboutY(90));
-    ExpectNear(child.transform().LossyScale(), {6, 2, 2});
-    ExpectNear(TransformPoint(child.transform().LocalToWorldMatrix(), {0, 0, 0}), {1, 4, 3});
+    ExpectNear(child.GetTransform().Position(), {1, 4, 3});
+    ExpectSameRotation(child.GetTransform().Rotation(), AboutZ(90) * AboutY(90));
+    ExpectNear(child.GetTransform().LossyScale(), {6, 2, 2});
+    ExpectNear(TransformPoint(child.GetTransform().LocalToWorldMatrix(), {0, 0, 0}), {1, 4, 3});
     // The child's forward axis (+z) turned by y then z.
-    ExpectNear(child.transform().Forward(), AboutZ(90) * AboutY(90) * Vec3(0, 0, 1));
+    ExpectNear(child.GetTransform().Forward(), AboutZ(90) * AboutY(90) * Vec3(0, 0, 1));
 }
 
 TEST_F(TransformTest, WorldSettersWriteTheLocalValuesUnderTheParent) {
     GameObject& parent = engine.CreateObject("parent");
-    parent.transform().SetLocalPosition({10, 0, 0});
-    parent.transform().SetLocalRotation(AboutZ(90));
-    parent.transform().SetLocalScale({2, 2, 2});
-    GameObject& child = engine.CreateObject("child", &parent.transform());
+    parent.GetTransform().SetLocalPosition({10, 0, 0});
+    parent.GetTransform().SetLocalRotation(AboutZ(90));
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    GameObject& child = engine.CreateObject("child", &parent.GetTransform());
 
-    child.transform().SetPosition({10, 4, 0});
-    child.transform().SetRotation(AboutZ(180));
+    child.GetTransform().SetPosition({10, 4, 0});
+    child.GetTransform().SetRotation(AboutZ(180));
 
-    ExpectNear(child.transform().LocalPosition(), {2, 0, 0});
-    ExpectSameRotation(child.transform().LocalRotation(), AboutZ(90));
-    ExpectNear(child.transform().Position(), {10, 4, 0});
-    ExpectSameRotation(child.transform().Rotation(), AboutZ(180));
+    ExpectNear(child.GetTransform().LocalPosition(), {2, 0, 0});
+    ExpectSameRotation(child.GetTransform().LocalRotation(), AboutZ(90));
+    ExpectNear(child.GetTransform().Position(), {10, 4, 0});
+    ExpectSameRotation(child.GetTransform().Rotation(), AboutZ(180));
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalPlacementOnRequest) {
     GameObject& parent = engine.CreateObject("parent");
-    parent.transform().SetLocalPosition({5, 0, 0});
-    parent.transform().SetLocalRotation(AboutZ(90));
-    parent.transform().SetLocalScale({2, 2, 2});
+    parent.GetTransform().SetLocalPosition({5, 0, 0});
+    parent.GetTransform().SetLocalRotation(AboutZ(90));
+    parent.GetTransform().SetLocalScale({2, 2, 2});
 
     GameObject& kept = engine.CreateObject("kept");
-    kept.transform().SetLocalPosition({1, 1, 0});
-    kept.transform().SetLocalRotation(AboutY(30));
-    kept.transform().SetLocalScale({4, 4, 4});
-    kept.transform().SetParent(&parent.transform());
-    ExpectNear(kept.transform().Position(), {1, 1, 0});
-    ExpectSameRotation(kept.transform().Rotation(), AboutY(30));
-    ExpectNear(kept.transform().LossyScale(), {4, 4, 4});
-    ExpectNear(kept.transform().LocalScale(), {2, 2, 2});
+    kept.GetTransform().SetLocalPosition({1, 1, 0});
+    kept.GetTransform().SetLocalRotation(AboutY(30));
+    kept.GetTransform().SetLocalScale({4, 4, 4});
+    kept.GetTransform().SetParent(&parent.GetTransform());
+    ExpectNear(kept.GetTransform().Position(), {1, 1, 0});
+    ExpectSameRotation(kept.GetTransform().Rotation(), AboutY(30));
+    ExpectNear(kept.GetTransform().LossyScale(), {4, 4, 4});
+    ExpectNear(kept.GetTransform().LocalScale(), {2, 2, 2});
 
     GameObject& moved = engine.CreateObject("moved");
-    moved.transform().SetLocalPosition({1, 0, 0});
-    moved.transform().SetParent(&parent.transform(), false);
-    ExpectNear(moved.transform().LocalPosition(), {1, 0, 0});
-    ExpectNear(moved.transform().Position(), {5, 2, 0});
+    moved.GetTransform().SetLocalPosition({1, 0, 0});
+    moved.GetTransform().SetParent(&parent.GetTransform(), false);
+    ExpectNear(moved.GetTransform().LocalPosition(), {1, 0, 0});
+    ExpectNear(moved.GetTransform().Position(), {5, 2, 0});
 
     // Back to the root keeps the world placement again.
-    kept.transform().SetParent(nullptr);
-    ExpectNear(kept.transform().LocalPosition(), {1, 1, 0});
-    ExpectNear(kept.transform().LocalScale(), {4, 4, 4});
-    ASSERT_EQ(parent.transform().ChildCount(), 1u);
-    EXPECT_EQ(&parent.transform().GetChild(0), &moved.transform());
+    kept.GetTransform().SetParent(nullptr);
+    ExpectNear(kept.GetTransform().LocalPosition(), {1, 1, 0});
+    ExpectNear(kept.GetTransform().LocalScale(), {4, 4, 4});
+    ASSERT_EQ(parent.GetTransform().ChildCount(), 1u);
+    EXPECT_EQ(&parent.GetTransform().GetChild(0), &moved.GetTransform());
 }
 
 TEST_F(TransformTest, ChildrenKeepTheirOrderAndAreFoundByName) {
     GameObject& root = engine.CreateObject("root");
-    GameObject& a = engine.CreateObject("a", &root.transform());
-    GameObject& b = engine.CreateObject("b", &root.transform());
-    GameObject& c = engine.CreateObject("c", &root.transform());
-    b.transform().SetParent(nullptr);
-    b.transform().SetParent(&root.transform());
-    ASSERT_EQ(root.transform().ChildCount(), 3u);
-    EXPECT_EQ(&root.transform().GetChild(0), &a.transform());
-    EXPECT_EQ(&root.transform().GetChild(1), &c.transform());
-    EXPECT_EQ(&root.transform().GetChild(2), &b.transform());
-    EXPECT_EQ(root.transform().Find("c"), &c.transform());
-    EXPECT_EQ(root.transform().Find("missing"), nullptr);
+    GameObject& a = engine.CreateObject("a", &root.GetTransform());
+    GameObject& b = engine.CreateObject("b", &root.GetTransform());
+    GameObject& c = engine.CreateObject("c", &root.GetTransform());
+    b.GetTransform().SetParent(nullptr);
+    b.GetTransform().SetParent(&root.GetTransform());
+    ASSERT_EQ(root.GetTransform().ChildCount(), 3u);
+    EXPECT_EQ(&root.GetTransform().GetChild(0), &a.GetTransform());
+    EXPECT_EQ(&root.GetTransform().GetChild(1), &c.GetTransform());
+    EXPECT_EQ(&root.GetTransform().GetChild(2), &b.GetTransform());
+    EXPECT_EQ(root.GetTransform().Find("c"), &c.GetTransform());
+    EXPECT_EQ(root.GetTransform().Find("missing"), nullptr);
 }
 
 TEST_F(TransformTest, LookAtTurnsForwardTowardsTheTarget) {
     GameObject& go = engine.CreateObject("eye");
-    go.transform().SetPosition({0, 0, 0});
-    go.transform().LookAt({10, 0, 0});
-    ExpectNear(go.transform().Forward(), {1, 0, 0});
-    ExpectNear(go.transform().Up(), {0, 1, 0});
+    go.GetTransform().SetPosition({0, 0, 0});
+    go.GetTransform().LookAt({10, 0, 0});
+    ExpectNear(go.GetTransform().Forward(), {1, 0, 0});
+    ExpectNear(go.GetTransform().Up(), {0, 1, 0});
 
-    go.transform().RotateWorld({0, 1, 0}, 90);  // +x turns to -z about +y
-    ExpectNear(go.transform().Forward(), {0, 0, -1});
+    go.GetTransform().RotateWorld({0, 1, 0}, 90);  // +x turns to -z about +y
+    ExpectNear(go.GetTransform().Forward(), {0, 0, -1});
 }
 
 // --- active flags and templates -----------------------------------------------------------
@@ -136,8 +136,8 @@ protected:
 
 TEST_F(ActiveTest, ActiveInHierarchyNeedsEveryAncestorActive) {
     GameObject& root = engine.CreateObject("root");
-    GameObject& mid = engine.CreateObject("mid", &root.transform());
-    GameObject& leaf = engine.CreateObject("leaf", &mid.transform());
+    GameObject& mid = engine.CreateObject("mid", &root.GetTransform());
+    GameObject& leaf = engine.CreateObject("leaf", &mid.GetTransform());
     EXPECT_TRUE(leaf.ActiveInHierarchy());
 
     root.SetActive(false);
@@ -154,9 +154,9 @@ TEST_F(ActiveTest, ActiveInHierarchyNeedsEveryAncestorActive) {
     // Moving under an inactive parent deactivates; moving out activates again.
     GameObject& shelf = engine.CreateObject("shelf");
     shelf.SetActive(false);
-    mid.transform().SetParent(&shelf.transform());
+    mid.GetTransform().SetParent(&shelf.GetTransform());
     EXPECT_FALSE(mid.ActiveInHierarchy());
-    mid.transform().SetParent(nullptr);
+    mid.GetTransform().SetParent(nullptr);
     EXPECT_TRUE(mid.ActiveInHierarchy());
 }
 
@@ -181,7 +181,7 @@ private:
 TEST_F(ActiveTest, TemplateIsNeverActiveAndItsBehavioursNeverRun) {
     Counters counters;
     GameObject& prefab = engine.CreateTemplate("prefab");
-    GameObject& part = engine.CreateObject("part", &prefab.transform());
+    GameObject& part = engine.CreateObject("part", &prefab.GetTransform());
     prefab.AddComponent<CountingBehaviour>(&counters);
     part.AddComponent<CountingBehaviour>(&counters);
 
@@ -204,9 +204,9 @@ TEST_F(ActiveTest, TemplateIsNeverActiveAndItsBehavioursNeverRun) {
 TEST_F(ActiveTest, ComponentLookupsInChildrenAgreeOnWhatIsInactive) {
     Counters counters;
     GameObject& shelf = engine.CreateObject("shelf");
-    GameObject& box = engine.CreateObject("box", &shelf.transform());
-    GameObject& lid = engine.CreateObject("lid", &box.transform());
-    GameObject& hidden = engine.CreateObject("hidden", &box.transform());
+    GameObject& box = engine.CreateObject("box", &shelf.GetTransform());
+    GameObject& lid = engine.CreateObject("lid", &box.GetTransform());
+    GameObject& hidden = engine.CreateObject("hidden", &box.GetTransform());
     CountingBehaviour& onLid = lid.AddComponent<CountingBehaviour>(&counters);
     CountingBehaviour& onHidden = hidden.AddComponent<CountingBehaviour>(&counters);
     hidden.SetActive(false);
@@ -256,11 +256,11 @@ class InstantiateTest : public ::testing::Test {
 protected:
     InstantiateTest()
         : prefab(engine.CreateTemplate("Cube")),
-          body(engine.CreateObject("Body", &prefab.transform())),
-          eye(engine.CreateObject("Eye", &body.transform())) {
-        body.transform().SetLocalPosition({0, 1, 0});
-        body.transform().SetLocalScale({0.5f, 0.5f, 0.5f});
-        eye.transform().SetLocalPosition({0, 0, 2});
+          body(engine.CreateObject("Body", &prefab.GetTransform())),
+          eye(engine.CreateObject("Eye", &body.GetTransform())) {
+        body.GetTransform().SetLocalPosition({0, 1, 0});
+        body.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+        eye.GetTransform().SetLocalPosition({0, 0, 2});
         eye.SetActive(false);
         eye.AddComponent<CountingBehaviour>(&counters);
     }
@@ -273,31 +273,31 @@ protected:
 
 TEST_F(InstantiateTest, CopiesTheTreeUnderTheParentAtTheGivenPlacement) {
     GameObject& board = engine.CreateObject("Board");
-    board.transform().SetPosition({100, 0, 0});
-    board.transform().SetLocalRotation(AboutZ(90));
+    board.GetTransform().SetPosition({100, 0, 0});
+    board.GetTransform().SetLocalRotation(AboutZ(90));
 
-    GameObject& copy = engine.Instantiate(prefab, &board.transform(), {3, 4, 5}, AboutY(90));
+    GameObject& copy = engine.Instantiate(prefab, &board.GetTransform(), {3, 4, 5}, AboutY(90));
 
     EXPECT_FALSE(copy.IsTemplate());
     EXPECT_TRUE(copy.ActiveInHierarchy());
     EXPECT_EQ(copy.Name(), "Cube");
-    EXPECT_EQ(copy.transform().Parent(), &board.transform());
-    ExpectNear(copy.transform().Position(), {3, 4, 5});
-    ExpectSameRotation(copy.transform().Rotation(), AboutY(90));
-    ASSERT_EQ(copy.transform().ChildCount(), 1u);
-    Transform& copyBody = copy.transform().GetChild(0);
-    EXPECT_NE(&copyBody, &body.transform());
-    EXPECT_EQ(copyBody.gameObject().Name(), "Body");
+    EXPECT_EQ(copy.GetTransform().Parent(), &board.GetTransform());
+    ExpectNear(copy.GetTransform().Position(), {3, 4, 5});
+    ExpectSameRotation(copy.GetTransform().Rotation(), AboutY(90));
+    ASSERT_EQ(copy.GetTransform().ChildCount(), 1u);
+    Transform& copyBody = copy.GetTransform().GetChild(0);
+    EXPECT_NE(&copyBody, &body.GetTransform());
+    EXPECT_EQ(copyBody.GetGameObject().Name(), "Body");
     ExpectNear(copyBody.LocalPosition(), {0, 1, 0});
     ExpectNear(copyBody.LocalScale(), {0.5f, 0.5f, 0.5f});
     ASSERT_EQ(copyBody.ChildCount(), 1u);
-    GameObject& copyEye = copyBody.GetChild(0).gameObject();
+    GameObject& copyEye = copyBody.GetChild(0).GetGameObject();
     EXPECT_FALSE(copyEye.ActiveSelf());
     ASSERT_NE(copyEye.GetComponent<CountingBehaviour>(), nullptr);
     EXPECT_NE(copyEye.GetComponent<CountingBehaviour>(), eye.GetComponent<CountingBehaviour>());
     // The template is untouched.
-    EXPECT_EQ(prefab.transform().ChildCount(), 1u);
-    EXPECT_EQ(body.transform().ChildCount(), 1u);
+    EXPECT_EQ(prefab.GetTransform().ChildCount(), 1u);
+    EXPECT_EQ(body.GetTransform().ChildCount(), 1u);
     EXPECT_EQ(engine.ObjectCount(), 7u);  // 3 template + board + 3 copies
 
     // The inactive copied child wakes when activated, not before.
@@ -317,8 +317,8 @@ TEST_F(InstantiateTest, HandlesIntoTheTemplateAreRemappedToTheCopy) {
     holder.id = eye.Id();
 
     GameObject& copy = engine.Instantiate(prefab, nullptr, {0, 0, 0}, Quat(1, 0, 0, 0));
-    GameObject& copyBody = copy.transform().GetChild(0).gameObject();
-    GameObject& copyEye = copyBody.transform().GetChild(0).gameObject();
+    GameObject& copyBody = copy.GetTransform().GetChild(0).GetGameObject();
+    GameObject& copyEye = copyBody.GetTransform().GetChild(0).GetGameObject();
 
     Wiring* copied = copy.GetComponent<Wiring>();
     ASSERT_NE(copied, nullptr);
@@ -350,10 +350,10 @@ TEST_F(InstantiateTest, HooksOfTheCopyRunAfterItIsAssembledAndWired) {
 
     protected:
         void Awake() override {
-            _seen->childThere = transform().ChildCount() == 1;
-            _seen->handleRemapped = body && body->transform().Parent() == &transform() &&
+            _seen->childThere = GetTransform().ChildCount() == 1;
+            _seen->handleRemapped = body && body->GetTransform().Parent() == &GetTransform() &&
                                     !body->IsTemplate() && body->ActiveInHierarchy();
-            _seen->position = transform().Position();
+            _seen->position = GetTransform().Position();
         }
 
     private:
@@ -370,7 +370,7 @@ TEST_F(InstantiateTest, HooksOfTheCopyRunAfterItIsAssembledAndWired) {
 TEST_F(InstantiateTest, CopyUnderAnInactiveParentDefersItsHooks) {
     GameObject& shelf = engine.CreateObject("Shelf");
     shelf.SetActive(false);
-    GameObject& copy = engine.Instantiate(eye, &shelf.transform(), {0, 0, 0}, Quat(1, 0, 0, 0));
+    GameObject& copy = engine.Instantiate(eye, &shelf.GetTransform(), {0, 0, 0}, Quat(1, 0, 0, 0));
     copy.SetActive(true);
     EXPECT_EQ(counters.awake, 0);
     shelf.SetActive(true);

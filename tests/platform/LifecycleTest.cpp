@@ -79,7 +79,7 @@ TEST_F(LifecycleTest, HooksRunInOrderOverTheLifeOfAnObject) {
 
 TEST_F(LifecycleTest, UpdateRunsInCreationOrderAfterEveryStart) {
     GameObject& root = engine.CreateObject("root");
-    GameObject& child = engine.CreateObject("child", &root.transform());
+    GameObject& child = engine.CreateObject("child", &root.GetTransform());
     child.AddComponent<Probe>(&journal, "c");
     root.AddComponent<Probe>(&journal, "r");
     engine.CreateObject("other").AddComponent<Probe>(&journal, "o");
@@ -93,7 +93,7 @@ TEST_F(LifecycleTest, UpdateRunsInCreationOrderAfterEveryStart) {
 TEST_F(LifecycleTest, AwakeOfAnInactiveObjectWaitsForActivation) {
     GameObject& parent = engine.CreateObject("parent");
     parent.SetActive(false);
-    GameObject& child = engine.CreateObject("child", &parent.transform());
+    GameObject& child = engine.CreateObject("child", &parent.GetTransform());
     child.AddComponent<Probe>(&journal, "c");
     Step();
     EXPECT_EQ(Take(), Journal{});
@@ -178,7 +178,7 @@ TEST_F(LifecycleTest, BehaviourEnabledDuringUpdateStartsNextFrame) {
 TEST_F(LifecycleTest, DestroyingAParentTearsDownChildrenFirst) {
     GameObject& parent = engine.CreateObject("p");
     parent.AddComponent<Probe>(&journal, "p");
-    engine.CreateObject("c", &parent.transform()).AddComponent<Probe>(&journal, "c");
+    engine.CreateObject("c", &parent.GetTransform()).AddComponent<Probe>(&journal, "c");
     Take();
     engine.DestroyImmediate(parent);
     EXPECT_EQ(Take(), (Journal{"p.OnDisable", "c.OnDisable", "c.OnDestroy", "p.OnDestroy"}));

@@ -29,7 +29,7 @@ protected:
 
     GameObject& AddBox(const char* name, Vec3 position, Transform* parent = nullptr) {
         GameObject& go = engine.CreateObject(name, parent);
-        go.transform().SetPosition(position);
+        go.GetTransform().SetPosition(position);
         go.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
         go.AddComponent<Rigidbody>();
         return go;
@@ -73,7 +73,7 @@ TEST_F(PhysicsComponentsTest, BodiesAreFreedWithTheirObjectsAndRebuiltOnReactiva
 
 TEST_F(PhysicsComponentsTest, DestroyingAParentFreesTheBodiesOfItsChildren) {
     GameObject& debris = engine.CreateObject("debris");
-    for (int i = 0; i < 8; ++i) AddBox("piece", Vec3(float(i), 0, 0), &debris.transform());
+    for (int i = 0; i < 8; ++i) AddBox("piece", Vec3(float(i), 0, 0), &debris.GetTransform());
     Frames(1);
     EXPECT_EQ(Bodies(), 8u);
     engine.Destroy(debris, 0.5f);
@@ -122,8 +122,8 @@ TEST_F(PhysicsComponentsTest, InstantiatedCopiesAreIndependentBodies) {
     EXPECT_EQ(r2.Velocity(), Vec3(0));
     EXPECT_NEAR(1 / world.FindBody(r2)->getInvMass(), 4, 1e-4f);
     EXPECT_EQ(original.Mass(), 2);
-    EXPECT_EQ(prefab.transform().Position(), Vec3(0));
-    EXPECT_EQ(second.transform().Position(), Vec3(5, 0, 0));
+    EXPECT_EQ(prefab.GetTransform().Position(), Vec3(0));
+    EXPECT_EQ(second.GetTransform().Position(), Vec3(5, 0, 0));
 }
 
 TEST_F(PhysicsComponentsTest, AWorldMadeAfterTheSceneFindsItsBodies) {
@@ -154,7 +154,7 @@ TEST_F(PhysicsComponentsTest, HingeHoldsAPendulumAtItsAnchor) {
     float lowest = 0;
     for (int i = 0; i < 60; ++i) {
         Frames(1);
-        const Vec3 p = bob.transform().Position();
+        const Vec3 p = bob.GetTransform().Position();
         EXPECT_NEAR(glm::length(p), 1, 0.02f);
         EXPECT_NEAR(p.z, 0, 1e-3f);
         lowest = std::min(lowest, p.y);
@@ -171,16 +171,16 @@ TEST_F(PhysicsComponentsTest, HingeLimitsStopTheSwing) {
     hinge.SetLimits(JointLimits{-30, 30});
     Frames(120);
     EXPECT_LE(std::fabs(hinge.Angle()), 33);
-    EXPECT_GT(bob.transform().Position().y, -0.55f);  // sin 30° = 0.5, a little give
+    EXPECT_GT(bob.GetTransform().Position().y, -0.55f);  // sin 30° = 0.5, a little give
 }
 
 TEST_F(PhysicsComponentsTest, HingeInATemplateConnectsTheCopies) {
     GameObject& prefab = engine.CreateTemplate("door");
-    GameObject& frame = engine.CreateObject("frame", &prefab.transform());
+    GameObject& frame = engine.CreateObject("frame", &prefab.GetTransform());
     frame.AddComponent<BoxCollider>();
     frame.AddComponent<Rigidbody>().SetIsKinematic(true);
-    GameObject& leaf = engine.CreateObject("leaf", &prefab.transform());
-    leaf.transform().SetLocalPosition(Vec3(1.5f, 0, 0));
+    GameObject& leaf = engine.CreateObject("leaf", &prefab.GetTransform());
+    leaf.GetTransform().SetLocalPosition(Vec3(1.5f, 0, 0));
     leaf.AddComponent<BoxCollider>();
     leaf.AddComponent<Rigidbody>();
     HingeJoint& original = leaf.AddComponent<HingeJoint>();
@@ -191,8 +191,8 @@ TEST_F(PhysicsComponentsTest, HingeInATemplateConnectsTheCopies) {
     original.SetLimits(JointLimits{-10, 45, 0.5f, 0.1f, 0.2f});
 
     GameObject& door = engine.Instantiate(prefab, nullptr, Vec3(0, 5, 0), Quat(1, 0, 0, 0));
-    GameObject& leafCopy = door.transform().GetChild(1).gameObject();
-    GameObject& frameCopy = door.transform().GetChild(0).gameObject();
+    GameObject& leafCopy = door.GetTransform().GetChild(1).GetGameObject();
+    GameObject& frameCopy = door.GetTransform().GetChild(0).GetGameObject();
     HingeJoint& copy = *leafCopy.GetComponent<HingeJoint>();
     EXPECT_EQ(copy.ConnectedBody().Get(), frameCopy.GetComponent<Rigidbody>());
     EXPECT_EQ(copy.Axis(), Vec3(0, 0, 1));
@@ -206,9 +206,9 @@ TEST_F(PhysicsComponentsTest, HingeInATemplateConnectsTheCopies) {
     EXPECT_NEAR(glm::length(copy.ConnectedAnchor() - Vec3(0.75f, 0, 0)), 0, 1e-4f);
     Frames(60);
     // The leaf hangs from the frame's edge: its anchor stays at (0.75, 5, 0).
-    const Vec3 anchor = TransformPoint(leafCopy.transform().LocalToWorldMatrix(), copy.Anchor());
+    const Vec3 anchor = TransformPoint(leafCopy.GetTransform().LocalToWorldMatrix(), copy.Anchor());
     EXPECT_NEAR(glm::length(anchor - Vec3(0.75f, 5, 0)), 0, 0.02f);
-    EXPECT_LT(leafCopy.transform().Position().y, 5);
+    EXPECT_LT(leafCopy.GetTransform().Position().y, 5);
 
     // Without its connected body the hinge holds the leaf to the world where it is.
     engine.DestroyImmediate(frameCopy);
@@ -233,7 +233,7 @@ TEST_F(PhysicsComponentsTest, RemovingAColliderReshapesTheBody) {
     go.RemoveComponent(right);
     Frames(1);
     EXPECT_NEAR(glm::length(rb.WorldCenterOfMass() - Vec3(-1, 0, 0)), 0, 1e-6f);
-    EXPECT_EQ(go.transform().Position(), Vec3(0));
+    EXPECT_EQ(go.GetTransform().Position(), Vec3(0));
     EXPECT_EQ(world.BodyCount(), 1u);
 }
 

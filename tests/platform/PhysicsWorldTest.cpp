@@ -28,7 +28,7 @@ protected:
 
     Rigidbody& AddBox(Vec3 position, Vec3 size = Vec3(1), float mass = 1, bool gravity = true) {
         GameObject& go = engine.CreateObject("box");
-        go.transform().SetPosition(position);
+        go.GetTransform().SetPosition(position);
         go.AddComponent<BoxCollider>().SetSize(size);
         Rigidbody& rb = go.AddComponent<Rigidbody>();
         rb.SetMass(mass);
@@ -43,12 +43,12 @@ TEST_F(PhysicsWorldTest, BodyFallsHalfGTSquaredInOneSecond) {
     Rigidbody& rb = AddBox(Vec3(3, 10, -0.5f));
     Rigidbody& bare = engine.CreateObject("no collider").AddComponent<Rigidbody>();
     Frames(60);
-    EXPECT_NEAR(bare.transform().Position().y, rb.transform().Position().y - 10, 1e-4f);
+    EXPECT_NEAR(bare.GetTransform().Position().y, rb.GetTransform().Position().y - 10, 1e-4f);
     // Semi-implicit stepping overshoots the exact 4.905 m by (1 + 1/60).
-    EXPECT_NEAR(rb.transform().Position().y, 10 - 0.5f * 9.81f, 0.1f);
+    EXPECT_NEAR(rb.GetTransform().Position().y, 10 - 0.5f * 9.81f, 0.1f);
     EXPECT_NEAR(rb.Velocity().y, -9.81f, 0.05f);
-    EXPECT_FLOAT_EQ(rb.transform().Position().x, 3);
-    EXPECT_FLOAT_EQ(rb.transform().Position().z, -0.5f);
+    EXPECT_FLOAT_EQ(rb.GetTransform().Position().x, 3);
+    EXPECT_FLOAT_EQ(rb.GetTransform().Position().z, -0.5f);
 }
 
 TEST_F(PhysicsWorldTest, ForceModesChangeVelocityOnceAndOnlyForOneStep) {
@@ -76,7 +76,7 @@ TEST_F(PhysicsWorldTest, ForceModesChangeVelocityOnceAndOnlyForOneStep) {
                 << "mode " << int(c.mode) << " mass " << c.mass << " after step " << i + 1;
             Frames(1);
         }
-        engine.DestroyImmediate(rb.gameObject());
+        engine.DestroyImmediate(rb.GetGameObject());
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(PhysicsWorldTest, ImpulseAddsToExistingVelocityAndWakesASleepingBody) {
     Frames(1);
     EXPECT_FALSE(rb.IsSleeping());
     EXPECT_NEAR(rb.Velocity().z, 4, 1e-4f);
-    EXPECT_NEAR(rb.transform().Position().z, 4 * kDt, 1e-4f);
+    EXPECT_NEAR(rb.GetTransform().Position().z, 4 * kDt, 1e-4f);
 }
 
 TEST_F(PhysicsWorldTest, LinearDragDampsVelocityByOnePlusDragTimesDtPerStep) {
@@ -101,7 +101,7 @@ TEST_F(PhysicsWorldTest, LinearDragDampsVelocityByOnePlusDragTimesDtPerStep) {
     Frames(60);
     EXPECT_NEAR(free.Velocity().x, 10, 1e-4f);
     EXPECT_NEAR(dragged.Velocity().x, 10 * std::pow(1 / (1 + 2 * kDt), 60.0f), 1e-3f);
-    EXPECT_LT(dragged.transform().Position().x, free.transform().Position().x - 3);
+    EXPECT_LT(dragged.GetTransform().Position().x, free.GetTransform().Position().x - 3);
 }
 
 TEST_F(PhysicsWorldTest, KinematicBodyIgnoresGravityAndForcesButFollowsItsTransform) {
@@ -109,9 +109,9 @@ TEST_F(PhysicsWorldTest, KinematicBodyIgnoresGravityAndForcesButFollowsItsTransf
     platform.SetIsKinematic(true);
     platform.AddForce(Vec3(0, 100, 0), ForceMode::Impulse);
     Frames(60);
-    EXPECT_EQ(platform.transform().Position(), Vec3(0));
+    EXPECT_EQ(platform.GetTransform().Position(), Vec3(0));
 
-    platform.transform().SetPosition(Vec3(0, -2, 0));
+    platform.GetTransform().SetPosition(Vec3(0, -2, 0));
     Frames(1);
     btRigidBody* body = world.FindBody(platform);
     ASSERT_NE(body, nullptr);
@@ -120,18 +120,18 @@ TEST_F(PhysicsWorldTest, KinematicBodyIgnoresGravityAndForcesButFollowsItsTransf
     // A dynamic box lands on it and stays on top (half heights 0.5 + 0.5 above y = -2).
     Rigidbody& box = AddBox(Vec3(0, 1, 0));
     Frames(120);
-    EXPECT_NEAR(box.transform().Position().y, -1, 0.05f);
-    EXPECT_EQ(platform.transform().Position(), Vec3(0, -2, 0));
+    EXPECT_NEAR(box.GetTransform().Position().y, -1, 0.05f);
+    EXPECT_EQ(platform.GetTransform().Position(), Vec3(0, -2, 0));
 }
 
 TEST_F(PhysicsWorldTest, SwitchingKinematicOffLetsTheBodyFall) {
     Rigidbody& rb = AddBox(Vec3(0));
     rb.SetIsKinematic(true);
     Frames(10);
-    EXPECT_EQ(rb.transform().Position(), Vec3(0));
+    EXPECT_EQ(rb.GetTransform().Position(), Vec3(0));
     rb.SetIsKinematic(false);
     Frames(30);
-    EXPECT_LT(rb.transform().Position().y, -0.5f);
+    EXPECT_LT(rb.GetTransform().Position().y, -0.5f);
     EXPECT_EQ(world.BodyCount(), 1u);
 }
 
@@ -155,7 +155,7 @@ TEST_F(PhysicsWorldTest, ExplosionFallsOffLinearlyAndStopsAtTheRadius) {
         if (c.expectedSpeed > 0) {
             EXPECT_NEAR(glm::dot(glm::normalize(v), glm::normalize(c.offset)), 1, 1e-5f);
         }
-        engine.DestroyImmediate(rb.gameObject());
+        engine.DestroyImmediate(rb.GetGameObject());
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(PhysicsWorldTest, ExplosionUsesTheCentreOfMassOfTheColliders) {
     Frames(1);
     EXPECT_NEAR(glm::length(rb.Velocity() - Vec3(2, 0, 0)), 0, 1e-4f);
     EXPECT_NEAR(glm::length(rb.WorldCenterOfMass() - Vec3(1 + 2 * kDt, 0, 0)), 0, 1e-5f);
-    EXPECT_NEAR(go.transform().Position().x, 2 * kDt, 1e-5f);
+    EXPECT_NEAR(go.GetTransform().Position().x, 2 * kDt, 1e-5f);
 }
 
 TEST_F(PhysicsWorldTest, TorqueInForceModeActsForOneStepOnly) {
@@ -222,7 +222,7 @@ TEST_F(PhysicsWorldTest, BoxesCollideInsteadOfPassingThrough) {
     left.SetVelocity(Vec3(5, 0, 0));
     right.SetVelocity(Vec3(-5, 0, 0));
     Frames(60);
-    const float gap = right.transform().Position().x - left.transform().Position().x;
+    const float gap = right.GetTransform().Position().x - left.GetTransform().Position().x;
     EXPECT_GT(gap, 0.45f);
     EXPECT_GT(right.Velocity().x, 0);  // bounced back or at least stopped approaching
     EXPECT_LE(left.Velocity().x, 0.01f);
@@ -233,15 +233,15 @@ TEST_F(PhysicsWorldTest, BoxesCollideInsteadOfPassingThrough) {
     Rigidbody& lower = AddBox(Vec3(10, 1, 0), Vec3(0.5f));
     Rigidbody& upper = AddBox(Vec3(10, 3, 0), Vec3(0.5f));
     Frames(120);
-    EXPECT_NEAR(lower.transform().Position().y, 0.5f, 0.05f);
-    EXPECT_NEAR(upper.transform().Position().y, 1.0f, 0.05f);
+    EXPECT_NEAR(lower.GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(upper.GetTransform().Position().y, 1.0f, 0.05f);
 }
 
 TEST_F(PhysicsWorldTest, ScaleAndCapsuleShapeTheBody) {
     GameObject& parent = engine.CreateObject("parent");
-    parent.transform().SetLocalScale(Vec3(2, 2, 2));
-    GameObject& go = engine.CreateObject("capsule", &parent.transform());
-    go.transform().SetLocalScale(Vec3(1, 1, 0.5f));
+    parent.GetTransform().SetLocalScale(Vec3(2, 2, 2));
+    GameObject& go = engine.CreateObject("capsule", &parent.GetTransform());
+    go.GetTransform().SetLocalScale(Vec3(1, 1, 0.5f));
     CapsuleCollider& capsule = go.AddComponent<CapsuleCollider>();
     capsule.SetRadius(0.25f);
     capsule.SetHeight(2);
@@ -270,10 +270,10 @@ TEST_F(PhysicsWorldTest, MovingADynamicBodyByItsTransformTeleportsIt) {
     Rigidbody& rb = AddBox(Vec3(0), Vec3(1), 1, false);
     rb.SetVelocity(Vec3(1, 0, 0));
     Frames(1);
-    rb.transform().SetPosition(Vec3(0, 20, 0));
+    rb.GetTransform().SetPosition(Vec3(0, 20, 0));
     Frames(1);
-    EXPECT_NEAR(rb.transform().Position().y, 20, 1e-5f);
-    EXPECT_NEAR(rb.transform().Position().x, kDt, 1e-5f);
+    EXPECT_NEAR(rb.GetTransform().Position().y, 20, 1e-5f);
+    EXPECT_NEAR(rb.GetTransform().Position().x, kDt, 1e-5f);
     EXPECT_NEAR(rb.Velocity().x, 1, 1e-5f);
 }
 

@@ -435,7 +435,7 @@ protected:
         Nested();  // fire-and-forget
     }
     void Update() override {
-        if (moves == 2) gameObject().engine().LoadScene("Game");  // a restart, mid-turn
+        if (moves == 2) GetGameObject().GetEngine().LoadScene("Game");  // a restart, mid-turn
     }
 
 private:

@@ -116,16 +116,16 @@ TEST_F(TweenTest, LocalRotationTurnsTheShorterWayRound) {
     // blend of the four components would turn +135 degrees by the halfway point.
     Quat target = QuatFromEulerDegrees(Vec3(0, 0, 270));
     ASSERT_LT(glm::dot(Quat(1, 0, 0, 0), target), 0.0f);
-    tweens.LocalRotate(go.transform(), target, 1.0f).SetEase(Ease::Linear);
+    tweens.LocalRotate(go.GetTransform(), target, 1.0f).SetEase(Ease::Linear);
     Step();
     Step();
-    Quat half = go.transform().LocalRotation();
+    Quat half = go.GetTransform().LocalRotation();
     Vec3 x = half * Vec3(1, 0, 0);
     EXPECT_NEAR(x.x, std::cos(glm::radians(-45.0f)), 1e-4f);
     EXPECT_NEAR(x.y, std::sin(glm::radians(-45.0f)), 1e-4f) << "via -45, not +135";
     Step();
     Step();
-    Vec3 end = go.transform().LocalRotation() * Vec3(1, 0, 0);
+    Vec3 end = go.GetTransform().LocalRotation() * Vec3(1, 0, 0);
     EXPECT_NEAR(end.x, 0, 1e-5f);
     EXPECT_NEAR(end.y, -1, 1e-5f);
 }

@@ -15,7 +15,7 @@ protected:
     ParticleSimulationTest() : effect(MakeEffect()) {}
     ParticleSystem& MakeEffect() {
         GameObject& go = engine.CreateObject("Effect");
-        go.transform().SetPosition({1, 2, 3});
+        go.GetTransform().SetPosition({1, 2, 3});
         auto& ps = go.AddComponent<ParticleSystem>();
         ps.Settings.Duration = 0.5f;
         ps.Settings.Rate = 100;
@@ -74,7 +74,8 @@ TEST_F(ParticleSimulationTest, ParticlesDieAtTheEndOfTheirLifetime) {
 }
 
 TEST_F(ParticleSimulationTest, ThrownInsideTheConeAroundTheEffectsUpAtTheGivenSpeeds) {
-    effect.transform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));  // up = -x
+    effect.GetTransform().SetRotation(
+        glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)));  // up = -x
     effect.Settings.SpreadDegrees = 30;
     effect.Settings.SpeedMin = 2;
     effect.Settings.SpeedMax = 6;
@@ -127,7 +128,7 @@ TEST_F(ParticleSimulationTest, ReplayBurstsAgainAndStoppedOrHiddenEffectsEmitNot
 
     ParticleSimulation hidden;
     effect.EmissionEnabled = true;
-    effect.gameObject().SetActive(false);
+    effect.GetGameObject().SetActive(false);
     effect.Play();
     Frame(hidden);
     EXPECT_TRUE(hidden.Particles().empty());

@@ -18,7 +18,7 @@ class SceneCollectorTest : public ::testing::Test {
 protected:
     SceneCollectorTest() {
         GameObject& cam = engine.CreateObject("Main Camera");
-        cam.transform().SetPosition({0, 0, -10});
+        cam.GetTransform().SetPosition({0, 0, -10});
         cam.AddComponent<Camera>().BackgroundColor = {0.1f, 0.2f, 0.3f, 1};
     }
     DrawList Collect(FontAtlas* font = nullptr) {
@@ -41,11 +41,11 @@ protected:
 
 TEST_F(SceneCollectorTest, DrawsOnlyBoxesActiveInTheHierarchy) {
     GameObject& prefab = engine.CreateTemplate("Cube");
-    Box("Visual", &prefab.transform());
+    Box("Visual", &prefab.GetTransform());
     Box("Standing");
-    Box("Hidden").gameObject().SetActive(false);
+    Box("Hidden").GetGameObject().SetActive(false);
     GameObject& hiddenParent = engine.CreateObject("HiddenParent");
-    Box("Child", &hiddenParent.transform());
+    Box("Child", &hiddenParent.GetTransform());
     hiddenParent.SetActive(false);
     const DrawList list = Collect();
     ASSERT_TRUE(list.hasCamera);
@@ -55,10 +55,10 @@ TEST_F(SceneCollectorTest, DrawsOnlyBoxesActiveInTheHierarchy) {
 
 TEST_F(SceneCollectorTest, BoxIsItsWorldMatrixTimesItsMeshScaleInItsMaterialsColour) {
     GameObject& cube = engine.CreateObject("Cube");
-    cube.transform().SetPosition({2, 3, -0.5f});
-    cube.transform().SetLocalScale({2, 2, 2});
-    MeshRenderer& visual = Box("Visual", &cube.transform());
-    visual.transform().SetLocalPosition({0.25f, 0, 0});  // the wobble
+    cube.GetTransform().SetPosition({2, 3, -0.5f});
+    cube.GetTransform().SetLocalScale({2, 2, 2});
+    MeshRenderer& visual = Box("Visual", &cube.GetTransform());
+    visual.GetTransform().SetLocalPosition({0.25f, 0, 0});  // the wobble
     visual.MeshScale = {0.5f, 1, 1};
     visual.SharedMaterial = std::make_shared<Material>();
     visual.SharedMaterial->Color = {1, 0.5f, 0, 1};
@@ -96,8 +96,8 @@ TEST_F(SceneCollectorTest, SpritesGoUnderOrOverTheBoxesInSortingOrder) {
 TEST_F(SceneCollectorTest, SpriteQuadFollowsItsTransform) {
     SpriteRenderer& s = Sprite("Column", -1, {1, 1, 1, 1});
     s.Size = {16, 2};
-    s.transform().SetPosition({3, 7.5f, 0.05f});
-    s.transform().SetRotation(QuatFromEulerDegrees({0, 0, 90}));
+    s.GetTransform().SetPosition({3, 7.5f, 0.05f});
+    s.GetTransform().SetRotation(QuatFromEulerDegrees({0, 0, 90}));
     const DrawList list = Collect();
     ASSERT_EQ(list.under.QuadCount(), 2u);
     // Turned a quarter: 2 wide and 16 tall.
@@ -112,7 +112,7 @@ TEST_F(SceneCollectorTest, SpriteQuadFollowsItsTransform) {
 TEST_F(SceneCollectorTest, BoxesCastShadowsInTheSameBatch) {
     for (int i = 0; i < 50; ++i)
         Box("Cube" + std::to_string(i))
-            .transform()
+            .GetTransform()
             .SetPosition({float(i % 8), float(i / 8), -0.5f});
     const DrawList list = Collect();
     EXPECT_EQ(list.boxes.size(), 50u);
@@ -146,22 +146,22 @@ protected:
 TEST_F(UiLayoutTest, RectanglesScaleFromTheReferenceCanvasToTheView) {
     GameObject& root = engine.CreateObject("UI");
     GameObject& centred =
-        Element("Image", &root.transform(), {0.5f, 0.5f}, {100, -200}, {900, 320});
+        Element("Image", &root.GetTransform(), {0.5f, 0.5f}, {100, -200}, {900, 320});
     UiRect r = SceneCollector::RectOf(centred, kView);
     EXPECT_EQ(r.center, Vec2(270 + 50, 480 - 100));
     EXPECT_EQ(r.size, Vec2(450, 160));
 
-    centred.transform().SetLocalScale({0.5f, 0.5f, 1});  // the popup's scale animation
+    centred.GetTransform().SetLocalScale({0.5f, 0.5f, 1});  // the popup's scale animation
     r = SceneCollector::RectOf(centred, kView);
     EXPECT_EQ(r.center, Vec2(320, 380));
     EXPECT_EQ(r.size, Vec2(225, 80));
 
-    GameObject& corner = Element("Corner", &root.transform(), {0, 1}, {60, -60}, {120, 120});
+    GameObject& corner = Element("Corner", &root.GetTransform(), {0, 1}, {60, -60}, {120, 120});
     r = SceneCollector::RectOf(corner, kView);
     EXPECT_EQ(r.center, Vec2(30, 960 - 30));
 
     // A child rectangle is placed inside its parent's, anchored to the parent's corner.
-    GameObject& inner = Element("Inner", &corner.transform(), {1, 0}, {0, 0}, {20, 20});
+    GameObject& inner = Element("Inner", &corner.GetTransform(), {1, 0}, {0, 0}, {20, 20});
     r = SceneCollector::RectOf(inner, kView);
     EXPECT_EQ(r.center, Vec2(60, 960 - 60));
 }
@@ -170,7 +170,7 @@ TEST_F(UiLayoutTest, APointOfTheViewInCanvasUnitsIsLaidOutOnThatPoint) {
     // What a behaviour that puts an element on the pointer relies on, at views of the
     // reference's aspect, narrower and wider.
     GameObject& root = engine.CreateObject("UI");
-    GameObject& element = Element("Hand", &root.transform(), {0.5f, 0.5f}, {0, 0}, {64, 64});
+    GameObject& element = Element("Hand", &root.GetTransform(), {0.5f, 0.5f}, {0, 0}, {64, 64});
     for (Vec2 view : {Vec2(1080, 1920), Vec2(540, 960), Vec2(600, 1400), Vec2(900, 600)}) {
         for (Vec2 point : {Vec2(0, 0), Vec2(123, 456), view * 0.5f, view}) {
             element.GetComponent<RectTransform>()->AnchoredPosition =
@@ -185,22 +185,22 @@ TEST_F(UiLayoutTest, APointOfTheViewInCanvasUnitsIsLaidOutOnThatPoint) {
 TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
     GameObject& root = engine.CreateObject("UI");
     root.AddComponent<CanvasGroup>().SetAlpha(0.5f);
-    GameObject& popup = engine.CreateObject("Popup", &root.transform());
-    GameObject& back = Element("Back", &popup.transform(), {0.5f, 0.5f}, {0, 0}, {900, 320});
-    GameObject& front = Element("Front", &popup.transform(), {0.5f, 0.5f}, {0, 0}, {100, 100});
+    GameObject& popup = engine.CreateObject("Popup", &root.GetTransform());
+    GameObject& back = Element("Back", &popup.GetTransform(), {0.5f, 0.5f}, {0, 0}, {900, 320});
+    GameObject& front = Element("Front", &popup.GetTransform(), {0.5f, 0.5f}, {0, 0}, {100, 100});
     back.AddComponent<UiImage>().Color = {1, 0, 0, 1};
     front.AddComponent<UiImage>().Color = {0, 1, 0, 1};
     // Moved to the front of its siblings: now drawn first, under the other.
-    front.transform().SetParent(nullptr);
-    front.transform().SetParent(&popup.transform());
-    back.transform().SetParent(nullptr);
-    back.transform().SetParent(&popup.transform());
+    front.GetTransform().SetParent(nullptr);
+    front.GetTransform().SetParent(&popup.GetTransform());
+    back.GetTransform().SetParent(nullptr);
+    back.GetTransform().SetParent(&popup.GetTransform());
     DrawList list = Collect();
     ASSERT_EQ(list.ui.QuadCount(), 2u);
     EXPECT_EQ(list.ui.vertices[0].color, Vec4(0, 1, 0, 0.5f));
     EXPECT_EQ(list.ui.vertices[4].color, Vec4(1, 0, 0, 0.5f));
 
-    back.transform().SetLocalScale({0, 0, 0});  // the start of the popup's scale-in
+    back.GetTransform().SetLocalScale({0, 0, 0});  // the start of the popup's scale-in
     root.GetComponent<CanvasGroup>()->SetAlpha(1);
     list = Collect();
     EXPECT_EQ(list.ui.QuadCount(), 1u);

@@ -3,8 +3,9 @@
 namespace upshot {
 
 void GUICanvasGroupAnimator::Awake() {
-    if (!viewCG) viewCG = Handle<CanvasGroup>(gameObject().GetComponentInChildren<CanvasGroup>());
-    if (CanvasGroup* group = viewCG.Get()) viewGO = ObjectHandle(&group->gameObject());
+    if (!viewCG)
+        viewCG = Handle<CanvasGroup>(GetGameObject().GetComponentInChildren<CanvasGroup>());
+    if (CanvasGroup* group = viewCG.Get()) viewGO = ObjectHandle(&group->GetGameObject());
 }
 
 bool GUICanvasGroupAnimator::IsShown() const {

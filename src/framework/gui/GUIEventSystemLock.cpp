@@ -10,11 +10,11 @@ GUIEventSystemLock::~GUIEventSystemLock() {
 
 void GUIEventSystemLock::Awake() {
     if (_instance && _instance != this) {
-        gameObject().engine().Destroy(gameObject());
+        GetGameObject().GetEngine().Destroy(GetGameObject());
         return;
     }
     _instance = this;
-    eventSystem = Handle<UiEventDispatcher>(gameObject().GetComponent<UiEventDispatcher>());
+    eventSystem = Handle<UiEventDispatcher>(GetGameObject().GetComponent<UiEventDispatcher>());
 }
 
 void GUIEventSystemLock::SetDispatcherEnabled(bool enabled) {

@@ -31,7 +31,7 @@ GUISystem& System() {
 }  // namespace
 
 void GUIManager::Awake() {
-    if (!gameObject().GetComponent<CanvasGroup>()) gameObject().AddComponent<CanvasGroup>();
+    if (!GetGameObject().GetComponent<CanvasGroup>()) GetGameObject().AddComponent<CanvasGroup>();
 }
 
 void GUIManager::OnEnable() {
@@ -116,8 +116,8 @@ void GUIManager::ButtonOnClick() {
 }
 
 void GUIManager::OnGUIChangeVisibility() {
-    CanvasGroup* group = gameObject().GetComponent<CanvasGroup>();
-    if (!group) group = &gameObject().AddComponent<CanvasGroup>();
+    CanvasGroup* group = GetGameObject().GetComponent<CanvasGroup>();
+    if (!group) group = &GetGameObject().AddComponent<CanvasGroup>();
     const GUIConfiguration* config = GUIConfiguration::instance();
     if (!config) throw std::runtime_error("GUIManager: no GUIConfiguration record found");
     group->SetAlpha(config->GuiVisible ? 1.0f : 0.0f);

@@ -23,7 +23,7 @@ const GUIConfiguration& GUIPanel::Config() {
 }
 
 std::function<void()> GUIPanel::Bound(void (GUIPanel::*fn)()) {
-    ObjectId owner = gameObject().Id();
+    ObjectId owner = GetGameObject().Id();
     GUIPanel* self = this;
     return [owner, self, fn] {
         GameObject* go = ResolveObject(owner);
@@ -37,13 +37,13 @@ std::function<void()> GUIPanel::Bound(void (GUIPanel::*fn)()) {
 }
 
 void GUIPanel::Awake() {
-    CanvasGroup* group = gameObject().GetComponentInChildren<CanvasGroup>(true);
+    CanvasGroup* group = GetGameObject().GetComponentInChildren<CanvasGroup>(true);
     if (!group) {
         Log::Warning("GUI_Panel: CanvasGroup not found");
         return;
     }
     viewCG = Handle<CanvasGroup>(group);
-    viewGO = ObjectHandle(&group->gameObject());
+    viewGO = ObjectHandle(&group->GetGameObject());
     if (isPanelVisible) {
         viewGO->SetActive(true);
         group->SetAlpha(1);
@@ -65,7 +65,8 @@ void GUIPanel::ShowPanel() {
     if (viewGO->ActiveSelf() && group->Alpha() == 1) return;
     const float showTime = Config().showScreenTime;
     auto makeInteractable = Bound(&GUIPanel::ChangeInteractableIfSwitching);
-    gameObject().engine().ScheduleCall(gameObject().Id(), showTime, true, makeInteractable);
+    GetGameObject().GetEngine().ScheduleCall(GetGameObject().Id(), showTime, true,
+                                             makeInteractable);
     PreShowEvent.Invoke();
     if (GameObject* view = viewGO.Get()) view->SetActive(true);
     FadeIn();
@@ -81,7 +82,7 @@ void GUIPanel::FadeIn() {
     if (!group) return;
     const GUIConfiguration& config = Config();
     float duration = panelType == PanelType::Screen ? config.showScreenTime : config.showPopupTime;
-    Tweens::Of(gameObject().engine())
+    Tweens::Of(GetGameObject().GetEngine())
         .Fade(*group, 1, duration)
         .OnComplete(Bound(&GUIPanel::PanelVisible));
 }
@@ -113,7 +114,7 @@ void GUIPanel::FadeOut() {
     if (!group) return;
     const GUIConfiguration& config = Config();
     float duration = panelType == PanelType::Screen ? config.hideScreenTime : config.hidePopusTime;
-    Tweens::Of(gameObject().engine())
+    Tweens::Of(GetGameObject().GetEngine())
         .Fade(*group, 0, duration)
         .OnComplete(Bound(&GUIPanel::FinishHide));
 }
@@ -139,7 +140,7 @@ void GUIPanel::ChangeVisibilty(bool setVisible) {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO) return;
     if (!setVisible && !viewGO->ActiveSelf()) return;
-    Tweens::Of(gameObject().engine())
+    Tweens::Of(GetGameObject().GetEngine())
         .Fade(*group, setVisible ? 1.0f : 0.0f, Config().hidePopusTime);
 }
 

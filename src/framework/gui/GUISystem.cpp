@@ -17,7 +17,7 @@ GUISystem::~GUISystem() {
 
 void GUISystem::Awake() {
     if (_instance && _instance != this) {
-        gameObject().engine().Destroy(gameObject());
+        GetGameObject().GetEngine().Destroy(GetGameObject());
         return;
     }
     _instance = this;
@@ -35,7 +35,7 @@ bool GUISystem::IsRegistered(const GUIPanel* panel) const {
 
 void GUISystem::Update() {
     if (_instance != this || !physicalBackButtonEnable) return;
-    const InputState& input = gameObject().engine().Input();
+    const InputState& input = GetGameObject().GetEngine().Input();
     if (input.KeyPressed(Key::Escape) || input.KeyPressed(Key::Back)) OpenLastPanel();
 }
 

@@ -25,7 +25,7 @@ public:
         if (!_instance) {
             Engine& engine = Engine::Current();
             _instance = engine.FindComponent<T>(
-                [](const T& t) { return t.gameObject().ActiveInHierarchy(); });
+                [](const T& t) { return t.GetGameObject().ActiveInHierarchy(); });
             if (!_instance) {
                 GameObject& go =
                     engine.CreateObject(std::string(T::TypeName) + "_EMERGENCY_SINGLETON");

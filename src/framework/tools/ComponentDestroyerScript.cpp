@@ -9,7 +9,7 @@ void ComponentDestroyerScript::DestroyColliders() {
     GameObject* root = myObject.Get();
     if (!root) return;
     root->GetComponentsInChildren(childColliders, false);
-    for (Collider* collider : childColliders) collider->gameObject().RemoveComponent(*collider);
+    for (Collider* collider : childColliders) collider->GetGameObject().RemoveComponent(*collider);
     childColliders.clear();
 }
 

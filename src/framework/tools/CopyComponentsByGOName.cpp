@@ -13,7 +13,8 @@ namespace {
 void CollectActive(GameObject* root, std::vector<ObjectHandle>& out) {
     if (!root || !root->ActiveInHierarchy()) return;
     out.emplace_back(root);
-    for (Transform* child : root->transform().Children()) CollectActive(&child->gameObject(), out);
+    for (Transform* child : root->GetTransform().Children())
+        CollectActive(&child->GetGameObject(), out);
 }
 }  // namespace
 
@@ -80,7 +81,8 @@ void CopyComponentsByGOName::CopyComponents(const std::string& name, const Hinge
         auto& hinge = target->AddComponent<HingeJoint>();
         // A source hinge held to the world gives a copy held to the world.
         if (connected)
-            hinge.SetConnectedBody(Handle<Rigidbody>(FindByName(connected->gameObject().Name())));
+            hinge.SetConnectedBody(
+                Handle<Rigidbody>(FindByName(connected->GetGameObject().Name())));
         hinge.SetAutoConfigureConnectedAnchor(true);
         hinge.SetAxis(source.Axis());
         hinge.SetUseLimits(source.UseLimits());

@@ -95,7 +95,7 @@ GameObject* MathHelper::GetClosest(Vec3 referencePoint, std::span<GameObject* co
     float bestDistance = maxDistance;
     for (GameObject* go : objects) {
         if (!go) continue;
-        float d = glm::distance(go->transform().Position(), referencePoint);
+        float d = glm::distance(go->GetTransform().Position(), referencePoint);
         if (d < bestDistance) {
             best = go;
             bestDistance = d;

@@ -6,16 +6,16 @@
 namespace upshot {
 
 Transform& TransformEx::QV_DestroyAllChildren(Transform& transform) {
-    Engine& engine = transform.gameObject().engine();
-    for (Transform* child : transform.Children()) engine.Destroy(child->gameObject());
+    Engine& engine = transform.GetGameObject().GetEngine();
+    for (Transform* child : transform.Children()) engine.Destroy(child->GetGameObject());
     return transform;
 }
 
 Transform& TransformEx::QV_DestroyImmediateAllChildren(Transform& transform) {
-    Engine& engine = transform.gameObject().engine();
+    Engine& engine = transform.GetGameObject().GetEngine();
     // A copy of the list: each destruction takes the child out of its parent's children.
     for (Transform* child : TransformExtensions::QV_GetFirstLevelChildren(transform, true))
-        engine.DestroyImmediate(child->gameObject());
+        engine.DestroyImmediate(child->GetGameObject());
     return transform;
 }
 

@@ -6,7 +6,8 @@ std::vector<Transform*> TransformExtensions::QV_GetFirstLevelChildren(const Tran
                                                                       bool includeInactive) {
     std::vector<Transform*> children;
     for (Transform* child : parent.Children())
-        if (includeInactive || child->gameObject().ActiveInHierarchy()) children.push_back(child);
+        if (includeInactive || child->GetGameObject().ActiveInHierarchy())
+            children.push_back(child);
     return children;
 }
 

@@ -23,7 +23,7 @@ void Collider::ShapeChanged() {
     // Before OnEnable the collider may not be attached yet, and the body it would join is built
     // from scratch anyway.
     if (!_live) return;
-    if (Rigidbody* body = gameObject().GetComponent<Rigidbody>()) body->ShapeChanged();
+    if (Rigidbody* body = GetGameObject().GetComponent<Rigidbody>()) body->ShapeChanged();
 }
 
 }  // namespace upshot

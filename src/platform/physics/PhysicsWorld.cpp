@@ -175,7 +175,7 @@ PhysicsWorld* PhysicsWorld::Of(const Engine& engine) {
 
 void PhysicsWorld::Register(Rigidbody& body) {
     if (body._registeredWith) return;
-    const Engine* engine = &body.gameObject().engine();
+    const Engine* engine = &body.GetGameObject().GetEngine();
     Registry& registry = Registries()[engine];
     body._registeredWith = engine;
     body._registryIndex = registry.bodies.size();
@@ -198,7 +198,7 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
 
 void PhysicsWorld::Register(HingeJoint& joint) {
     if (joint._registeredWith) return;
-    const Engine* engine = &joint.gameObject().engine();
+    const Engine* engine = &joint.GetGameObject().GetEngine();
     Registry& registry = Registries()[engine];
     joint._registeredWith = engine;
     joint._registryIndex = registry.joints.size();
@@ -224,12 +224,12 @@ void PhysicsWorld::Unregister(HingeJoint& joint) {
 void PhysicsWorld::BuildBody(Rigidbody& rb) {
     auto record = std::make_unique<PhysicsBody>();
     record->owner = &rb;
-    const Transform& t = rb.transform();
+    const Transform& t = rb.GetTransform();
     const Vec3 position = t.Position();
     const Quat rotation = t.Rotation();
 
     std::vector<ColliderPart> parts;
-    CollectParts(rb.gameObject(), t.LossyScale(), parts);
+    CollectParts(rb.GetGameObject(), t.LossyScale(), parts);
     const Vec3 centerOfMass = CenterOf(parts);
     btCollisionShape* shape = &_impl->emptyShape;
     if (!parts.empty()) {
@@ -305,7 +305,7 @@ void PhysicsWorld::FreeBody(PhysicsBody& record, bool keepVelocity) {
 void PhysicsWorld::PushState(Rigidbody& rb, float dt) {
     PhysicsBody& record = *rb._body;
     btRigidBody& body = *record.body;
-    const Transform& t = rb.transform();
+    const Transform& t = rb.GetTransform();
     const Vec3 position = t.Position();
     const Quat rotation = t.Rotation();
     const bool moved = position != record.syncedPosition || rotation != record.syncedRotation;
@@ -365,7 +365,7 @@ void PhysicsWorld::PullState(PhysicsBody& record) {
     if (!record.activeBeforeStep && !body.isActive()) return;
     const btTransform& pose = body.getWorldTransform();
     const Quat rotation = FromBullet(pose.getRotation());
-    Transform& t = rb.transform();
+    Transform& t = rb.GetTransform();
     t.SetPosition(FromBullet(pose.getOrigin()) - rotation * record.centerOfMass);
     t.SetRotation(rotation);
     // Read back, so that only a change by game code counts as a move at the next step.
@@ -376,7 +376,7 @@ void PhysicsWorld::PullState(PhysicsBody& record) {
 // --- joints -----------------------------------------------------------------------------------
 
 void PhysicsWorld::BuildJoint(HingeJoint& hinge) {
-    Rigidbody* a = hinge.gameObject().GetComponent<Rigidbody>();
+    Rigidbody* a = hinge.GetGameObject().GetComponent<Rigidbody>();
     if (!a || !a->_body) return;  // a hinge needs a body of its own
     Rigidbody* b = hinge._connectedBody.Get();
     if (b == a) b = nullptr;
@@ -385,7 +385,7 @@ void PhysicsWorld::BuildJoint(HingeJoint& hinge) {
     btRigidBody& bodyA = *a->_body->body;
     const btTransform& poseA = bodyA.getWorldTransform();
     const btVector3 pivotA =
-        ToBullet(hinge._anchor * a->transform().LossyScale() - a->_body->centerOfMass);
+        ToBullet(hinge._anchor * a->GetTransform().LossyScale() - a->_body->centerOfMass);
     const float axisLength = glm::length(hinge._axis);
     const btVector3 axisA =
         axisLength > 1e-6f ? ToBullet(hinge._axis / axisLength) : btVector3(1, 0, 0);
@@ -395,7 +395,7 @@ void PhysicsWorld::BuildJoint(HingeJoint& hinge) {
     if (b) {
         btRigidBody& bodyB = *b->_body->body;
         const btTransform& poseB = bodyB.getWorldTransform();
-        const Vec3 scaleB = b->transform().LossyScale();
+        const Vec3 scaleB = b->GetTransform().LossyScale();
         btVector3 pivotB;
         if (hinge._autoConfigureConnectedAnchor) {
             pivotB = poseB.inverse() * worldAnchor;

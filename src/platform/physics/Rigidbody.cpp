@@ -145,8 +145,8 @@ void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, floa
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
     if (_body) return FromBullet(_body->body->getCenterOfMassPosition());
-    const Transform& t = transform();
-    return t.Position() + t.Rotation() * ColliderCenterOfMass(gameObject(), t.LossyScale());
+    const Transform& t = GetTransform();
+    return t.Position() + t.Rotation() * ColliderCenterOfMass(GetGameObject(), t.LossyScale());
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -66,7 +66,7 @@ void ParticleSimulation::Emit(const ParticleSettings& s, Vec3 origin, Vec3 up, f
 }
 
 void ParticleSimulation::Advance(const ParticleSystem& effect, Vec3 origin, Vec3 up) {
-    Emitter& em = _emitters[effect.gameObject().Id()];
+    Emitter& em = _emitters[effect.GetGameObject().Id()];
     em.seen = true;
     if (effect.PlayCount() == 0) return;
     if (em.playCount != effect.PlayCount()) {
@@ -96,10 +96,10 @@ void ParticleSimulation::Update(const Engine& engine) {
 
     for (auto& [id, em] : _emitters) em.seen = false;
     engine.FindComponent<ParticleSystem>([this](const ParticleSystem& effect) {
-        if (effect.gameObject().ActiveInHierarchy()) {
-            const Transform& t = effect.transform();
+        if (effect.GetGameObject().ActiveInHierarchy()) {
+            const Transform& t = effect.GetTransform();
             Advance(effect, t.Position(), t.Up());
-        } else if (auto it = _emitters.find(effect.gameObject().Id()); it != _emitters.end()) {
+        } else if (auto it = _emitters.find(effect.GetGameObject().Id()); it != _emitters.end()) {
             it->second.seen = true;  // keeps its play, so it does not burst again when shown
         }
         return false;  // visit them all

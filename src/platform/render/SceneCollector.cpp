@@ -29,20 +29,20 @@ const RectTransform* RectTransformOf(const GameObject& go) {
 
 /// The nearest ancestor with a rectangle, or null when the element hangs off the canvas.
 const GameObject* RectParent(const GameObject& go) {
-    for (const Transform* p = go.transform().Parent(); p; p = p->Parent())
-        if (RectTransformOf(p->gameObject())) return &p->gameObject();
+    for (const Transform* p = go.GetTransform().Parent(); p; p = p->Parent())
+        if (RectTransformOf(p->GetGameObject())) return &p->GetGameObject();
     return nullptr;
 }
 
 /// The draw order of user-interface elements: hierarchy order, depth first.
 std::vector<uint32_t> HierarchyKey(const GameObject& go) {
     std::vector<uint32_t> key;
-    const Transform* t = &go.transform();
+    const Transform* t = &go.GetTransform();
     for (; t->Parent(); t = t->Parent()) {
         const auto& siblings = t->Parent()->Children();
         key.push_back(uint32_t(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     }
-    key.push_back(t->gameObject().Id().Index);  // roots in creation order
+    key.push_back(t->GetGameObject().Id().Index);  // roots in creation order
     std::reverse(key.begin(), key.end());
     return key;
 }
@@ -55,7 +55,7 @@ struct SpriteItem {
 
 void AddSprite(const SpriteRenderer& s, QuadBatch& batch) {
     const SpriteStyle look = SpriteStyle::Of(s.Sprite);
-    const Mat4 world = s.transform().LocalToWorldMatrix();
+    const Mat4 world = s.GetTransform().LocalToWorldMatrix();
     // The quad around the sprite's pivot; the hand's art has its pivot at the fingertip.
     Vec2 lo = -s.Size * 0.5f, hi = s.Size * 0.5f;
     if (look.style == QuadStyle::Hand) {
@@ -65,7 +65,7 @@ void AddSprite(const SpriteRenderer& s, QuadBatch& batch) {
     const Vec3 c[4] = {
         TransformPoint(world, {lo.x, lo.y, 0}), TransformPoint(world, {hi.x, lo.y, 0}),
         TransformPoint(world, {hi.x, hi.y, 0}), TransformPoint(world, {lo.x, hi.y, 0})};
-    const Vec3 scale = s.transform().LossyScale();
+    const Vec3 scale = s.GetTransform().LossyScale();
     const Vec2 size(std::fabs((hi.x - lo.x) * scale.x), std::fabs((hi.y - lo.y) * scale.y));
     batch.Add(c, {0, 0}, {1, 1}, Multiply(look.art, s.Color), look.style, size, look.radius);
 }
@@ -124,8 +124,9 @@ float SceneCollector::CanvasScale(Vec2 viewSize) {
 
 float SceneCollector::GroupAlpha(const GameObject& go) {
     float alpha = 1;
-    for (const Transform* t = &go.transform(); t; t = t->Parent())
-        if (const CanvasGroup* g = t->gameObject().GetComponent<CanvasGroup>()) alpha *= g->Alpha();
+    for (const Transform* t = &go.GetTransform(); t; t = t->Parent())
+        if (const CanvasGroup* g = t->GetGameObject().GetComponent<CanvasGroup>())
+            alpha *= g->Alpha();
     return alpha;
 }
 
@@ -134,12 +135,12 @@ UiRect SceneCollector::RectOf(const GameObject& go, Vec2 viewSize) {
     static const RectTransform kDefault;
     const RectTransform* rt = RectTransformOf(go);
     if (!rt) rt = &kDefault;
-    const Vec3 lossy = go.transform().LossyScale();
-    const Vec3 local = go.transform().LocalScale();
+    const Vec3 lossy = go.GetTransform().LossyScale();
+    const Vec3 local = go.GetTransform().LocalScale();
     Vec2 parentCenter, parentSize, parentScale;
     if (const GameObject* parent = RectParent(go)) {
         const UiRect pr = RectOf(*parent, viewSize);
-        const Vec3 ps = parent->transform().LossyScale();
+        const Vec3 ps = parent->GetTransform().LossyScale();
         parentCenter = pr.center;
         parentSize = RectTransformOf(*parent)->SizeDelta * s;
         parentScale = Vec2(ps.x, ps.y);
@@ -184,7 +185,7 @@ void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out)
     BeginFrame(engine, viewSize, out);
     Drawn drawn = FindDrawn(engine);
     if (drawn.camera && viewSize.x > 0 && viewSize.y > 0) {
-        const Transform& eye = drawn.camera->transform();
+        const Transform& eye = drawn.camera->GetTransform();
         SetUpCamera(*drawn.camera, viewSize, out);
         AddBackdrop(out);
         CollectBoxes(drawn.meshes, out);
@@ -209,21 +210,21 @@ SceneCollector::Drawn SceneCollector::FindDrawn(const Engine& engine) {
     engine.FindComponent<Component>([&](const Component& c) {
         const std::type_info& type = typeid(c);
         if (type == typeid(MeshRenderer)) {
-            if (c.gameObject().ActiveInHierarchy())
+            if (c.GetGameObject().ActiveInHierarchy())
                 drawn.meshes.push_back(static_cast<const MeshRenderer*>(&c));
         } else if (type == typeid(SpriteRenderer)) {
-            if (c.gameObject().ActiveInHierarchy())
+            if (c.GetGameObject().ActiveInHierarchy())
                 drawn.sprites.push_back(static_cast<const SpriteRenderer*>(&c));
         } else if (type == typeid(UiImage) || type == typeid(Label)) {
-            if (c.gameObject().ActiveInHierarchy())
+            if (c.GetGameObject().ActiveInHierarchy())
                 drawn.ui.push_back(
-                    {&c.gameObject(),
+                    {&c.GetGameObject(),
                      type == typeid(UiImage) ? static_cast<const UiImage*>(&c) : nullptr,
                      type == typeid(Label) ? static_cast<const Label*>(&c) : nullptr,
                      {}});
         } else if (type == typeid(Camera)) {
             const auto& cam = static_cast<const Camera&>(c);
-            if (!drawn.camera && cam.IsMain && cam.gameObject().ActiveInHierarchy())
+            if (!drawn.camera && cam.IsMain && cam.GetGameObject().ActiveInHierarchy())
                 drawn.camera = &cam;
         }
         return false;  // visit them all
@@ -237,13 +238,13 @@ void SceneCollector::SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& 
     const Mat4 view = camera.ViewMatrix();
     out.viewProjection = camera.ProjectionMatrix(viewSize.x / viewSize.y) * view;
     out.mirrored = glm::determinant(glm::mat3(view)) < 0;
-    out.cameraPosition = camera.transform().Position();
+    out.cameraPosition = camera.GetTransform().Position();
 }
 
 void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes, DrawList& out) {
     out.boxes.reserve(meshes.size());
     for (const MeshRenderer* m : meshes) {
-        const Transform& t = m->transform();
+        const Transform& t = m->GetTransform();
         const Vec3 scale = t.LossyScale() * m->MeshScale;
         const Color color =
             m->SharedMaterial ? m->SharedMaterial->Color : Color{0.8f, 0.8f, 0.8f, 1};
@@ -260,7 +261,7 @@ void SceneCollector::CollectSprites(const std::vector<const SpriteRenderer*>& sp
         if (sprites[i]->Color.a > 0)
             items.push_back(
                 {sprites[i],
-                 glm::dot(sprites[i]->transform().Position() - out.cameraPosition, forward), i});
+                 glm::dot(sprites[i]->GetTransform().Position() - out.cameraPosition, forward), i});
     // Lower sorting orders first; within one order the farther sprite first.
     std::sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) {
         if (a.sprite->SortingOrder != b.sprite->SortingOrder)
@@ -297,7 +298,7 @@ void SceneCollector::AddUiImage(const UiImage& image, const GameObject& object, 
     if (color.a <= 0) return;
     const Vec2 lo = rect.center - rect.size * 0.5f, hi = rect.center + rect.size * 0.5f;
     const Vec3 c[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
-    const float scale = canvasScale * std::fabs(object.transform().LossyScale().y);
+    const float scale = canvasScale * std::fabs(object.GetTransform().LossyScale().y);
     out.ui.Add(c, {0, 0}, {1, 1}, color, look.style, rect.size, look.radius * scale);
 }
 
@@ -307,7 +308,7 @@ void SceneCollector::AddLabel(const Label& label, const GameObject& object, cons
     color.a *= alpha;
     if (color.a <= 0 || label.Text.empty()) return;
     const float pixels =
-        label.FontSize * canvasScale * std::fabs(object.transform().LossyScale().y);
+        label.FontSize * canvasScale * std::fabs(object.GetTransform().LossyScale().y);
     if (pixels < 1) return;
     const TextBlock block =
         TextLayout::Layout(*_font, RichText::Parse(label.Text), pixels, rect.center, rect.size);

@@ -12,7 +12,7 @@ class GUICanvasGroupAnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GameObject& root = engine.CreateObject("Root");
-        GameObject& view = engine.CreateObject("View", &root.transform());
+        GameObject& view = engine.CreateObject("View", &root.GetTransform());
         group = &view.AddComponent<CanvasGroup>();
         animator = &root.AddComponent<GUICanvasGroupAnimator>();
         viewObject = &view;

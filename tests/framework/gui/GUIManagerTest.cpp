@@ -172,7 +172,7 @@ TEST_F(GUIManagerStartTest, InstanceFindsTheActiveManagerOrMakesAnEmergencyOne) 
     engine.DestroyImmediate(active);
 
     GUIManager& made = GUIManager::instance();  // only an inactive one is left
-    EXPECT_EQ(made.gameObject().Name(), "GUIManager_EMERGENCY_SINGLETON");
+    EXPECT_EQ(made.GetGameObject().Name(), "GUIManager_EMERGENCY_SINGLETON");
     EXPECT_EQ(&GUIManager::instance(), &made) << "kept, not made again";
     EXPECT_EQ(log.Count(LogLevel::Info) + log.Count(LogLevel::Warning), 0) << "silently";
     EXPECT_NE(engine.FindObject("GUIManager_EMERGENCY_SINGLETON"), nullptr);

@@ -263,7 +263,7 @@ TEST_F(GUISystemTest, TwoPanelsWithOneIdentifierAreBothDrivenAndBothRecorded) {
 }
 
 TEST_F(GUISystemTest, ADestroyedPanelLeavesTheRegistry) {
-    engine.DestroyImmediate(Panel(P::Settings).gameObject());
+    engine.DestroyImmediate(Panel(P::Settings).GetGameObject());
     EXPECT_EQ(system->allGuiPanels.size(), 5u);
     system->OpenPanel(P::Settings, true, true);  // must not touch the destroyed panel
     EXPECT_TRUE(PanelLines().empty());

@@ -71,7 +71,7 @@ protected:
     GUIPanel& MakePanel(const PanelSetup& setup) {
         GameObject& root = engine.CreateObject(std::string("Panel") + ToString(setup.id));
         root.SetActive(false);
-        GameObject& view = engine.CreateObject("View", &root.transform());
+        GameObject& view = engine.CreateObject("View", &root.GetTransform());
         view.AddComponent<CanvasGroup>();
         GUIPanel& panel = root.AddComponent<GUIPanel>();
         panel.nameID = setup.id;
@@ -84,7 +84,7 @@ protected:
         return panel;
     }
 
-    static GameObject& ViewOf(GUIPanel& panel) { return panel.View()->gameObject(); }
+    static GameObject& ViewOf(GUIPanel& panel) { return panel.View()->GetGameObject(); }
 
     /// Every panel identifier registered once, in identifier order, all hidden; one frame run
     /// so that they have registered.

@@ -19,9 +19,9 @@ TEST(ComponentDestroyerScriptTest, DestroysEveryColliderOfTheActiveHierarchyAtOn
     root.AddComponent<BoxCollider>();
     root.AddComponent<BoxCollider>();
     root.AddComponent<Rigidbody>();
-    GameObject& child = engine.CreateObject("child", &root.transform());
+    GameObject& child = engine.CreateObject("child", &root.GetTransform());
     child.AddComponent<CapsuleCollider>();
-    GameObject& hidden = engine.CreateObject("hidden", &root.transform());
+    GameObject& hidden = engine.CreateObject("hidden", &root.GetTransform());
     hidden.AddComponent<BoxCollider>();
     hidden.SetActive(false);
     GameObject& other = engine.CreateObject("other");

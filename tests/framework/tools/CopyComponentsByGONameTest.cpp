@@ -39,7 +39,7 @@ protected:
         tool.toGO = ObjectHandle(&to);
     }
     GameObject& Child(GameObject& parent, const char* name) {
-        return engine.CreateObject(name, &parent.transform());
+        return engine.CreateObject(name, &parent.GetTransform());
     }
     Rigidbody& Body(GameObject& go, bool kinematic) {
         auto& rb = go.AddComponent<Rigidbody>();

@@ -146,9 +146,9 @@ TEST(MathHelperTest, GetClosestPrefersTheEarlierOfEqualsAndHonoursTheLimit) {
     GameObject& a = engine.CreateObject("a");
     GameObject& b = engine.CreateObject("b");
     GameObject& c = engine.CreateObject("c");
-    a.transform().SetPosition({2, 0, 0});
-    b.transform().SetPosition({-2, 0, 0});
-    c.transform().SetPosition({0, 3, 0});
+    a.GetTransform().SetPosition({2, 0, 0});
+    b.GetTransform().SetPosition({-2, 0, 0});
+    c.GetTransform().SetPosition({0, 3, 0});
     std::vector<GameObject*> objects{&c, nullptr, &a, &b};
 
     EXPECT_EQ(&a, MathHelper::GetClosest(Vec3(0), objects, 10));
