@@ -7,7 +7,8 @@ pixels, device pixel ratio 3, touch), driven through the DevTools protocol.
 Checks, through the page's exported dump query and screenshots: the first frame shows the
 board; the page neither scrolls nor zooms; a touch drag over the tutorial's cells clears its
 rows and ends the tutorial; after a reload the tutorial is skipped (its flag was saved in the
-browser's storage); the console shows no error. Fails with one clear line when the build, the
+browser's storage); the page starts again offline from the service worker's copy; a corrupt
+store in the browser's storage is kept aside and the game starts; the console shows no error. Fails with one clear line when the build, the
 browser or its driver is missing.
 """
 import functools
@@ -218,6 +219,37 @@ def main():
         step("after a reload the tutorial is skipped")
         page.take_console()
 
+        # Offline: once the service worker holds the page's files, the game starts without the
+        # server.
+        cached = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready
+              .then(() => caches.keys())
+              .then((names) => Promise.all(names.map((n) => caches.open(n).then((c) => c.keys()))))
+              .then((lists) => done(lists.flat().map((r) => new URL(r.url).pathname)))
+              .catch((e) => done('error: ' + e));""")
+        if isinstance(cached, str) or not {"/index.wasm", "/index.data", "/index.js"} <= set(cached):
+            fail(f"the service worker did not keep the page's files: {cached}")
+        server.shutdown()
+        server.server_close()
+        page.load()
+        if page.settle()["isTutorial"]:
+            fail("offline, the game started with the tutorial again")
+        step(f"offline, the page starts again from its {len(cached)} cached files")
+
+        # Corrupt stored content is kept aside and the game starts, as on the desktop.
+        page.js("FS.writeFile('/save/prefs.json', '{ not json'); Module.upshotWriteSaves();")
+        time.sleep(1.0)
+        page.load()
+        state = page.settle()
+        files = page.js("return FS.readdir('/save')")
+        if "prefs.json.corrupt" not in files:
+            fail(f"a corrupt store was not kept aside: /save holds {files}")
+        if not state["isTutorial"]:
+            fail("with its store unreadable the game did not start from the beginning")
+        step("a corrupt store is kept aside as prefs.json.corrupt and the game starts")
+        page.take_console()
+
         errors = [e for e in page.console if e["level"] == "SEVERE"]
         if errors:
             fail("the console shows errors: " + "; ".join(e["message"] for e in errors))
@@ -225,6 +257,7 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
+        server.server_close()
         shutil.rmtree(work, ignore_errors=True)
 
 
