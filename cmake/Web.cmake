@@ -49,11 +49,14 @@ function(upshot_add_web_page target)
     --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html
                ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js)
-  file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest ${web}/*.svg)
+  # The game's one icon (data/), as the page's scalable icon and the PNGs a home screen wants.
+  set(icon ${CMAKE_CURRENT_SOURCE_DIR}/data/${UPSHOT_APP_ID}.svg)
+  file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest)
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${web_files} $<TARGET_FILE_DIR:${target}>
-    COMMAND ${RSVG_CONVERT} -w 192 -h 192 ${web}/icon.svg -o $<TARGET_FILE_DIR:${target}>/icon-192.png
-    COMMAND ${RSVG_CONVERT} -w 512 -h 512 ${web}/icon.svg -o $<TARGET_FILE_DIR:${target}>/icon-512.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} $<TARGET_FILE_DIR:${target}>/icon.svg
+    COMMAND ${RSVG_CONVERT} -w 192 -h 192 ${icon} -o $<TARGET_FILE_DIR:${target}>/icon-192.png
+    COMMAND ${RSVG_CONVERT} -w 512 -h 512 ${icon} -o $<TARGET_FILE_DIR:${target}>/icon-512.png
     COMMENT "The page's manifest, icons and service worker")
 endfunction()
