@@ -1,13 +1,16 @@
 # Thin wrapper over CMake. `make play` and `make test` each do their whole set-up.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD  ?= build-web
+# The port `make play-web` serves the page on (127.0.0.1 only).
+PORT       ?= 8080
 JOBS       ?= $(shell nproc)
 # `make install PREFIX=/opt/upshot`: the game finds its data relative to itself, so any prefix works.
 PREFIX     ?= /usr/local
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build play test lint test-asan bench install format clean
+.PHONY: all deps configure build play test lint test-asan bench install format clean web play-web
 
 all: build
 
@@ -26,8 +29,8 @@ play: build
 	$(BUILD)/upshot $(ARGS)
 
 # The tests, after the checks of what the design promises: the tree is formatted and no include
-# crosses a layer.
-test: lint build
+# crosses a layer. The browser test runs the browser build, so it is built first.
+test: lint build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-clang
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
@@ -41,6 +44,18 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The browser build: WebAssembly + WebGL 2 with Debian's emscripten; SDL2 and Bullet are built
+# once from Debian's source packages into .cache/web (scripts/web-deps).
+web: deps
+	@sysroot=$$(scripts/web-deps | tail -1) && \
+	  export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} && \
+	  { [ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEB_BUILD) \
+	      -DCMAKE_BUILD_TYPE=Release -DUPSHOT_WEB_SYSROOT=$$sysroot -DUPSHOT_WERROR=$(WERROR); } && \
+	  cmake --build $(WEB_BUILD) -j $(JOBS)
+
+play-web: web
+	scripts/serve-web $(WEB_BUILD) $(PORT)
+
 lint: deps
 	@status=0; scripts/check-format || status=1; scripts/check-layers || status=1; exit $$status
 
@@ -51,7 +66,7 @@ format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)
 
 # ---- Second compiler and fuzzing ----------------------------------------------------------------
 CLANG_BUILD       ?= build-clang

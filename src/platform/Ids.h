@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace upshot {
 
@@ -27,7 +28,8 @@ using TweenId = SlotId<struct TweenTag>;
 
 struct ObjectIdHash {
     size_t operator()(ObjectId id) const noexcept {
-        return (size_t(id.Index) << 32) ^ size_t(id.Generation);
+        // 64 bits whatever the width of size_t (32 in the browser build).
+        return std::hash<uint64_t>{}((uint64_t(id.Index) << 32) | id.Generation);
     }
 };
 

@@ -91,7 +91,16 @@ void EnsureFolder(const std::string& dir) {
     }
 }
 
+uint64_t& ChangeCounter() {
+    static uint64_t count = 0;
+    return count;
+}
+
 }  // namespace
+
+uint64_t Storage::ChangeCount() {
+    return ChangeCounter();
+}
 
 void Storage::SetPersistentDataPath(std::string dir) {
     ConfiguredPath() = std::move(dir);
@@ -174,13 +183,17 @@ void Storage::WriteAllText(const std::string& path, const std::string& text) {
         Fail("Cannot replace", path, error);
     }
 
+    ++ChangeCounter();
     if (Hook()) Hook()(WriteStage::Renamed, path);
 
     SyncFolder(dir);
 }
 
 bool Storage::Delete(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) return true;
+    if (::unlink(path.c_str()) == 0) {
+        ++ChangeCounter();
+        return true;
+    }
     if (errno == ENOENT) return false;
     Fail("Cannot delete", path, errno);
 }

@@ -2,6 +2,7 @@
 /// The storage service: the app's persistent data folder and whole-file text access. Game code
 /// reaches the file system only through here, so another platform needs only a new Storage.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     /// Deletes the file at `path`; returns false when there was none. Throws std::runtime_error
     /// naming the path on any other failure.
     static bool Delete(const std::string& path);
+
+    /// How many files WriteAllText has replaced and Delete has removed so far. A platform whose
+    /// files live in memory until written back (the browser) writes them back when it changes.
+    static uint64_t ChangeCount();
 
     /// True when a regular file exists at `path`.
     static bool Exists(const std::string& path);

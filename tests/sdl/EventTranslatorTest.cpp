@@ -172,6 +172,9 @@ TEST_F(EventTranslatorTest, WindowAndKeyEventsBecomeActionsAndKeys) {
     EXPECT_EQ(Feed(quit), WindowAction::Quit);
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_CLOSE)), WindowAction::Quit);
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_MINIMIZED)), WindowAction::Pause);
+    // A page hidden in a background tab pauses like a minimised window, and comes back shown.
+    EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_HIDDEN)), WindowAction::Pause);
+    EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_SHOWN)), WindowAction::Resume);
     EXPECT_EQ(Feed(Window(SDL_WINDOWEVENT_RESIZED)), WindowAction::None);
     EXPECT_EQ(Feed(KeyDown(SDLK_F11)), WindowAction::ToggleFullscreen);
     EXPECT_EQ(Feed(KeyDown(SDLK_ESCAPE)), WindowAction::None);

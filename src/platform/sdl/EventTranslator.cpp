@@ -64,10 +64,12 @@ WindowAction EventTranslator::Translate(const SDL_Event& e, InputQueue& input) {
                     return WindowAction::Quit;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:  // a page in a background tab
                     ReleasePointer(input);
                     return WindowAction::Pause;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
                     return WindowAction::Resume;
                 default:
                     return WindowAction::None;

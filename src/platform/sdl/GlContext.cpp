@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include "platform/Log.h"
 
 namespace upshot::sdl {
@@ -76,7 +80,13 @@ Int2 GlContext::WindowSize() const {
 
 Int2 GlContext::DrawableSize() const {
     Int2 s{0, 0};
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's pixels itself (the window loop caps them), which SDL does not
+    // see; the canvas is what WebGL draws into.
+    if (_window) emscripten_get_canvas_element_size("#canvas", &s.x, &s.y);
+#else
     if (_window) SDL_GL_GetDrawableSize(_window, &s.x, &s.y);
+#endif
     return s;
 }
 

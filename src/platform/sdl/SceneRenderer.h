@@ -23,6 +23,14 @@ public:
 
     /// Draws `engine`'s scene into the bound framebuffer at `view`; returns the draw calls made.
     int Render(const Engine& engine, const render::Letterbox& view);
+
+    /// Gathers the frame's draw list at `view`. True when the frame would look different from
+    /// the last one drawn (or none was drawn yet): a window whose picture still stands need not
+    /// draw, which is what keeps a board at rest from costing the battery.
+    bool Collect(const Engine& engine, const render::Letterbox& view);
+    /// Draws the list of the last Collect into the bound framebuffer; returns the draw calls.
+    int Draw(const render::Letterbox& view);
+
     const render::DrawList& LastDrawList() const { return _list; }
 
 private:
@@ -30,7 +38,9 @@ private:
     render::ParticleSimulation _particles;
     render::SceneCollector _collector;
     GlRenderer _gl;
-    render::DrawList _list;
+    render::DrawList _list;     ///< the list drawn last
+    render::DrawList _pending;  ///< the list of the last Collect, while it is not drawn
+    bool _hasPending = false, _drawnOnce = false;
 };
 
 }  // namespace upshot::sdl

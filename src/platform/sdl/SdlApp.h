@@ -2,6 +2,7 @@
 /// The SDL2 + OpenGL ES 3.0 backend: a portrait window whose events become the engine's input
 /// and whose frames show what the scene holds. Game code never includes this header.
 
+#include <functional>
 #include <string>
 
 #include "platform/Engine.h"
@@ -28,6 +29,18 @@ int RunWindowed(Engine& engine, const WindowOptions& options);
 /// could be made or the file could not be written.
 bool RenderScreenshot(Engine& engine, const std::string& pngPath, const std::string& fontDir,
                       int width = 1080, int height = 1920);
+
+#ifdef __EMSCRIPTEN__
+/// The browser build: mounts the browser's persistent storage (IndexedDB) on the folder `dir`,
+/// loads what it holds and then calls `then`. From then on the window's frame loop writes the
+/// folder back whenever the storage service changed a file in it (the page also does when it
+/// is hidden or closed), so a save lasts from the next frame on.
+void MountPersistentFolder(const std::string& dir, std::function<void()> then);
+
+/// A point of the game's view (pixels, origin bottom left) on the page: CSS pixels from the
+/// canvas's top left corner.
+Vec2 ViewToPage(Vec2 viewPoint);
+#endif
 
 /// Draw calls of the last frame rendered (window or screenshot); constant in the number of
 /// cubes, since every box of a frame is drawn by one instanced call.

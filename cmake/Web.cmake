@@ -1,0 +1,62 @@
+# The browser build (emscripten): the third-party libraries come from the cache folder that
+# scripts/web-deps fills (SDL2 and Bullet built from Debian's source packages, links to the
+# header-only libraries), under the target names the native build gets from pkg-config and CMake
+# packages, so the rest of the build reads the same for both.
+set(UPSHOT_WEB_SYSROOT "" CACHE PATH "The folder scripts/web-deps prints (libraries for the web)")
+if(NOT UPSHOT_WEB_SYSROOT OR NOT EXISTS "${UPSHOT_WEB_SYSROOT}/.complete")
+  message(FATAL_ERROR "UPSHOT_WEB_SYSROOT must name the folder scripts/web-deps built "
+                      "(run `make web`, which builds it)")
+endif()
+
+add_library(PkgConfig::BULLET INTERFACE IMPORTED)
+set_target_properties(PkgConfig::BULLET PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${UPSHOT_WEB_SYSROOT}/include/bullet"
+  INTERFACE_LINK_LIBRARIES "${UPSHOT_WEB_SYSROOT}/lib/libBullet.a")
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+set_target_properties(PkgConfig::SDL2 PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${UPSHOT_WEB_SYSROOT}/include/SDL2"
+  INTERFACE_LINK_LIBRARIES "${UPSHOT_WEB_SYSROOT}/lib/libSDL2.a")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${UPSHOT_WEB_SYSROOT}/include")
+set(UPSHOT_STB_INCLUDE_DIRS "${UPSHOT_WEB_SYSROOT}/include/stb")
+
+# Exceptions carry the game's errors to the engine's log; without -fexceptions a throw would
+# abort the page. The routines' final awaiter hands control on by a tail call.
+add_compile_options(-fexceptions -mtail-call)
+# Its libc++ has the coroutine library only under std::experimental (platform/CoroutineSupport.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -mtail-call)
+
+set(UPSHOT_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+set(UPSHOT_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+
+# The page: index.html (from web/shell.html), index.js, index.wasm and index.data (the designer
+# data, preloaded into /assets), with the manifest, icons and service worker beside them.
+function(upshot_add_web_page target)
+  set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
+  # CMake would mangle the `$` of these library names on the command line.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp
+       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    "@${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp"
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0
+    -sEXPORTED_FUNCTIONS=_main,_upshot_web_start,_upshot_web_dump,_upshot_web_cell_to_page,_upshot_web_folder_loaded
+    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
+    -lidbfs.js --js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js
+    --shell-file ${web}/shell.html
+    --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html
+               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js)
+  # The game's one icon (data/), as the page's scalable icon and the PNGs a home screen wants.
+  set(icon ${CMAKE_CURRENT_SOURCE_DIR}/data/${UPSHOT_APP_ID}.svg)
+  file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest)
+  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${web_files} $<TARGET_FILE_DIR:${target}>
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} $<TARGET_FILE_DIR:${target}>/icon.svg
+    COMMAND ${RSVG_CONVERT} -w 192 -h 192 ${icon} -o $<TARGET_FILE_DIR:${target}>/icon-192.png
+    COMMAND ${RSVG_CONVERT} -w 512 -h 512 ${icon} -o $<TARGET_FILE_DIR:${target}>/icon-512.png
+    COMMENT "The page's manifest, icons and service worker")
+endfunction()

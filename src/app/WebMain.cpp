@@ -1,0 +1,91 @@
+// The `upshot` page: the same game in a browser. The saved data lives in the browser's
+// persistent storage (the SDL backend mounts it on the save folder, loads it before the game
+// starts and writes it back after every save). The page has no command line; it asks the game
+// through a few exported functions.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "app/GameSession.h"
+#include "app/ScriptRunner.h"
+#include "platform/Camera.h"
+#include "platform/DataReader.h"
+#include "platform/Log.h"
+#include "platform/sdl/SdlApp.h"
+
+namespace {
+
+constexpr const char* kAssetsDir = "/assets";  // the page's preloaded designer data
+constexpr const char* kSaveDir = "/save";      // mounted on IndexedDB
+
+/// The session lives for the life of the page: the browser calls the frame loop long after
+/// main() has returned.
+std::unique_ptr<upshot::GameSession> s_session;
+/// Collects the events and log lines that the page's dump query reports.
+std::unique_ptr<upshot::ScriptRunner> s_query;
+std::ostringstream s_queryOut;
+std::string s_lastAnswer;
+
+}  // namespace
+
+extern "C" {
+
+/// Builds and starts the game once the saved data is loaded; the page calls it.
+EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
+    if (s_session) return;
+    upshot::GameSessionOptions options;
+    options.data.shippedDir = kAssetsDir;
+    options.saveDir = kSaveDir;
+    options.seed = std::random_device{}();
+    try {
+        s_session = std::make_unique<upshot::GameSession>(std::move(options));
+    } catch (const upshot::DataError& e) {
+        for (const std::string& line : e.Lines()) upshot::Log::Error(line);
+        return;
+    }
+    s_query = std::make_unique<upshot::ScriptRunner>(*s_session, s_queryOut);
+    s_session->Start();
+    upshot::sdl::WindowOptions window;
+    window.fontDir = std::string(kAssetsDir) + "/fonts";
+    if (upshot::sdl::RunWindowed(s_session->engine(), window) != 0)
+        upshot::Log::Error("page: the game could not open its canvas");
+}
+
+/// The game's state as the script command `dump` prints it (one JSON object); "null" before the
+/// game runs. The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* upshot_web_dump() {
+    s_lastAnswer = s_query ? s_query->Dump() : "null";
+    return s_lastAnswer.c_str();
+}
+
+/// Where the centre of cell (x, y) is on the page, in CSS pixels from the canvas's top left, as
+/// "[x,y]"; "null" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* upshot_web_cell_to_page(int x, int y) {
+    const upshot::Camera* camera = upshot::Camera::Main();
+    if (!s_session || !camera) return "null";
+    const upshot::Vec2 view = s_session->engine().Input().ScreenSize;
+    const upshot::Vec2 p = upshot::sdl::ViewToPage(
+        camera->WorldToScreenPoint(upshot::Vec3(float(x), float(y), 0.0f), view));
+    char text[64];
+    std::snprintf(text, sizeof text, "[%.2f,%.2f]", p.x, p.y);
+    s_lastAnswer = text;
+    return s_lastAnswer.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    // The saved data first: the tutorial flag decides how the game starts.
+    upshot::sdl::MountPersistentFolder(kSaveDir, [] {
+        upshot_web_start();
+        EM_ASM({
+            if (Module.onGameStarted) Module.onGameStarted();
+        });
+    });
+    return 0;
+}
