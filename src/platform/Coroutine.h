@@ -22,12 +22,12 @@
 /// Ownership: every routine and task belongs to the scene that was active when it started and is
 /// freed when it ends or when that scene unloads, a task that will never resume included.
 
-#include "platform/CoroutineSupport.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
 
+#include "platform/CoroutineSupport.h"
 #include "platform/Ids.h"
 
 namespace upshot {
