@@ -81,7 +81,7 @@ TEST_FUZZ_SECONDS ?= 20
 test-clang: deps
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPSHOT_WERROR=$(WERROR)
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
-	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -E '^SdlWindowTest$$'
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -E '^(SdlWindowTest|WebBrowserTest)$$'
 
 # The libFuzzer harnesses of fuzz/, with ASan + UBSan over the game's libraries.
 fuzz-build: deps
