@@ -1,0 +1,146 @@
+#include "framework/settings/PlayerSettings.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "framework/progress/PlayerProgressHelper.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Storage.h"
+
+namespace upshot {
+
+namespace {
+
+struct Shared {
+    std::unique_ptr<PlayerSettings> settings;
+    std::string folder;
+};
+
+Shared& TheShared() {
+    static Shared shared;
+    return shared;
+}
+
+}  // namespace
+
+PlayerSettings& PlayerSettings::Instance() {
+    Shared& shared = TheShared();
+    const std::string& folder = Storage::PersistentDataPath();
+    if (!shared.settings || shared.folder != folder) {
+        shared.settings = std::make_unique<PlayerSettings>();
+        shared.folder = folder;
+    }
+    return *shared.settings;
+}
+
+void PlayerSettings::ResetInstance() {
+    TheShared().settings.reset();
+    TheShared().folder.clear();
+}
+
+PlayerSettings::PlayerSettings() {
+    try {
+        const PlayerProgress progress = PlayerProgressHelper::ReadPlayerProgress();
+        _music = progress.musicOn;
+        _soundEffects = progress.sfxOn;
+        _vibration = progress.hapticOn;
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("settings: the sound switches stay on: ") + e.what());
+    }
+    const KeyValueStore& store = KeyValueStore::Instance();
+    _colourBlindSymbols = store.GetInt(ColourBlindKey, 0) != 0;
+    _reducedMotion = store.GetInt(ReducedMotionKey, 0) != 0;
+}
+
+bool PlayerSettings::Get(PlayerSetting setting) const {
+    switch (setting) {
+        case PlayerSetting::Music:
+            return _music;
+        case PlayerSetting::SoundEffects:
+            return _soundEffects;
+        case PlayerSetting::Vibration:
+            return _vibration;
+        case PlayerSetting::ColourBlindSymbols:
+            return _colourBlindSymbols;
+        case PlayerSetting::ReducedMotion:
+            return _reducedMotion;
+    }
+    return false;
+}
+
+void PlayerSettings::Set(PlayerSetting setting, bool on) {
+    if (Get(setting) == on) return;
+    try {
+        switch (setting) {
+            case PlayerSetting::Music:
+            case PlayerSetting::SoundEffects:
+            case PlayerSetting::Vibration: {
+                // The rest of the record stays as it is on disk.
+                PlayerProgress progress = PlayerProgressHelper::ReadPlayerProgress();
+                (setting == PlayerSetting::Music          ? progress.musicOn
+                 : setting == PlayerSetting::SoundEffects ? progress.sfxOn
+                                                          : progress.hapticOn) = on;
+                PlayerProgressHelper::SavePlayerProgress(progress);
+                break;
+            }
+            case PlayerSetting::ColourBlindSymbols:
+            case PlayerSetting::ReducedMotion:
+                KeyValueStore::Instance().SetInt(setting == PlayerSetting::ColourBlindSymbols
+                                                     ? ColourBlindKey
+                                                     : ReducedMotionKey,
+                                                 on ? 1 : 0);
+                break;
+        }
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("settings: ") + Name(setting) +
+                     " could not be saved: " + e.what());
+    }
+    switch (setting) {
+        case PlayerSetting::Music:
+            _music = on;
+            break;
+        case PlayerSetting::SoundEffects:
+            _soundEffects = on;
+            break;
+        case PlayerSetting::Vibration:
+            _vibration = on;
+            break;
+        case PlayerSetting::ColourBlindSymbols:
+            _colourBlindSymbols = on;
+            break;
+        case PlayerSetting::ReducedMotion:
+            _reducedMotion = on;
+            break;
+    }
+    Changed.Raise(setting, on);
+}
+
+const char* PlayerSettings::Name(PlayerSetting setting) {
+    switch (setting) {
+        case PlayerSetting::Music:
+            return "music";
+        case PlayerSetting::SoundEffects:
+            return "soundEffects";
+        case PlayerSetting::Vibration:
+            return "vibration";
+        case PlayerSetting::ColourBlindSymbols:
+            return "colourBlindSymbols";
+        case PlayerSetting::ReducedMotion:
+            return "reducedMotion";
+    }
+    return "";
+}
+
+std::string PlayerSettings::ToJson() const {
+    std::string json = "{";
+    for (PlayerSetting s :
+         {PlayerSetting::Music, PlayerSetting::SoundEffects, PlayerSetting::Vibration,
+          PlayerSetting::ColourBlindSymbols, PlayerSetting::ReducedMotion}) {
+        if (json.size() > 1) json += ",";
+        json += std::string("\"") + Name(s) + "\":" + (Get(s) ? "true" : "false");
+    }
+    return json + "}";
+}
+
+}  // namespace upshot
