@@ -5,7 +5,8 @@
 - the time from navigation to the first drawn frame in headless Chromium at a phone's size
   (390 x 844, device pixel ratio 3), over a few loads with a fresh profile each;
 - the frame interval over a few seconds of play (the tutorial's drag and the turns after it),
-  and over a few seconds at rest, from the page's animation frames.
+  and over a few seconds at rest, from the page's animation frames, and how busy the page's main
+  thread is in each (at rest the page steps the game but draws nothing).
 
     bench/WebBench.py [BUILD_WEB_DIR] [LOADS]      defaults: build-web, 5
 """
@@ -45,6 +46,12 @@ def sizes(folder):
     return rows, raw_total, gz_total
 
 
+def busy(page):
+    """The page's main-thread task time so far, in seconds (DevTools' Performance metrics)."""
+    metrics = page.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
 def frames(page, seconds):
     page.js("window.upshotFrames = [];")
     time.sleep(seconds)
@@ -75,16 +82,24 @@ def main():
                     first_frames.append(page.js("return Module.firstFrameMs"))
                     if i == loads - 1:
                         page.js(FRAME_SAMPLER)
+                        page.driver.execute_cdp_cmd("Performance.enable", {})
                         page.settle()
-                        rest = frames(page, 3)
                         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                                "assets", "scenes", "game.json")) as f:
                             cells = json.load(f)["TutorialAllowedDrawPoints"]
                         page.js("window.upshotFrames = [];")
+                        before = busy(page)
                         page.touch_drag(cells)
                         time.sleep(3)
+                        play_busy = (busy(page) - before) / 3
                         play = page.js("return window.upshotFrames.slice(1);")
                         play.sort()
+                        # At rest: the debris has fallen out of view and the popups are gone.
+                        page.settle()
+                        time.sleep(6)
+                        before = busy(page)
+                        rest = frames(page, 3)
+                        rest_busy = (busy(page) - before) / 3
                 finally:
                     driver.quit()
     finally:
@@ -95,6 +110,8 @@ def main():
     print(f"frame interval during play: mean {statistics.mean(play):.1f} ms, "
           f"95th percentile {play[int(len(play) * 0.95)]:.1f} ms")
     print(f"frame interval at rest: mean {rest[0]:.1f} ms, 95th percentile {rest[1]:.1f} ms")
+    print(f"main thread busy: {play_busy * 1000:.0f} ms a second during play, "
+          f"{rest_busy * 1000:.0f} ms a second at rest")
 
 
 if __name__ == "__main__":
