@@ -53,7 +53,7 @@ PlayerSettings::PlayerSettings() {
     _reducedMotion = store.GetInt(ReducedMotionKey, 0) != 0;
 }
 
-bool PlayerSettings::Get(PlayerSetting setting) const {
+bool& PlayerSettings::Slot(PlayerSetting setting) {
     switch (setting) {
         case PlayerSetting::Music:
             return _music;
@@ -64,55 +64,36 @@ bool PlayerSettings::Get(PlayerSetting setting) const {
         case PlayerSetting::ColourBlindSymbols:
             return _colourBlindSymbols;
         case PlayerSetting::ReducedMotion:
-            return _reducedMotion;
+            break;
     }
-    return false;
+    return _reducedMotion;
+}
+
+bool PlayerSettings::Get(PlayerSetting setting) const {
+    return const_cast<PlayerSettings*>(this)->Slot(setting);
 }
 
 void PlayerSettings::Set(PlayerSetting setting, bool on) {
     if (Get(setting) == on) return;
     try {
-        switch (setting) {
-            case PlayerSetting::Music:
-            case PlayerSetting::SoundEffects:
-            case PlayerSetting::Vibration: {
-                // The rest of the record stays as it is on disk.
-                PlayerProgress progress = PlayerProgressHelper::ReadPlayerProgress();
-                (setting == PlayerSetting::Music          ? progress.musicOn
-                 : setting == PlayerSetting::SoundEffects ? progress.sfxOn
-                                                          : progress.hapticOn) = on;
-                PlayerProgressHelper::SavePlayerProgress(progress);
-                break;
-            }
-            case PlayerSetting::ColourBlindSymbols:
-            case PlayerSetting::ReducedMotion:
-                KeyValueStore::Instance().SetInt(setting == PlayerSetting::ColourBlindSymbols
-                                                     ? ColourBlindKey
-                                                     : ReducedMotionKey,
-                                                 on ? 1 : 0);
-                break;
+        if (setting == PlayerSetting::ColourBlindSymbols ||
+            setting == PlayerSetting::ReducedMotion) {
+            KeyValueStore::Instance().SetInt(
+                setting == PlayerSetting::ColourBlindSymbols ? ColourBlindKey : ReducedMotionKey,
+                on ? 1 : 0);
+        } else {
+            // The rest of the record stays as it is on disk.
+            PlayerProgress progress = PlayerProgressHelper::ReadPlayerProgress();
+            (setting == PlayerSetting::Music          ? progress.musicOn
+             : setting == PlayerSetting::SoundEffects ? progress.sfxOn
+                                                      : progress.hapticOn) = on;
+            PlayerProgressHelper::SavePlayerProgress(progress);
         }
     } catch (const std::exception& e) {
         Log::Warning(std::string("settings: ") + Name(setting) +
                      " could not be saved: " + e.what());
     }
-    switch (setting) {
-        case PlayerSetting::Music:
-            _music = on;
-            break;
-        case PlayerSetting::SoundEffects:
-            _soundEffects = on;
-            break;
-        case PlayerSetting::Vibration:
-            _vibration = on;
-            break;
-        case PlayerSetting::ColourBlindSymbols:
-            _colourBlindSymbols = on;
-            break;
-        case PlayerSetting::ReducedMotion:
-            _reducedMotion = on;
-            break;
-    }
+    Slot(setting) = on;
     Changed.Raise(setting, on);
 }
 

@@ -51,6 +51,8 @@ public:
     Event<PlayerSetting, bool> Changed;
 
 private:
+    bool& Slot(PlayerSetting setting);
+
     bool _music = true, _soundEffects = true, _vibration = true;
     bool _colourBlindSymbols = false, _reducedMotion = false;
 };
