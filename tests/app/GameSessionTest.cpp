@@ -36,10 +36,10 @@ protected:
 TEST_F(GameSessionTest, ABoardThatDoesNotFitIsRefusedAndChangesNothing) {
     session->SetBoard(Rows({"1.2.3.4#"}));
     EXPECT_EQ(session->Board(), Rows({"1.2.3.4#"}));
-    const std::vector<std::vector<std::string>> bad = {Rows({"1......."}),
-                                                       std::vector<std::string>(15, "........"),
+    // Too few rows, a digit with no figure, a row too short.
+    const std::vector<std::vector<std::string>> bad = {std::vector<std::string>(15, "........"),
                                                        Rows({"1......9"}), Rows({"1......"})};
-    for (size_t i = 1; i < bad.size(); ++i) {
+    for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_THROW(session->SetBoard(bad[i]), std::invalid_argument);
         EXPECT_EQ(session->Board(), Rows({"1.2.3.4#"}));
