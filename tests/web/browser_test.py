@@ -7,7 +7,7 @@ pixels, device pixel ratio 3, touch), driven through the DevTools protocol.
 Checks, through the page's exported dump query and screenshots: the first frame shows the
 board; the page neither scrolls nor zooms; a touch drag over the tutorial's cells clears its
 rows and ends the tutorial; after a reload the tutorial is skipped (its flag was saved in the
-browser's storage); the page starts again offline from the service worker's copy; a corrupt
+browser's storage) and a mouse drag draws a figure; the page starts again offline from the service worker's copy; a corrupt
 store in the browser's storage is kept aside and the game starts; the console shows no error. Fails with one clear line when the build, the
 browser or its driver is missing.
 """
@@ -139,6 +139,20 @@ class Page:
             touch("touchMove", p)
         touch("touchEnd", points[-1])
 
+    def mouse_drag(self, cells):
+        points = [self.cell(x, y) for x, y in cells]
+
+        def mouse(kind, point, buttons):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": point[0], "y": point[1], "button": "left",
+                "buttons": buttons, "clickCount": 1})
+            time.sleep(0.08)
+
+        mouse("mousePressed", points[0], 1)
+        for p in points[1:]:
+            mouse("mouseMoved", p, 1)
+        mouse("mouseReleased", points[-1], 0)
+
     def take_console(self):
         for entry in self.driver.get_log("browser"):
             self.console.append(entry)
@@ -217,6 +231,12 @@ def main():
         if state["isTutorial"]:
             fail("after a reload the tutorial started again: its flag was not kept")
         step("after a reload the tutorial is skipped")
+        # A mouse draws as well as a finger.
+        page.mouse_drag([[0, 1], [1, 1], [2, 1], [3, 1]])
+        page.wait("the mouse's drawing to be taken", lambda: page.dump() and any(
+            e["name"] == "DrawnFigureEvent" for e in page.events), 10)
+        page.settle()
+        step("a mouse drag drew a figure")
         page.take_console()
 
         # Offline: once the service worker holds the page's files, the game starts without the
