@@ -1,5 +1,7 @@
 #include "app/GameScene.h"
 
+#include <utility>
+
 #include "effects/CubeController.h"
 #include "effects/ScaleAnimator.h"
 #include "effects/UA_Hand.h"
@@ -9,6 +11,7 @@
 #include "platform/Ui.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "ui/AccessibilityAids.h"
 #include "ui/UiController.h"
 
 namespace upshot {
@@ -35,13 +38,14 @@ std::shared_ptr<const AnimatorController> Controller(const SceneData& data,
 }
 
 /// Camera first: the drawing controller finds it at its creation.
-void MakeCamera(Engine& engine, const SceneData& data) {
+Camera& MakeCamera(Engine& engine, const SceneData& data) {
     GameObject& cameraObject = engine.CreateObject("Main Camera");
     cameraObject.GetTransform().SetPosition(data.Camera.Position);
     cameraObject.GetTransform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.FieldOfView = data.Camera.FieldOfView;
     camera.BackgroundColor = data.Camera.Background;
+    return camera;
 }
 
 void MakeBackgrounds(Engine& engine, const SceneData& data) {
@@ -72,6 +76,7 @@ GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& 
     GameObject& visual = engine.CreateObject("Visual", &cubeTemplate.GetTransform());
     auto& mesh = visual.AddComponent<MeshRenderer>();
     mesh.MeshScale = data.Cube.MeshScale;
+    mesh.ShowsSymbol = true;  // the debris pieces do not: a symbol in eight parts tells nothing
     auto& cube = cubeTemplate.AddComponent<CubeController>();
     cube.FracturedPrefab = ObjectHandle(&fractured);
     cube.CubeRenderer = Handle<MeshRenderer>(&mesh);
@@ -82,6 +87,7 @@ GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& 
     cube.SpringSimulator3D.damping = data.Cube.SpringDamping;
     cube.SpringSimulator3D.mass = data.Cube.SpringMass;
     cube.SpringSimulator3D.stiffness = data.Cube.SpringStiffness;
+    cube.ReducedMotion = data.Cube.ReducedMotion;
     auto& scale = cubeTemplate.AddComponent<ScaleAnimator>();
     scale.FadeInCurve = data.Cube.FadeInCurve;
     scale.FadeOutCurve = data.Cube.FadeOutCurve;
@@ -91,13 +97,18 @@ GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& 
     return cubeTemplate;
 }
 
-/// The danger warning, hidden until the game manager shows it.
-Animator& MakeWarning(Engine& engine, const SceneData& data) {
+/// The danger warning, hidden until the game manager shows it, and the pulse over it, which
+/// its show-up and hide clips switch on and off.
+std::pair<Animator&, Animator&> MakeWarning(Engine& engine, const SceneData& data) {
     GameObject& warning = MakeSprite(engine, "Warning", data.Warning);
     warning.SetActive(false);
+    GameObject& pulse = MakeSprite(engine, "Pulse", data.WarningPulse, &warning.GetTransform());
+    pulse.SetActive(false);
+    auto& pulseAnimator = pulse.AddComponent<Animator>();
+    pulseAnimator.Controller = Controller(data, data.WarningPulseController);
     auto& warningAnimator = warning.AddComponent<Animator>();
     warningAnimator.Controller = Controller(data, data.WarningController);
-    return warningAnimator;
+    return {warningAnimator, pulseAnimator};
 }
 
 GameObject& MakeTutorialOverlay(Engine& engine, const SceneData& data) {
@@ -212,19 +223,24 @@ void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerPar
 
 // The order of creation is the order of the scene's objects (and of their first frames).
 void BuildGameScene(Engine& engine, const SceneData& data) {
-    MakeCamera(engine, data);
+    Camera& camera = MakeCamera(engine, data);
     MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");
     GameObject& fractured = MakeFracturedCube(engine, data);
     GameObject& cubeTemplate = MakeCubeTemplate(engine, data, fractured);
     GameObject& highlight = MakeSprite(engine, "ColumnHighlight", data.ColumnHighlight);
-    Animator& warning = MakeWarning(engine, data);
+    auto [warning, warningPulse] = MakeWarning(engine, data);
     GameObject& overlay = MakeTutorialOverlay(engine, data);
     GameObject& hand = MakeTutorialHand(engine, data);
     ParticleSystem& winParticles = MakeWinParticles(engine, data);
     UiController& ui = MakePopupUi(engine, data);
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
+    // Last, so that every object of the scene before it keeps its place.
+    auto& aids = engine.CreateObject("AccessibilityAids").AddComponent<AccessibilityAids>();
+    aids.SceneCamera = Handle<Camera>(&camera);
+    aids.WarningPulse = Handle<Animator>(&warningPulse);
+    aids.Apply();
 }
 
 void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data) {

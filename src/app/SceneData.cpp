@@ -98,10 +98,14 @@ void ReadMaterials(const DataReader& r, SceneData& out) {
             m.Fail("", "must be an object");
             continue;
         }
-        m.RejectUnknown({"Color"});
+        m.RejectUnknown({"Color", "Symbol"});
         auto material = std::make_shared<Material>();
         material->Name = it.key();
         m.Read("Color", material->Color);
+        std::string symbol;
+        if (m.Read("Symbol", symbol, false) && !CubeSymbolFromName(symbol, material->Symbol))
+            m.Fail("Symbol", "unknown symbol \"" + symbol +
+                                 "\" (circle, triangle, square, cross, diamond, plus or none)");
         out.Materials[it.key()] = material;
     }
 }
@@ -265,7 +269,8 @@ void ReadCamera(const DataReader& cam, CameraData& out) {
 void ReadCube(const DataReader& cube, CubeData& c) {
     cube.RejectUnknown({"MeshScale", "FadeInCurve", "FadeOutCurve", "Duration", "RandomVariation",
                         "DestroyAfterFadeOut", "SpringDamping", "SpringMass", "SpringStiffness",
-                        "ExplosionForce", "ExplosionRadius", "ExplosionUpwardsModifier"});
+                        "ExplosionForce", "ExplosionRadius", "ExplosionUpwardsModifier",
+                        "ReducedMotion"});
     cube.Read("MeshScale", c.MeshScale, false);
     cube.Read("FadeInCurve", c.FadeInCurve);
     cube.Read("FadeOutCurve", c.FadeOutCurve);
@@ -279,6 +284,20 @@ void ReadCube(const DataReader& cube, CubeData& c) {
     cube.Read("ExplosionForce", c.ExplosionForce, false);
     cube.Read("ExplosionRadius", c.ExplosionRadius, false);
     cube.Read("ExplosionUpwardsModifier", c.ExplosionUpwardsModifier, false);
+    Section(
+        cube, "ReducedMotion",
+        [&](const DataReader& r) {
+            r.RejectUnknown({"DebrisPieces", "DebrisLifetime", "WobbleScale"});
+            ReducedMotion& m = c.ReducedMotion;
+            if (r.Read("DebrisPieces", m.DebrisPieces) && m.DebrisPieces < 0)
+                r.Fail("DebrisPieces", "must not be negative");
+            if (r.Read("DebrisLifetime", m.DebrisLifetime) &&
+                !(m.DebrisLifetime > 0 && m.DebrisLifetime <= 4))
+                r.Fail("DebrisLifetime", "must be above 0 and at most 4 seconds (the full life)");
+            if (r.Read("WobbleScale", m.WobbleScale) && !(m.WobbleScale >= 0 && m.WobbleScale <= 1))
+                r.Fail("WobbleScale", "must be between 0 and 1");
+        },
+        false);
 }
 
 void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& out) {
@@ -309,10 +328,16 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
 }
 
 void ReadWarning(const DataReader& warning, SceneData& out) {
-    ReadSpriteFields(warning, out.Warning, {"Controller"});
+    ReadSpriteFields(warning, out.Warning, {"Controller", "Pulse"});
     if (warning.Read("Controller", out.WarningController))
         RequireController(warning, "Controller", out.WarningController, out,
                           {"WarningShowUp_anim", "WarningHide_anim"}, {});
+    Section(warning, "Pulse", [&](const DataReader& s) {
+        ReadSpriteFields(s, out.WarningPulse, {"Controller"});
+        if (s.Read("Controller", out.WarningPulseController))
+            RequireController(s, "Controller", out.WarningPulseController, out, {"Pulse", "Steady"},
+                              {});
+    });
 }
 
 void ReadPopup(const DataReader& popup, SceneData& out) {

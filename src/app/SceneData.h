@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/ReducedMotion.h"
 #include "game/GameConfiguration.h"
 #include "platform/Animator.h"
 #include "platform/DataReader.h"
@@ -45,6 +46,7 @@ struct CubeData {
     bool DestroyAfterFadeOut = true;
     float SpringDamping = 26, SpringMass = 1, SpringStiffness = 169;
     float ExplosionForce = 1, ExplosionRadius = 1, ExplosionUpwardsModifier = 1;
+    ::upshot::ReducedMotion ReducedMotion;
 };
 
 struct FracturePiece {
@@ -80,6 +82,10 @@ struct SceneData {
     SpriteData ColumnHighlight;
     SpriteData Warning;
     std::string WarningController;
+    /// The glow over the warning, a child of it (its position relative to it), shown with it;
+    /// its controller's state "Pulse" plays, or "Steady" with reduced motion.
+    SpriteData WarningPulse;
+    std::string WarningPulseController;
     SpriteData TutorialOverlay;
     SpriteData TutorialHand;
     std::string TutorialHandController;

@@ -1,5 +1,7 @@
 #include "effects/CubeController.h"
 
+#include <algorithm>
+
 #include "game/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
@@ -9,8 +11,11 @@ namespace upshot {
 
 void CubeController::Update() {
     SpringSimulator3D.Simulate();
-    if (GameObject* child = Child.Get())
-        child->GetTransform().SetLocalPosition(SpringSimulator3D.Value());
+    // Reduced motion shrinks what is shown, not the spring: it settles at the same time.
+    if (GameObject* child = Child.Get()) {
+        const float scale = ReducedMotion::On() ? ReducedMotion.WobbleScale : 1.0f;
+        child->GetTransform().SetLocalPosition(SpringSimulator3D.Value() * scale);
+    }
 }
 
 MaterialRef CubeController::Material() const {
@@ -45,20 +50,33 @@ void CubeController::Fracture() {
         const GameConfiguration* config = gm ? gm->Configuration.get() : nullptr;
         const Vec2 massRange = config ? config->DebrisMassRange : Vec2(1, 1);
         const Vec2 dragRange = config ? config->DebrisDragRange : Vec2(0, 0);
-        for (MeshRenderer* piece : pieces) {
+        const bool reduced = ReducedMotion::On();
+        const size_t count = pieces.size();
+        const size_t kept =
+            reduced ? std::min(count, size_t(std::max(ReducedMotion.DebrisPieces, 0))) : count;
+        for (size_t i = 0; i < count; ++i) {
+            MeshRenderer* piece = pieces[i];
             piece->SharedMaterial = material;
             Rigidbody* body = piece->GetGameObject().GetComponent<Rigidbody>();
             if (!body) continue;  // the data check requires a body on every piece
-            body->SetMass(Random::Range(massRange.x, massRange.y));
-            body->SetDrag(Random::Range(dragRange.x, dragRange.y));
-            body->AddExplosionForce(ExplosionForce, GetTransform().Position(), ExplosionRadius,
-                                    ExplosionUpwardsModifier, ForceMode::Impulse);
+            const float mass = Random::Range(massRange.x, massRange.y);
+            const float drag = Random::Range(dragRange.x, dragRange.y);
             const float tx = Random::Range(-5.0f, 5.0f);
             const float ty = Random::Range(-5.0f, 5.0f);
             const float tz = Random::Range(-5.0f, 5.0f);
+            // The kept pieces spread evenly over the model: piece i is kept when the running
+            // share i * kept / count steps up.
+            if ((i + 1) * kept / count == i * kept / count) {
+                engine.DestroyImmediate(piece->GetGameObject());
+                continue;
+            }
+            body->SetMass(mass);
+            body->SetDrag(drag);
+            body->AddExplosionForce(ExplosionForce, GetTransform().Position(), ExplosionRadius,
+                                    ExplosionUpwardsModifier, ForceMode::Impulse);
             body->AddTorque(Vec3(tx, ty, tz), ForceMode::Force);
         }
-        engine.Destroy(debris, 4.0f);
+        engine.Destroy(debris, reduced ? ReducedMotion.DebrisLifetime : 4.0f);
     }
     engine.Destroy(GetGameObject());
 }

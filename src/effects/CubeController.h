@@ -2,6 +2,7 @@
 /// The behaviour of every cube: steps the cube's wobble spring and drives its visible child with
 /// it, and breaks the cube into flying debris on request.
 
+#include "effects/ReducedMotion.h"
 #include "effects/SpringSimulator3D.h"
 #include "platform/GameObject.h"
 #include "platform/Rendering.h"
@@ -17,9 +18,13 @@ public:
     float ExplosionRadius = 1;
     float ExplosionUpwardsModifier = 1;
     ::upshot::SpringSimulator3D SpringSimulator3D;
+    /// How much less the wobble and the debris move while the reduced-motion switch is on.
+    ::upshot::ReducedMotion ReducedMotion;
 
     /// Replaces the cube by debris that flies apart and vanishes 4 seconds later; the cube is
-    /// destroyed at the end of the frame.
+    /// destroyed at the end of the frame. With reduced motion only `ReducedMotion.DebrisPieces`
+    /// pieces fly, for `ReducedMotion.DebrisLifetime` seconds; the random numbers drawn are the
+    /// same either way.
     void Fracture();
 
     /// The cube's current material, or null.

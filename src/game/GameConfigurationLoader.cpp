@@ -46,6 +46,30 @@ void ReadTutorialMode(const DataReader& r, TutorialMode& out) {
     out = TutorialMode(v);
 }
 
+/// The colour-blind aid tells figures apart by their materials' symbols: every figure needs
+/// one, and figures of different materials need different ones.
+void CheckFigureSymbols(const std::vector<DataReader>& readers,
+                        const std::vector<FigureDefinition>& figures) {
+    for (size_t i = 0; i < figures.size() && i < readers.size(); ++i) {
+        const MaterialRef& m = figures[i].Material;
+        if (!m) continue;
+        if (m->Symbol == CubeSymbol::None) {
+            readers[i].Fail("Material", "material \"" + m->Name +
+                                            "\" has no Symbol (the colour-blind aid needs one)");
+            continue;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            const MaterialRef& other = figures[j].Material;
+            if (other && other != m && other->Symbol == m->Symbol) {
+                readers[i].Fail("Material", "material \"" + m->Name + "\" has the Symbol of \"" +
+                                                other->Name + "\" (Figures[" + std::to_string(j) +
+                                                "]); figures need different symbols");
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void ReadGameConfiguration(const DataReader& r, const MaterialLibrary& materials,
@@ -77,6 +101,7 @@ void ReadGameConfiguration(const DataReader& r, const MaterialLibrary& materials
             f.Read("Points", def.Points);
             c.Figures.push_back(std::move(def));
         }
+        CheckFigureSymbols(figures, c.Figures);
     }
 
     ReadTutorialMode(r, c.TutorialMode);

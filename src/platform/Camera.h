@@ -31,6 +31,8 @@ public:
     float FarClip = 100;
     Color BackgroundColor{0.1f, 0.1f, 0.12f, 1};
     bool IsMain = true;
+    /// Draw the symbols of the materials of boxes that show symbols (the colour-blind aid).
+    bool ShowSymbols = false;
 
     /// The first main camera of the current engine's objects, or nullptr.
     static Camera* Main();

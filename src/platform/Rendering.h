@@ -2,6 +2,7 @@
 /// What the renderer draws, as scene data: materials, mesh renderers and sprite renderers. The
 /// headless build keeps only the data; the window backend draws it.
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,11 +11,31 @@
 
 namespace upshot {
 
+/// A shape drawn on a cube's face beside its colour, so that materials can be told apart
+/// without colour (the colour-blind aid). The numbers are what the box shader draws.
+enum class CubeSymbol : int { None = 0, Circle, Triangle, Square, Cross, Diamond, Plus };
+
+/// The names designer data gives the symbols, indexed by the enum's value.
+inline constexpr const char* kCubeSymbolNames[] = {"none",  "circle",  "triangle", "square",
+                                                   "cross", "diamond", "plus"};
+
+/// The symbol of a designer name ("circle"); false when no symbol has that name.
+inline bool CubeSymbolFromName(const std::string& name, CubeSymbol& out) {
+    for (int i = 0; i < int(std::size(kCubeSymbolNames)); ++i)
+        if (name == kCubeSymbolNames[i]) {
+            out = CubeSymbol(i);
+            return true;
+        }
+    return false;
+}
+
 /// A render material, shared by every renderer that uses it.
 struct Material {
     std::string Name;
     upshot::Color Color{1, 1, 1, 1};
     std::map<std::string, float> Floats;  ///< named float properties ("_Blend")
+    /// Drawn on the faces of boxes that show symbols, while the camera shows them.
+    CubeSymbol Symbol = CubeSymbol::None;
 
     float GetFloat(const std::string& key) const {
         auto it = Floats.find(key);
@@ -41,6 +62,9 @@ public:
     std::string Mesh = "Cube";
     Vec3 MeshScale{1, 1, 1};  ///< size of the mesh in the object's local units
     MaterialRef SharedMaterial;
+    /// Whether the material's symbol is drawn on the face towards the camera (cubes, not their
+    /// debris), while the camera shows symbols.
+    bool ShowsSymbol = false;
 };
 
 /// Draws a flat sprite (by name) tinted with a colour, facing the camera's plane.

@@ -1,5 +1,6 @@
 #include "ui/UiController.h"
 
+#include "effects/ReducedMotion.h"
 #include "game/GameManager.h"
 #include "missions/Mission.h"
 #include "missions/MissionController.h"
@@ -54,7 +55,8 @@ Routine UiController::PlayWinAnimation() {
     ShowImage();
     SetLabel("<b>CONGRATULATIONS</b>");
     PlayState("WinPopup");
-    if (GameManager* gm = GameManager::Instance())
+    // No confetti with reduced motion; the popup and its wait are the same.
+    if (GameManager* gm = GameManager::Instance(); gm && !ReducedMotion::On())
         if (ParticleSystem* p = gm->WinParticles.Get()) p->Play(true);
     co_await WaitForSeconds{ClipLength("WinPopup")};
 }

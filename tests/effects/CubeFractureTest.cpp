@@ -7,6 +7,7 @@
 #include <set>
 
 #include "effects/CubeController.h"
+#include "framework/settings/PlayerSettings.h"
 #include "platform/Random.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/GameFixture.h"
@@ -253,6 +254,69 @@ TEST_F(CubeFractureTest, TheVisibleChildFollowsTheSpringFromTheFirstFrame) {
     EXPECT_GT(offset.y, 0.0f);
     EXPECT_EQ(offset, controller.SpringSimulator3D.Value());
     EXPECT_EQ(cube.GetTransform().Position(), CellPosition({2, 7})) << "only the child wobbles";
+}
+
+// Reduced motion: fewer pieces that live shorter, drawn for with the same random numbers so that
+// the game plays the same with the switch on or off; the switch acts on the next fracture.
+TEST_F(CubeFractureTest, ReducedMotionBreaksIntoFewerShorterLivedPiecesWithTheSameDraws) {
+    PhysicsWorld& physics = *PhysicsWorld::Of(game.engine());
+    const ReducedMotion& amounts = game.data().Cube.ReducedMotion;
+    const size_t allPieces = game.data().FracturedCube.size();
+    ASSERT_LT(size_t(amounts.DebrisPieces), allPieces) << "the shipped data keeps fewer";
+    size_t drawsOff = 0;
+    for (bool reduced : {false, true}) {
+        PlayerSettings::Instance().Set(PlayerSetting::ReducedMotion, reduced);
+        ObjectHandle cube(&NewCube({3, 8}));
+        game.Step();
+        ObjectHandle debris;
+        size_t draws = 0;
+        {
+            ScopedRecordingRandom random;
+            game.engine().ScheduleCall({}, 0, false, [&] {
+                cube->GetComponent<CubeController>()->Fracture();
+                debris = ObjectHandle(LastDebris());
+            });
+            game.Step();
+            draws = random.draws.size();
+        }
+        ASSERT_TRUE(debris.IsAlive());
+        const size_t pieces = reduced ? size_t(amounts.DebrisPieces) : allPieces;
+        EXPECT_EQ(Pieces(*debris).size(), pieces) << "reduced " << reduced;
+        EXPECT_EQ(physics.BodyCount(), pieces);
+        if (reduced) {
+            EXPECT_EQ(draws, drawsOff) << "the same random numbers either way";
+        } else {
+            drawsOff = draws;
+        }
+        const float life = reduced ? amounts.DebrisLifetime : 4.0f;
+        game.Wait(life - 2.0f / 60.0f);
+        EXPECT_TRUE(debris.IsAlive());
+        game.Wait(3.0f / 60.0f);
+        EXPECT_FALSE(debris.IsAlive()) << "reduced " << reduced;
+    }
+}
+
+// The wobble shown is the spring's value times the designer's scale while the switch is on; the
+// spring itself (and so when it settles) is the same.
+TEST_F(CubeFractureTest, ReducedMotionShrinksTheWobbleAtOnce) {
+    GameObject& cube = NewCube({2, 7});
+    CubeController& controller = *cube.GetComponent<CubeController>();
+    game.Step();
+    controller.SpringSimulator3D.AddVelocity(Vec3(0, 5, 0));
+    game.Step();
+    const float full = controller.Child->GetTransform().LocalPosition().y;
+    EXPECT_EQ(full, controller.SpringSimulator3D.Value().y);
+    PlayerSettings::Instance().Set(PlayerSetting::ReducedMotion, true);
+    game.Step();
+    const float spring = controller.SpringSimulator3D.Value().y;
+    ASSERT_GT(spring, 0.0f);
+    EXPECT_FLOAT_EQ(controller.Child->GetTransform().LocalPosition().y,
+                    spring * controller.ReducedMotion.WobbleScale);
+    EXPECT_LT(controller.ReducedMotion.WobbleScale, 1.0f);
+    PlayerSettings::Instance().Set(PlayerSetting::ReducedMotion, false);
+    game.Step();
+    EXPECT_EQ(controller.Child->GetTransform().LocalPosition(),
+              controller.SpringSimulator3D.Value());
 }
 
 }  // namespace

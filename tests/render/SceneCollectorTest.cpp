@@ -76,6 +76,42 @@ TEST_F(SceneCollectorTest, BoxIsItsWorldMatrixTimesItsMeshScaleInItsMaterialsCol
     EXPECT_EQ(list.boxes[1].color, Vec4(0.8f, 0.8f, 0.8f, 1));  // no material: neutral grey
 }
 
+// The colour-blind aid: boxes that show symbols carry their material's while the camera shows
+// them; the debris (which does not show symbols) and symbol-less materials carry none.
+TEST_F(SceneCollectorTest, BoxesCarryTheirMaterialsSymbolOnlyWhileTheCameraShowsSymbols) {
+    auto material = [](CubeSymbol symbol) {
+        auto m = std::make_shared<Material>();
+        m->Symbol = symbol;
+        return m;
+    };
+    struct Case {
+        CubeSymbol symbol;
+        bool showsSymbol;
+        int expected;  // with the camera's symbols on
+    };
+    const Case cases[] = {{CubeSymbol::Circle, true, 1},  {CubeSymbol::Triangle, true, 2},
+                          {CubeSymbol::Square, true, 3},  {CubeSymbol::Cross, true, 4},
+                          {CubeSymbol::Diamond, true, 5}, {CubeSymbol::Plus, true, 6},
+                          {CubeSymbol::Circle, false, 0},  // a debris piece
+                          {CubeSymbol::None, true, 0}};    // the drawing material
+    for (const Case& c : cases) {
+        MeshRenderer& box = Box("Cube");
+        box.SharedMaterial = material(c.symbol);
+        box.ShowsSymbol = c.showsSymbol;
+    }
+    Box("NoMaterial").ShowsSymbol = true;
+    Camera& camera = *Camera::Main();
+    for (bool on : {false, true, false}) {
+        camera.ShowSymbols = on;
+        const DrawList list = Collect();
+        ASSERT_EQ(list.boxes.size(), std::size(cases) + 1);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(list.boxes[i].Symbol(), on ? cases[i].expected : 0)
+                << "box " << i << " with the symbols " << (on ? "on" : "off");
+        EXPECT_EQ(list.boxes.back().Symbol(), 0);
+    }
+}
+
 TEST_F(SceneCollectorTest, SpritesGoUnderOrOverTheBoxesInSortingOrder) {
     Sprite("Warning", 5, {1, 0, 0, 0.8f});
     Sprite("Board", -10, {0, 0, 1, 1});

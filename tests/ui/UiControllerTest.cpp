@@ -5,8 +5,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "framework/settings/PlayerSettings.h"
 #include "missions/Mission.h"
 #include "missions/MissionController.h"
+#include "platform/render/SceneCollector.h"
 #include "support/GameFixture.h"
 #include "ui/UiController.h"
 
@@ -54,6 +56,30 @@ TEST_F(UiControllerTest, TheWinPopupLastsItsClipAndStartsTheParticles) {
     EXPECT_FALSE(t.IsCompleted());
     game.Wait(0.04f);
     EXPECT_TRUE(t.IsCompleted());
+}
+
+// Reduced motion: the same popup for the same time, without confetti; the switch acts on the
+// next win.
+TEST_F(UiControllerTest, TheWinPopupWithReducedMotionHasNoConfetti) {
+    const float length = ui().AnimationClipLengths().at("WinPopup");
+    for (bool reduced : {true, false}) {
+        PlayerSettings::Instance().Set(PlayerSetting::ReducedMotion, reduced);
+        render::ParticleSimulation particles;
+        render::SceneCollector collector(nullptr, &particles);
+        render::DrawList list;
+        Mission m;
+        Task t = ui().ShowWinPopup(&m);
+        EXPECT_EQ(popup().CurrentState(), "WinPopup");
+        EXPECT_EQ(game.gm().WinParticles->IsPlaying(), !reduced);
+        game.Wait(0.3f);
+        collector.Collect(game.engine(), {540, 960}, list);
+        EXPECT_EQ(particles.Particles().empty(), reduced) << "reduced " << reduced;
+        game.Wait(length - 0.3f - 0.02f);
+        EXPECT_FALSE(t.IsCompleted());
+        game.Wait(0.04f);
+        EXPECT_TRUE(t.IsCompleted()) << "the same wait either way";
+        game.Wait(3.0f);  // the confetti of this round has fallen
+    }
 }
 
 TEST_F(UiControllerTest, TheTutorialPopupKeepsTheLabel) {

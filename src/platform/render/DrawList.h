@@ -24,6 +24,7 @@ enum class QuadStyle : int {
     Glow = 9,       ///< a thin glowing line
     Shadow = 10,    ///< the soft shadow a box casts on the board
     Backdrop = 11,  ///< the view's background, lighter towards the top
+    Warning = 12,   ///< the danger warning: warning stripes with an exclamation sign at each end
 };
 
 /// One vertex of a quad. `uv` is the position inside the quad (0..1, origin bottom left), or the
@@ -55,11 +56,15 @@ struct QuadBatch {
 };
 
 /// One box: the world matrix of its unit cube, its colour, and its size in world units (for the
-/// bevel width), laid out as the instance attributes the box shader reads.
+/// bevel width) with the symbol drawn on the face towards the camera in `size.w` (a CubeSymbol
+/// value, 0 for none), laid out as the instance attributes the box shader reads.
 struct BoxInstance {
     Mat4 model;
     Vec4 color;
     Vec4 size;
+
+    /// The symbol this box carries.
+    int Symbol() const { return int(size.w + 0.5f); }
 };
 
 struct DrawList {

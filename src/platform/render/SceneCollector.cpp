@@ -188,7 +188,7 @@ void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out)
         const Transform& eye = drawn.camera->GetTransform();
         SetUpCamera(*drawn.camera, viewSize, out);
         AddBackdrop(out);
-        CollectBoxes(drawn.meshes, out);
+        CollectBoxes(drawn.meshes, drawn.camera->ShowSymbols, out);
         CollectSprites(drawn.sprites, eye.Forward(), out);
         AddShadows(out);
         CollectParticles(eye.LocalToWorldMatrix(), out);
@@ -241,15 +241,19 @@ void SceneCollector::SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& 
     out.cameraPosition = camera.GetTransform().Position();
 }
 
-void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes, DrawList& out) {
+void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes, bool symbols,
+                                  DrawList& out) {
     out.boxes.reserve(meshes.size());
     for (const MeshRenderer* m : meshes) {
         const Transform& t = m->GetTransform();
         const Vec3 scale = t.LossyScale() * m->MeshScale;
         const Color color =
             m->SharedMaterial ? m->SharedMaterial->Color : Color{0.8f, 0.8f, 0.8f, 1};
+        const CubeSymbol symbol = symbols && m->ShowsSymbol && m->SharedMaterial
+                                      ? m->SharedMaterial->Symbol
+                                      : CubeSymbol::None;
         out.boxes.push_back({t.LocalToWorldMatrix() * glm::scale(Mat4(1), m->MeshScale),
-                             ToVec4(color), Vec4(glm::abs(scale), 0)});
+                             ToVec4(color), Vec4(glm::abs(scale), float(int(symbol)))});
     }
 }
 

@@ -57,8 +57,10 @@ private:
     static Drawn FindDrawn(const Engine& engine);
     /// The camera's matrices, position and background colour.
     static void SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out);
-    /// One box per mesh renderer, in scene order.
-    static void CollectBoxes(const std::vector<const MeshRenderer*>& meshes, DrawList& out);
+    /// One box per mesh renderer, in scene order; with `symbols`, boxes that show symbols
+    /// carry their material's.
+    static void CollectBoxes(const std::vector<const MeshRenderer*>& meshes, bool symbols,
+                             DrawList& out);
     /// Visible sprites by sorting order, then farther first from `out.cameraPosition` along the
     /// camera's `forward`; positive orders draw over the boxes, the rest under them.
     static void CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,

@@ -9,13 +9,15 @@ struct Entry {
     const char* name;
     SpriteStyle style;
 };
-const std::array<Entry, 9> kStyles{{
+const std::array<Entry, 10> kStyles{{
     {"board", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
     {"drawing-area", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
     {"cancel-strip", {QuadStyle::Rounded, 0.22f, {1, 1, 1, 1}}},
     {"lose-line", {QuadStyle::Glow, 0, {1, 1, 1, 1}}},
     {"column", {QuadStyle::Band, 0, {1, 1, 1, 1}}},
-    {"warning", {QuadStyle::Stripes, 0.3f, {1, 1, 1, 1}}},
+    // A sign beside the colour and the stripes: the warning must not rest on colour alone.
+    {"warning", {QuadStyle::Warning, 0.3f, {1, 1, 1, 1}}},
+    {"warning-pulse", {QuadStyle::Band, 0, {1, 1, 1, 1}}},
     {"overlay", {QuadStyle::Rounded, 0.3f, {1, 1, 1, 1}}},
     {"hand", {QuadStyle::Hand, 0, {1, 1, 1, 1}}},
     // The popup panel is dark art under a white tint, so light label text reads on it.

@@ -30,6 +30,7 @@ out vec3 vNormal2;
 out vec4 vColor;
 out vec3 vSize;
 out vec3 vWorld;
+flat out int vSymbol;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -44,6 +45,7 @@ void main() {
     vFaceNormal = aNormal;
     vColor = aColor;
     vSize = aSize.xyz;
+    vSymbol = int(aSize.w + 0.5);
     vWorld = world.xyz;
 }
 )";
@@ -58,9 +60,44 @@ in vec3 vNormal2;
 in vec4 vColor;
 in vec3 vSize;
 in vec3 vWorld;
+flat in int vSymbol;
 uniform vec3 uLight;
 uniform vec3 uCamera;
 out vec4 fragColor;
+
+float Segment(vec2 p, vec2 a, vec2 b, float r) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h) - r;
+}
+// An upright equilateral triangle around its centre, `r` the half of its side.
+float Triangle(vec2 p, float r) {
+    const float k = 1.7320508;
+    p.x = abs(p.x) - r;
+    p.y = p.y + r / k;
+    if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) / 2.0;
+    p.x -= clamp(p.x, -2.0 * r, 0.0);
+    return -length(p) * sign(p.y);
+}
+// The distance to the symbol's ink (negative inside), in a face whose short side is 1, centred.
+// Outlines and filled shapes alternate, so the shapes differ in more than their outline.
+float Symbol(int symbol, vec2 p) {
+    if (symbol == 1) return abs(length(p) - 0.23) - 0.055;  // circle (ring)
+    if (symbol == 2) return Triangle(p + vec2(0.0, 0.04), 0.27) - 0.015;  // triangle (filled)
+    if (symbol == 3) {  // square (outline)
+        vec2 q = abs(p) - vec2(0.2);
+        return abs(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0)) - 0.05;
+    }
+    if (symbol == 4)  // cross (diagonal)
+        return min(Segment(p, vec2(-0.2), vec2(0.2), 0.06),
+                   Segment(p, vec2(-0.2, 0.2), vec2(0.2, -0.2), 0.06));
+    if (symbol == 5) return (abs(p.x) + abs(p.y) - 0.3) * 0.7071;  // diamond (filled)
+    if (symbol == 6)  // plus
+        return min(Segment(p, vec2(-0.24, 0.0), vec2(0.24, 0.0), 0.065),
+                   Segment(p, vec2(0.0, -0.24), vec2(0.0, 0.24), 0.065));
+    return 1.0;
+}
+
 void main() {
     vec3 faceAxis = abs(vFaceNormal);
     // Per axis, the distance in world units from this point to the face's edges; the face's
@@ -80,6 +117,18 @@ void main() {
     vec3 toEye = normalize(uCamera - vWorld);
     vec3 halfway = normalize(uLight + toEye);
     color += vec3(0.28) * pow(max(dot(n, halfway), 0.0), 56.0);
+    if (vSymbol > 0) {
+        // Only on the face that looks at the camera: the side faces seen edge-on stay plain.
+        vec3 faceWorld = normalize(vNormal0 * vFaceNormal.x + vNormal1 * vFaceNormal.y +
+                                   vNormal2 * vFaceNormal.z);
+        if (dot(faceWorld, toEye) > 0.6) {
+            vec2 q = faceAxis.z > 0.5 ? vLocal.xy : (faceAxis.x > 0.5 ? vLocal.zy : vLocal.xz);
+            vec2 s = faceAxis.z > 0.5 ? vSize.xy : (faceAxis.x > 0.5 ? vSize.zy : vSize.xz);
+            float d = Symbol(vSymbol, q * s / max(min(s.x, s.y), 1e-4));
+            float ink = clamp(0.5 - d / max(fwidth(d), 1e-5), 0.0, 1.0);
+            color = mix(color, vec3(0.04, 0.05, 0.09), ink * 0.88);
+        }
+    }
     float outline = 1.0 - smoothstep(0.0, 0.02 * smallest, edge);
     color *= 1.0 - 0.5 * outline;
     fragColor = vec4(color, vColor.a);
@@ -123,6 +172,15 @@ float Capsule(vec2 p, vec2 a, vec2 b, float r) {
     vec2 pa = p - a, ba = b - a;
     float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
     return length(pa - ba * h) - r;
+}
+// An upright equilateral triangle around its centre, `r` the half of its side.
+float Triangle(vec2 p, float r) {
+    const float k = 1.7320508;
+    p.x = abs(p.x) - r;
+    p.y = p.y + r / k;
+    if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) / 2.0;
+    p.x -= clamp(p.x, -2.0 * r, 0.0);
+    return -length(p) * sign(p.y);
 }
 // Coverage of the inside (d < 0) with a one-pixel soft edge.
 float Cover(float d) {
@@ -170,6 +228,23 @@ void main() {
         float glow = 0.55 + 0.45 * (1.0 - abs(vUv.y - 0.5) * 2.0);
         c.rgb *= mix(0.7, 1.05, stripe);
         c.a *= Cover(d) * mix(0.35, 0.85, stripe) * glow;
+    } else if (style == 12) {  // the danger warning: stripes, an exclamation sign at each end
+        float d = RoundBox(p, size * 0.5, radius);
+        float stripe = smoothstep(0.45, 0.55, abs(fract((p.x + p.y) * 1.6) - 0.5) * 2.0);
+        float glow = 0.55 + 0.45 * (1.0 - abs(vUv.y - 0.5) * 2.0);
+        vec3 rgb = c.rgb * mix(0.7, 1.05, stripe);
+        float a = Cover(d) * mix(0.35, 0.85, stripe) * glow;
+        // The sign is drawn in strokes so that the cubes under it stay visible.
+        float h = size.y;
+        vec2 q = vec2(abs(p.x) - (size.x * 0.5 - h * 0.42), p.y) / h;
+        float frame = abs(Triangle(q + vec2(0.0, 0.06), 0.3)) - 0.035;
+        float mark = min(Capsule(q, vec2(0.0, 0.16), vec2(0.0, 0.0), 0.038),
+                         length(q - vec2(0.0, -0.1)) - 0.045);
+        float ink = Cover(min(frame, mark) * h);
+        float edge = Cover((min(frame, mark) - 0.03) * h);
+        rgb = mix(rgb, vec3(0.1, 0.02, 0.03), edge * (1.0 - ink));
+        rgb = mix(rgb, vec3(1.0, 0.95, 0.88), ink);
+        c = vec4(rgb, c.a * max(a, edge));
     } else if (style == 5) {  // pointing hand, outlined, with a soft shadow and a touch ring
         float d = HandShape(vUv);
         float shadow = HandShape(vUv + vec2(-0.03, 0.035));
