@@ -169,6 +169,7 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     uiController.PopupAnimation = Handle<Animator>(&popupAnimator);
     uiController.MissionText = Handle<Label>(&label);
     uiController.Image = ObjectHandle(&image);
+    uiController.TutorialText = data.PopupTutorialText;
     if (data.RecordingHand.Enabled) MakeRecordingHand(engine, data, ui);
     ui.SetActive(true);
     return uiController;

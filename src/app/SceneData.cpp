@@ -316,13 +316,15 @@ void ReadWarning(const DataReader& warning, SceneData& out) {
 }
 
 void ReadPopup(const DataReader& popup, SceneData& out) {
-    popup.RejectUnknown({"Controller", "LabelColor", "LabelSize"});
+    popup.RejectUnknown({"Controller", "LabelColor", "LabelSize", "TutorialText"});
     if (popup.Read("Controller", out.PopupController))
         RequireController(popup, "Controller", out.PopupController, out,
                           {"MissionPopup", "WinPopup", "FailPopup", "TutorialPopup"},
                           {"WinPopup", "FailPopup", "TutorialPopup"});
     popup.Read("LabelColor", out.PopupLabelColor, false);
     popup.Read("LabelSize", out.PopupLabelSize, false);
+    if (popup.Read("TutorialText", out.PopupTutorialText) && out.PopupTutorialText.empty())
+        popup.Fail("TutorialText", "must not be empty (the popup that ends the tutorial shows it)");
 }
 
 void ReadTutorialHand(const DataReader& hand, SceneData& out) {

@@ -86,6 +86,7 @@ struct SceneData {
     std::string PopupController;
     Color PopupLabelColor{1, 1, 1, 1};
     float PopupLabelSize = 72;
+    std::string PopupTutorialText;
     /// A hand that follows the pointer for screen recordings, shown and hidden with a key.
     struct RecordingHandData {
         bool Enabled = false;
