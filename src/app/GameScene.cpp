@@ -41,6 +41,8 @@ void MakeCamera(Engine& engine, const SceneData& data) {
     cameraObject.GetTransform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.FieldOfView = data.Camera.FieldOfView;
+    camera.NearClip = data.Camera.NearClip;
+    camera.FarClip = data.Camera.FarClip;
     camera.BackgroundColor = data.Camera.Background;
 }
 
@@ -89,6 +91,16 @@ GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& 
     scale.RandomVariation = data.Cube.RandomVariation;
     scale.DestroyAfterFadeOut = data.Cube.DestroyAfterFadeOut;
     return cubeTemplate;
+}
+
+/// The column highlight, on a plane object at the data's depth: the drawing controller puts the
+/// highlight at local depth 0, so it stays in the plane of the bands the player sees.
+GameObject& MakeColumnHighlight(Engine& engine, const SceneData& data) {
+    GameObject& plane = engine.CreateObject("ColumnHighlightPlane");
+    plane.GetTransform().SetPosition(Vec3(0, 0, data.ColumnHighlight.Position.z));
+    SpriteData sprite = data.ColumnHighlight;
+    sprite.Position.z = 0;
+    return MakeSprite(engine, "ColumnHighlight", sprite, &plane.GetTransform());
 }
 
 /// The danger warning, hidden until the game manager shows it.
@@ -218,7 +230,7 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     GameObject& instances = engine.CreateObject("Instances");
     GameObject& fractured = MakeFracturedCube(engine, data);
     GameObject& cubeTemplate = MakeCubeTemplate(engine, data, fractured);
-    GameObject& highlight = MakeSprite(engine, "ColumnHighlight", data.ColumnHighlight);
+    GameObject& highlight = MakeColumnHighlight(engine, data);
     Animator& warning = MakeWarning(engine, data);
     GameObject& overlay = MakeTutorialOverlay(engine, data);
     GameObject& hand = MakeTutorialHand(engine, data);

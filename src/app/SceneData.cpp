@@ -254,11 +254,16 @@ void ReadBackgrounds(const DataReader& r, std::vector<SpriteData>& out) {
 }
 
 void ReadCamera(const DataReader& cam, CameraData& out) {
-    cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "Background"});
+    cam.RejectUnknown(
+        {"Position", "EulerAngles", "FieldOfView", "NearClip", "FarClip", "Background"});
     cam.Read("Position", out.Position);
     cam.Read("EulerAngles", out.EulerAngles, false);
     if (cam.Read("FieldOfView", out.FieldOfView) && !(out.FieldOfView > 1 && out.FieldOfView < 179))
         cam.Fail("FieldOfView", "must be between 1 and 179 degrees");
+    if (cam.Read("NearClip", out.NearClip, false) && !(out.NearClip > 0))
+        cam.Fail("NearClip", "must be greater than 0");
+    if (cam.Read("FarClip", out.FarClip, false) && !(out.FarClip > out.NearClip))
+        cam.Fail("FarClip", "must be greater than NearClip");
     cam.Read("Background", out.Background, false);
 }
 

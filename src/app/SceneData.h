@@ -66,6 +66,7 @@ struct CameraData {
     Vec3 Position{0, 0, -10};
     Vec3 EulerAngles{0, 0, 0};
     float FieldOfView = 40;
+    float NearClip = 0.1f, FarClip = 100;  ///< distances along the view, world units
     Color Background{0.1f, 0.1f, 0.12f, 1};
 };
 
