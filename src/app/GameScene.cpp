@@ -5,6 +5,7 @@
 #include "effects/UA_Hand.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
+#include "input/DrawingFeedback.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
 #include "platform/physics/BoxCollider.h"
@@ -46,9 +47,16 @@ void MakeCamera(Engine& engine, const SceneData& data) {
     camera.BackgroundColor = data.Camera.Background;
 }
 
-void MakeBackgrounds(Engine& engine, const SceneData& data) {
-    for (size_t i = 0; i < data.Backgrounds.size(); ++i)
-        MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
+/// The bands; returns the one that lights up as the cancellation strip (null when none is).
+SpriteRenderer* MakeBackgrounds(Engine& engine, const SceneData& data) {
+    SpriteRenderer* strip = nullptr;
+    for (size_t i = 0; i < data.Backgrounds.size(); ++i) {
+        GameObject& band =
+            MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
+        if (!strip && data.Backgrounds[i].Sprite == data.Feedback.StripBand)
+            strip = band.GetComponent<SpriteRenderer>();
+    }
+    return strip;
 }
 
 /// The template a cleared cube breaks into: pieces, each a box with a body.
@@ -221,12 +229,48 @@ void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerPar
     game.SetActive(true);
 }
 
+/// What refused input looks like: cell flashes in the plane of the strip, the strip lit with its
+/// label while the pointer is in it. After the game manager, whose drawing controller it
+/// follows.
+void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* strip) {
+    const SceneData::FeedbackData& d = data.Feedback;
+    GameObject& plane = engine.CreateObject("FlashPlane");
+    if (strip) plane.GetTransform().SetPosition(Vec3(0, 0, strip->GetTransform().Position().z));
+    GameObject& ui = engine.CreateObject("DrawingFeedbackUI");
+    GameObject& labelObject = engine.CreateObject("StripLabel", &ui.GetTransform());
+    auto& rect = labelObject.AddComponent<RectTransform>();
+    rect.SizeDelta = Vec2(600, d.StripTextSize * 1.5f);
+    auto& label = labelObject.AddComponent<Label>();
+    label.Text = d.StripText;
+    label.Color = d.StripTextColor;
+    label.FontSize = d.StripTextSize;
+    if (strip) {
+        // Over the strip as the camera shows it on the reference portrait screen.
+        const Vec2 reference(1080, 1920);
+        if (const Camera* camera = Camera::Main())
+            rect.Anchor =
+                camera->WorldToScreenPoint(strip->GetTransform().Position(), reference) / reference;
+    }
+    auto& feedback = engine.CreateObject("DrawingFeedback").AddComponent<DrawingFeedback>();
+    feedback.Drawing = Handle<DrawingController>(GameManager::Instance()->GetDrawingController());
+    feedback.FlashPlane = ObjectHandle(&plane);
+    feedback.FlashSprite = d.FlashSprite;
+    feedback.FlashSize = d.FlashSize;
+    feedback.FlashSortingOrder = d.FlashSortingOrder;
+    feedback.RefusedColor = d.RefusedColor;
+    feedback.BusyColor = d.BusyColor;
+    feedback.FlashDuration = d.FlashDuration;
+    feedback.Strip = Handle<SpriteRenderer>(strip);
+    feedback.StripLitColor = d.StripLitColor;
+    feedback.StripLabel = Handle<Label>(&label);
+}
+
 }  // namespace
 
 // The order of creation is the order of the scene's objects (and of their first frames).
 void BuildGameScene(Engine& engine, const SceneData& data) {
     MakeCamera(engine, data);
-    MakeBackgrounds(engine, data);
+    SpriteRenderer* strip = MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");
     GameObject& fractured = MakeFracturedCube(engine, data);
     GameObject& cubeTemplate = MakeCubeTemplate(engine, data, fractured);
@@ -238,6 +282,7 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     UiController& ui = MakePopupUi(engine, data);
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
+    MakeDrawingFeedback(engine, data, strip);
 }
 
 void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data) {

@@ -98,6 +98,20 @@ struct SceneData {
         Vec2 Offset{0, 0};
     } RecordingHand;
     std::vector<SpriteData> Backgrounds;  ///< flat bands behind the board, drawn first
+    /// How refused input shows: cell flashes and the lit cancellation strip.
+    struct FeedbackData {
+        std::string FlashSprite = "cell-flash";
+        Vec2 FlashSize{0.9f, 0.9f};
+        int FlashSortingOrder = -8;
+        Color RefusedColor{1, 0.3f, 0.35f, 0.6f};
+        Color BusyColor{1, 1, 1, 0.3f};
+        float FlashDuration = 0.3f;
+        std::string StripBand = "cancel-strip";  ///< the Backgrounds sprite that lights up
+        Color StripLitColor{0.55f, 0.17f, 0.24f, 1};
+        std::string StripText = "cancel";
+        Color StripTextColor{1, 1, 1, 1};
+        float StripTextSize = 56;
+    } Feedback;
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};
     std::map<std::string, std::shared_ptr<AnimatorController>> Animators;

@@ -9,10 +9,11 @@ struct Entry {
     const char* name;
     SpriteStyle style;
 };
-const std::array<Entry, 9> kStyles{{
+const std::array<Entry, 10> kStyles{{
     {"board", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
     {"drawing-area", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
     {"cancel-strip", {QuadStyle::Rounded, 0.22f, {1, 1, 1, 1}}},
+    {"cell-flash", {QuadStyle::Rounded, 0.16f, {1, 1, 1, 1}}},
     {"lose-line", {QuadStyle::Glow, 0, {1, 1, 1, 1}}},
     {"column", {QuadStyle::Band, 0, {1, 1, 1, 1}}},
     {"warning", {QuadStyle::Stripes, 0.3f, {1, 1, 1, 1}}},
