@@ -7,6 +7,7 @@
 #include "effects/UA_Hand.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
+#include "input/DrawingFeedback.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
 #include "platform/physics/BoxCollider.h"
@@ -44,13 +45,22 @@ Camera& MakeCamera(Engine& engine, const SceneData& data) {
     cameraObject.GetTransform().SetRotation(QuatFromEulerDegrees(data.Camera.EulerAngles));
     Camera& camera = cameraObject.AddComponent<Camera>();
     camera.FieldOfView = data.Camera.FieldOfView;
+    camera.NearClip = data.Camera.NearClip;
+    camera.FarClip = data.Camera.FarClip;
     camera.BackgroundColor = data.Camera.Background;
     return camera;
 }
 
-void MakeBackgrounds(Engine& engine, const SceneData& data) {
-    for (size_t i = 0; i < data.Backgrounds.size(); ++i)
-        MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
+/// The bands; returns the one that lights up as the cancellation strip (null when none is).
+SpriteRenderer* MakeBackgrounds(Engine& engine, const SceneData& data) {
+    SpriteRenderer* strip = nullptr;
+    for (size_t i = 0; i < data.Backgrounds.size(); ++i) {
+        GameObject& band =
+            MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
+        if (!strip && data.Backgrounds[i].Sprite == data.Feedback.StripBand)
+            strip = band.GetComponent<SpriteRenderer>();
+    }
+    return strip;
 }
 
 /// The template a cleared cube breaks into: pieces, each a box with a body.
@@ -95,6 +105,16 @@ GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& 
     scale.RandomVariation = data.Cube.RandomVariation;
     scale.DestroyAfterFadeOut = data.Cube.DestroyAfterFadeOut;
     return cubeTemplate;
+}
+
+/// The column highlight, on a plane object at the data's depth: the drawing controller puts the
+/// highlight at local depth 0, so it stays in the plane of the bands the player sees.
+GameObject& MakeColumnHighlight(Engine& engine, const SceneData& data) {
+    GameObject& plane = engine.CreateObject("ColumnHighlightPlane");
+    plane.GetTransform().SetPosition(Vec3(0, 0, data.ColumnHighlight.Position.z));
+    SpriteData sprite = data.ColumnHighlight;
+    sprite.Position.z = 0;
+    return MakeSprite(engine, "ColumnHighlight", sprite, &plane.GetTransform());
 }
 
 /// The danger warning, hidden until the game manager shows it, and the pulse over it, which
@@ -180,6 +200,7 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     uiController.PopupAnimation = Handle<Animator>(&popupAnimator);
     uiController.MissionText = Handle<Label>(&label);
     uiController.Image = ObjectHandle(&image);
+    uiController.TutorialText = data.PopupTutorialText;
     if (data.RecordingHand.Enabled) MakeRecordingHand(engine, data, ui);
     ui.SetActive(true);
     return uiController;
@@ -219,16 +240,52 @@ void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerPar
     game.SetActive(true);
 }
 
+/// What refused input looks like: cell flashes in the plane of the strip, the strip lit with its
+/// label while the pointer is in it. After the game manager, whose drawing controller it
+/// follows.
+void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* strip) {
+    const SceneData::FeedbackData& d = data.Feedback;
+    GameObject& plane = engine.CreateObject("FlashPlane");
+    if (strip) plane.GetTransform().SetPosition(Vec3(0, 0, strip->GetTransform().Position().z));
+    GameObject& ui = engine.CreateObject("DrawingFeedbackUI");
+    GameObject& labelObject = engine.CreateObject("StripLabel", &ui.GetTransform());
+    auto& rect = labelObject.AddComponent<RectTransform>();
+    rect.SizeDelta = Vec2(600, d.StripTextSize * 1.5f);
+    auto& label = labelObject.AddComponent<Label>();
+    label.Text = d.StripText;
+    label.Color = d.StripTextColor;
+    label.FontSize = d.StripTextSize;
+    if (strip) {
+        // Over the strip as the camera shows it on the reference portrait screen.
+        const Vec2 reference(1080, 1920);
+        if (const Camera* camera = Camera::Main())
+            rect.Anchor =
+                camera->WorldToScreenPoint(strip->GetTransform().Position(), reference) / reference;
+    }
+    auto& feedback = engine.CreateObject("DrawingFeedback").AddComponent<DrawingFeedback>();
+    feedback.Drawing = Handle<DrawingController>(GameManager::Instance()->GetDrawingController());
+    feedback.FlashPlane = ObjectHandle(&plane);
+    feedback.FlashSprite = d.FlashSprite;
+    feedback.FlashSize = d.FlashSize;
+    feedback.FlashSortingOrder = d.FlashSortingOrder;
+    feedback.RefusedColor = d.RefusedColor;
+    feedback.BusyColor = d.BusyColor;
+    feedback.FlashDuration = d.FlashDuration;
+    feedback.Strip = Handle<SpriteRenderer>(strip);
+    feedback.StripLitColor = d.StripLitColor;
+    feedback.StripLabel = Handle<Label>(&label);
+}
+
 }  // namespace
 
 // The order of creation is the order of the scene's objects (and of their first frames).
 void BuildGameScene(Engine& engine, const SceneData& data) {
     Camera& camera = MakeCamera(engine, data);
-    MakeBackgrounds(engine, data);
+    SpriteRenderer* strip = MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");
     GameObject& fractured = MakeFracturedCube(engine, data);
     GameObject& cubeTemplate = MakeCubeTemplate(engine, data, fractured);
-    GameObject& highlight = MakeSprite(engine, "ColumnHighlight", data.ColumnHighlight);
+    GameObject& highlight = MakeColumnHighlight(engine, data);
     auto [warning, warningPulse] = MakeWarning(engine, data);
     GameObject& overlay = MakeTutorialOverlay(engine, data);
     GameObject& hand = MakeTutorialHand(engine, data);
@@ -236,6 +293,7 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     UiController& ui = MakePopupUi(engine, data);
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
+    MakeDrawingFeedback(engine, data, strip);
     // Last, so that every object of the scene before it keeps its place.
     auto& aids = engine.CreateObject("AccessibilityAids").AddComponent<AccessibilityAids>();
     aids.SceneCamera = Handle<Camera>(&camera);

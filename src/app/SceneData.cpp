@@ -1,5 +1,6 @@
 #include "app/SceneData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -258,11 +259,16 @@ void ReadBackgrounds(const DataReader& r, std::vector<SpriteData>& out) {
 }
 
 void ReadCamera(const DataReader& cam, CameraData& out) {
-    cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "Background"});
+    cam.RejectUnknown(
+        {"Position", "EulerAngles", "FieldOfView", "NearClip", "FarClip", "Background"});
     cam.Read("Position", out.Position);
     cam.Read("EulerAngles", out.EulerAngles, false);
     if (cam.Read("FieldOfView", out.FieldOfView) && !(out.FieldOfView > 1 && out.FieldOfView < 179))
         cam.Fail("FieldOfView", "must be between 1 and 179 degrees");
+    if (cam.Read("NearClip", out.NearClip, false) && !(out.NearClip > 0))
+        cam.Fail("NearClip", "must be greater than 0");
+    if (cam.Read("FarClip", out.FarClip, false) && !(out.FarClip > out.NearClip))
+        cam.Fail("FarClip", "must be greater than NearClip");
     cam.Read("Background", out.Background, false);
 }
 
@@ -341,13 +347,15 @@ void ReadWarning(const DataReader& warning, SceneData& out) {
 }
 
 void ReadPopup(const DataReader& popup, SceneData& out) {
-    popup.RejectUnknown({"Controller", "LabelColor", "LabelSize"});
+    popup.RejectUnknown({"Controller", "LabelColor", "LabelSize", "TutorialText"});
     if (popup.Read("Controller", out.PopupController))
         RequireController(popup, "Controller", out.PopupController, out,
                           {"MissionPopup", "WinPopup", "FailPopup", "TutorialPopup"},
                           {"WinPopup", "FailPopup", "TutorialPopup"});
     popup.Read("LabelColor", out.PopupLabelColor, false);
     popup.Read("LabelSize", out.PopupLabelSize, false);
+    if (popup.Read("TutorialText", out.PopupTutorialText) && out.PopupTutorialText.empty())
+        popup.Fail("TutorialText", "must not be empty (the popup that ends the tutorial shows it)");
 }
 
 void ReadTutorialHand(const DataReader& hand, SceneData& out) {
@@ -383,10 +391,37 @@ void ReadWinParticles(const DataReader& particles, SceneData& out) {
     }
 }
 
+void ReadFeedback(const DataReader& f, SceneData& out) {
+    SceneData::FeedbackData& d = out.Feedback;
+    f.RejectUnknown({"FlashSprite", "FlashSize", "FlashSortingOrder", "RefusedColor", "BusyColor",
+                     "FlashDuration", "StripBand", "StripLitColor", "StripText", "StripTextColor",
+                     "StripTextSize"});
+    f.Read("FlashSprite", d.FlashSprite, false);
+    if (f.Read("FlashSize", d.FlashSize, false) && !(d.FlashSize.x > 0 && d.FlashSize.y > 0))
+        f.Fail("FlashSize", "must be greater than 0 in both directions");
+    f.Read("FlashSortingOrder", d.FlashSortingOrder, false);
+    f.Read("RefusedColor", d.RefusedColor);
+    f.Read("BusyColor", d.BusyColor);
+    if (f.Read("FlashDuration", d.FlashDuration) && !(d.FlashDuration > 0 && d.FlashDuration <= 2))
+        f.Fail("FlashDuration", "must be greater than 0 and at most 2 seconds");
+    if (f.Read("StripBand", d.StripBand)) {
+        const auto& bands = out.Backgrounds;
+        if (std::none_of(bands.begin(), bands.end(),
+                         [&](const SpriteData& b) { return b.Sprite == d.StripBand; }))
+            f.Fail("StripBand", "must name the Sprite of one of the Backgrounds");
+    }
+    f.Read("StripLitColor", d.StripLitColor);
+    if (f.Read("StripText", d.StripText) && d.StripText.empty())
+        f.Fail("StripText", "must not be empty (the strip says what it does)");
+    f.Read("StripTextColor", d.StripTextColor, false);
+    if (f.Read("StripTextSize", d.StripTextSize, false) && !(d.StripTextSize > 0))
+        f.Fail("StripTextSize", "must be greater than 0");
+}
+
 void ReadScene(const DataReader& r, SceneData& out) {
     r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning",
                      "Popup", "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds",
-                     "RecordingHand"});
+                     "RecordingHand", "Feedback"});
     // In this order: a section may refer to what an earlier one read (materials, controllers).
     Section(
         r, "RecordingHand", [&](const DataReader& s) { ReadRecordingHand(s, out.RecordingHand); },
@@ -403,6 +438,7 @@ void ReadScene(const DataReader& r, SceneData& out) {
     ReadSprite(r, "TutorialOverlay", out.TutorialOverlay);
     Section(r, "TutorialHand", [&](const DataReader& s) { ReadTutorialHand(s, out); });
     Section(r, "WinParticles", [&](const DataReader& s) { ReadWinParticles(s, out); });
+    Section(r, "Feedback", [&](const DataReader& s) { ReadFeedback(s, out); });
 }
 
 /// The names of the ".json" entries of `folder`, of any type: an odd one is refused by its

@@ -68,6 +68,7 @@ struct CameraData {
     Vec3 Position{0, 0, -10};
     Vec3 EulerAngles{0, 0, 0};
     float FieldOfView = 40;
+    float NearClip = 0.1f, FarClip = 100;  ///< distances along the view, world units
     Color Background{0.1f, 0.1f, 0.12f, 1};
 };
 
@@ -92,6 +93,7 @@ struct SceneData {
     std::string PopupController;
     Color PopupLabelColor{1, 1, 1, 1};
     float PopupLabelSize = 72;
+    std::string PopupTutorialText;
     /// A hand that follows the pointer for screen recordings, shown and hidden with a key.
     struct RecordingHandData {
         bool Enabled = false;
@@ -102,6 +104,20 @@ struct SceneData {
         Vec2 Offset{0, 0};
     } RecordingHand;
     std::vector<SpriteData> Backgrounds;  ///< flat bands behind the board, drawn first
+    /// How refused input shows: cell flashes and the lit cancellation strip.
+    struct FeedbackData {
+        std::string FlashSprite = "cell-flash";
+        Vec2 FlashSize{0.9f, 0.9f};
+        int FlashSortingOrder = -8;
+        Color RefusedColor{1, 0.3f, 0.35f, 0.6f};
+        Color BusyColor{1, 1, 1, 0.3f};
+        float FlashDuration = 0.3f;
+        std::string StripBand = "cancel-strip";  ///< the Backgrounds sprite that lights up
+        Color StripLitColor{0.55f, 0.17f, 0.24f, 1};
+        std::string StripText = "cancel";
+        Color StripTextColor{1, 1, 1, 1};
+        float StripTextSize = 56;
+    } Feedback;
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};
     std::map<std::string, std::shared_ptr<AnimatorController>> Animators;

@@ -55,6 +55,10 @@ public:
     GridController* GetGridController() const { return _gridController.get(); }
     DrawingController* GetDrawingController() const;
     bool WarningActive() const { return _warningActive; }
+    /// True from the wipe of a lost game until the next turn starts: the board is empty
+    /// because the game was lost, not because the player cleared it, and the all-cubes-cleared
+    /// event raised for it completes no mission.
+    bool BoardWipedByLoss() const { return _boardWipedByLoss; }
 
     // --- board services ---------------------------------------------------------------------
     /// Puts one enemy figure on the board: a cube per cell with the figure's material, stored
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<GridController> _gridController;
     Handle<DrawingController> _drawingController;
     bool _warningActive = false;
+    bool _boardWipedByLoss = false;
     Task _turn;                            // the running turn
     std::vector<ObjectHandle> _turnCubes;  // its drawing's cubes, for recovery
 };

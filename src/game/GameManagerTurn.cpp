@@ -38,6 +38,7 @@ void GameManager::Update() {
 Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
     DrawingController* dc = _drawingController.Get();
     if (dc) dc->CanDraw = false;
+    _boardWipedByLoss = false;
 
     const FigureDefinition* figure = nullptr;
     try {
@@ -134,6 +135,7 @@ Task GameManager::EndGame(bool win) {
             GridObjects(x, y) = ObjectHandle();
         }
     }
+    _boardWipedByLoss = true;
 
     if (::upshot::UiController* ui = UiController.Get()) co_await ui->PlayLoseAnimation();
     if ((dc = _drawingController.Get())) dc->CanDraw = true;

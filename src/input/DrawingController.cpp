@@ -23,9 +23,28 @@ void DrawingController::Update() {
         } else if (input.PointerReleased) {
             EndDrawing(true);
         }
-    } else if (_isDrawing) {
-        EndDrawing(true);
+    } else {
+        if (_isDrawing) EndDrawing(true);
+        if (input.PointerPressed) {
+            Int2 cell;
+            if (ScreenToCell(input.PointerPosition, input.ScreenSize, cell))
+                Refuse(RefusedInput::Busy, {cell});
+            else
+                Refuse(RefusedInput::Busy, {});
+        }
     }
+}
+
+void DrawingController::Refuse(RefusedInput why, const std::vector<Int2>& cells) const {
+    if (!InputRefused.Empty()) InputRefused.Raise(why, cells);
+}
+
+bool DrawingController::RefusedByTutorial(Int2 point) const {
+    GameManager* gm = GameManager::Instance();
+    if (!gm->IsTutorial() || point.y >= gm->Configuration->DrawingAreaHeight) return false;
+    if (!PointWithinGrid(point)) return false;
+    const auto& allowed = gm->Configuration->TutorialAllowedDrawPoints;
+    return std::find(allowed.begin(), allowed.end(), point) == allowed.end();
 }
 
 bool DrawingController::ScreenToCell(Vec2 pixel, Vec2 screenSize, Int2& cell) const {
@@ -44,6 +63,7 @@ void DrawingController::Draw() {
     Int2 cell;
     if (!ScreenToCell(input.PointerPosition, input.ScreenSize, cell)) return;
     if (float(cell.y) < DrawingCancellationZoneHeight) {
+        Refuse(RefusedInput::Cancelled, _drawnPoints);
         EndDrawing(false);
         return;
     }
@@ -51,6 +71,12 @@ void DrawingController::Draw() {
         GameManager* gm = GameManager::Instance();
         _spawnedCubes.push_back(gm->SpawnTemporaryBlock(cell, CubeDrawingMaterial));
         UpdateTargetSprite();
+        _refusedCell.reset();
+    } else if (RefusedByTutorial(cell)) {
+        if (_refusedCell != cell) Refuse(RefusedInput::TutorialCell, {cell});
+        _refusedCell = cell;
+    } else {
+        _refusedCell.reset();
     }
 }
 
@@ -108,6 +134,7 @@ void DrawingController::EndDrawing(bool spawn) {
                               std::vector<ObjectHandle>(_spawnedCubes));
         if (!gm->DrawnFigureEvent.Empty()) gm->DrawnFigureEvent.Raise();
     } else {
+        if (spawn && !_drawnPoints.empty()) Refuse(RefusedInput::ShortDrawing, _drawnPoints);
         for (ObjectHandle& cube : _spawnedCubes) {
             GameObject* go = cube.Get();
             if (!go) continue;
@@ -120,6 +147,7 @@ void DrawingController::EndDrawing(bool spawn) {
         }
     }
     _isDrawing = false;
+    _refusedCell.reset();
     _drawnPoints.clear();
     _spawnedCubes.clear();
     if (SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get())

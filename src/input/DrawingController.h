@@ -3,13 +3,23 @@
 /// a temporary cube per accepted cell, a highlight over the covered columns, cancellation in the
 /// strip below the drawing area, and the hand-off of a finished four-cell drawing to the turn.
 
+#include <optional>
 #include <vector>
 
 #include "platform/Camera.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Rendering.h"
 
 namespace upshot {
+
+/// Why the drawing input took nothing from the player.
+enum class RefusedInput {
+    ShortDrawing,  ///< released with one to three cells: the cells fade out, no turn starts
+    TutorialCell,  ///< a cell the tutorial does not allow, entered while drawing
+    Cancelled,     ///< the pointer went into the cancellation strip
+    Busy,          ///< a press while drawing is off (a turn runs)
+};
 
 class DrawingController final : public Cloneable<DrawingController, Behaviour> {
 public:
@@ -17,6 +27,12 @@ public:
     bool CanDraw = false;
     float DrawingCancellationZoneHeight = 1.0f;
     static constexpr int MaxPoints = 4;
+
+    /// Raised when input is refused, with the cells concerned: the drawing's cells (short
+    /// drawing, cancellation), the refused cell (tutorial) or the pressed cell (busy; none when
+    /// the press misses the drawing plane). A refused tutorial cell is reported once each time
+    /// the pointer enters it.
+    Event<RefusedInput, const std::vector<Int2>&> InputRefused;
 
     bool IsDrawing() const { return _isDrawing; }
     const std::vector<Int2>& DrawnPoints() const { return _drawnPoints; }
@@ -33,6 +49,9 @@ private:
     void Draw();
     void EndDrawing(bool spawn);
     bool TryAddPoint(Int2 point);
+    /// Whether the tutorial alone keeps `point` out of the drawing.
+    bool RefusedByTutorial(Int2 point) const;
+    void Refuse(RefusedInput why, const std::vector<Int2>& cells) const;
     bool PointWithinGrid(Int2 point) const;
     void UpdateTargetSprite();
 
@@ -42,6 +61,8 @@ private:
     bool _isDrawing = false;
     std::vector<Int2> _drawnPoints;
     std::vector<ObjectHandle> _spawnedCubes;
+    /// The refused cell the pointer was last over, so it is reported once per entry.
+    std::optional<Int2> _refusedCell;
 };
 
 }  // namespace upshot

@@ -75,6 +75,8 @@ void MissionController::OnComboEvent(int combo) {
 
 void MissionController::OnClearedAllCubesEvent() {
     if (!_currentMission || _currentMission->Type != Mission::MissionType::ClearLevel) return;
+    // The wipe of a lost game empties the board too; losing is not clearing the level.
+    if (_gameManager.BoardWipedByLoss()) return;
     CompleteMission(_currentMission);
 }
 

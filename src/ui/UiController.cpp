@@ -75,6 +75,9 @@ Routine UiController::PlayLoseAnimation() {
 
 Routine UiController::PlayTutorialAnimation() {
     ShowImage();
+    // The label holds nothing yet when the tutorial ends (no mission has been shown), so the
+    // popup says its own text instead of opening as an empty box.
+    if (!TutorialText.empty()) SetLabel(TutorialText);
     PlayState("TutorialPopup");
     co_await WaitForSeconds{ClipLength("TutorialPopup")};
 }

@@ -20,6 +20,8 @@ public:
     Handle<Label> MissionText;
     ObjectHandle Image;
     float WinParticlesDelay = 0.5f;
+    /// What the tutorial popup says (rich text); designer value. Empty keeps the label's text.
+    std::string TutorialText;
 
     /// Shows `mission`'s text with the "MissionPopup" state; returns at once.
     void ShowMissionPopup(const Mission* mission);

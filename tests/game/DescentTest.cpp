@@ -109,7 +109,8 @@ TEST_F(DescentTest, MoveDownLowersEverythingAboveTheDrawingAreaByOneRow) {
         EXPECT_EQ(CellOf(cube), inDrawingArea ? cell : Int2(cell.x, cell.y - 1)) << ToString(cell);
     }
     EXPECT_EQ(CellOf(lost3), Int2(-1, -1));
-    const float lastA = FollowMove(move, before, start, 0.1f);
+    // Frames of 0.4 of the duration: the last one inside it ends at 0.8, short of the end.
+    const float lastA = FollowMove(move, before, start, game.config().DescentDuration * 0.4f);
     EXPECT_FALSE(lost3.IsAlive()) << "removed with a plain destroy";
     EXPECT_FALSE(lost5.IsAlive());
     EXPECT_EQ(PhysicsWorld::Of(game.engine())->BodyCount(), 0u) << "no fracture, no debris";
@@ -157,7 +158,8 @@ TEST_F(DescentTest, MoveUpClosesTheClearedRowFromBelow) {
         const bool moves = cell.y >= 4 && cell.y < 8;
         EXPECT_EQ(CellOf(cube), moves ? Int2(cell.x, cell.y + 1) : cell) << ToString(cell);
     }
-    const float lastA = FollowMove(move, before, start, 0.1f);
+    // Frames of 0.4 of the duration: the last one inside it ends at 0.8, short of the end.
+    const float lastA = FollowMove(move, before, start, game.config().DescentDuration * 0.4f);
     ASSERT_LT(lastA, 0.99f);
     EXPECT_NEAR(grid(2, 8)->GetTransform().Position().y, 7 + lastA, 1e-4f) << "no final placement";
 }
@@ -212,7 +214,8 @@ TEST_F(DropInTest, NewCubesDropOntoTheirCellsAndTheBottomFacesCollide) {
          {}},
     };
     const GameConfiguration& config = game.config();
-    const float dt = 0.1f;
+    // Four frames inside the drop-in, the fifth past it.
+    const float dt = config.SpawnDuration / 4.5f;
     ASSERT_GT(config.SpawnDuration, 4 * dt);
     ASSERT_LT(config.SpawnDuration, 5 * dt);
     for (const DropCase& c : cases) {

@@ -283,6 +283,48 @@ TEST(GameConfigurationTest, TheRowsAboveTheCancellationStripMustTakeEveryFigure)
         << negative[0];
 }
 
+TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
+    struct Case {
+        const char* section;
+        const char* field;
+        json value;
+        const char* expected;  // the line after "scenes/scene.json: ", or "" when sound
+    };
+    const Case cases[] = {
+        {"Popup", "TutorialText", "",
+         "Popup.TutorialText: must not be empty (the popup that "
+         "ends the tutorial shows it)"},
+        {"Feedback", "StripText", "",
+         "Feedback.StripText: must not be empty (the strip says "
+         "what it does)"},
+        {"Feedback", "StripBand", "board", ""},
+        {"Feedback", "StripBand", "nowhere",
+         "Feedback.StripBand: must name the Sprite of one of the Backgrounds"},
+        {"Feedback", "FlashDuration", 0,
+         "Feedback.FlashDuration: must be greater than 0 and at "
+         "most 2 seconds"},
+        {"Camera", "FarClip", 0.5, "Camera.FarClip: must be greater than NearClip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "." + c.field);
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path() + "/scenes");
+        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json");
+        json scene = json::parse(in);
+        scene[c.section][c.field] = c.value;
+        std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
+        DataSource source = DataSource::Shipped();
+        source.overlayDir = dir.Path();
+        const std::vector<std::string> faults = CheckSceneData(source);
+        if (*c.expected == '\0') {
+            EXPECT_TRUE(faults.empty()) << faults[0];
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << faults[1];
+            EXPECT_EQ(faults[0].substr(faults[0].find("scene.json: ") + 12), c.expected);
+        }
+    }
+}
+
 TEST(GameConfigurationTest, MalformedJsonIsOneLineAndLoadingThrows) {
     TempDir dir;
     std::filesystem::create_directories(dir.Path() + "/scenes");

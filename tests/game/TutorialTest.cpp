@@ -25,6 +25,15 @@ TEST_F(TutorialTest, TheShippedTutorialIsCompletedWithTheAllowedCellsAndStartsTh
     EXPECT_EQ(gm().MissionController()->CurrentMission(), nullptr);
     // The only drawing the allowed cells permit.
     game.Draw(allowed());
+    // The popup that ends it says something: the label held no text before it.
+    std::string tutorialPopupText;
+    for (int frame = 0; frame < 600 && tutorialPopupText.empty(); ++frame) {
+        game.Step();
+        if (gm().UiController->PopupAnimation->CurrentState() == "TutorialPopup")
+            tutorialPopupText = gm().UiController->MissionText->Text;
+    }
+    EXPECT_FALSE(tutorialPopupText.empty());
+    EXPECT_EQ(tutorialPopupText, game.data().PopupTutorialText);
     ASSERT_TRUE(game.Settle(30));
     EXPECT_FALSE(gm().IsTutorial());
     EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));

@@ -103,7 +103,7 @@ TEST_F(UpwardPathTest, TheFlightRegistersTheCubesAtOnceAndFollowsTheAscentCurve)
         cubes.push_back(game.gm().SpawnTemporaryBlock(p, game.drawing().CubeDrawingMaterial));
     const GameConfiguration& config = game.config();
     // Frames this long end the flight after a frame well short of the curve's end.
-    const float dt = 0.15f;
+    const float dt = config.AscentDuration / 2.5f;
     ASSERT_GT(config.AscentDuration, 2 * dt);
     ASSERT_LT(config.AscentDuration, 3 * dt);
 

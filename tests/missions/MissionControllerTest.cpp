@@ -127,6 +127,45 @@ TEST_F(MissionTest, ClearLevelCompletesOnAnyEmptyBoard) {
     EXPECT_EQ(current(), nullptr);
 }
 
+TEST_F(MissionTest, ALostGameDoesNotClearTheLevelButTheNextEmptyBoardDoes) {
+    StartWith(Type::ClearLevel, 0);
+    std::vector<std::string> events, popups;
+    game->session().GameEvents.Add(this, 0, [&](const GameEvent& e) { events.push_back(e.name); });
+    Animator& popup = *game->gm().UiController->PopupAnimation;
+    auto play = [&](const std::vector<std::string>& rows, std::vector<Int2> drawing) {
+        events.clear();
+        popups.clear();
+        game->SetBoard(rows);
+        game->Draw(drawing);
+        for (int frame = 0; frame < 1200 && (game->session().Busy() || frame < 2); ++frame) {
+            game->Step();
+            if (popups.empty() || popups.back() != popup.CurrentState())
+                popups.push_back(popup.CurrentState());
+        }
+    };
+    const std::vector<Int2> line = {{3, 1}, {3, 2}, {3, 3}, {3, 4}};
+
+    // A block just above the lose row: the descent of a turn without a clear loses the game,
+    // whose wipe empties the board.
+    play(RowsWith({{0, 6}}), line);
+    EXPECT_TRUE(game->log().Contains("end game, win: False"));
+    EXPECT_NE(std::find(events.begin(), events.end(), "OnClearedAllCubesEvent"), events.end())
+        << "the wiped board still raises the event";
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->Type, Type::ClearLevel);
+    EXPECT_EQ(game->gm().MissionController()->MissionsCompleted(), 0);
+    EXPECT_EQ(std::find(popups.begin(), popups.end(), "WinPopup"), popups.end())
+        << "no congratulations after try again";
+
+    // The next turn clears the last row of the board: that is the level cleared.
+    std::vector<std::string> lastRow(16, "........");
+    lastRow[0] = "11....11";
+    play(lastRow, {{2, 1}, {3, 1}, {4, 1}, {5, 1}});
+    EXPECT_EQ(game->gm().MissionController()->MissionsCompleted(), 1);
+    EXPECT_NE(std::find(popups.begin(), popups.end(), "WinPopup"), popups.end());
+    game->session().GameEvents.Remove(this, 0);
+}
+
 TEST_F(MissionTest, NoMissionCompletesDuringTheWinPopupAndTheNextStartsAtItsEnd) {
     StartWith(Type::ClearLevel, 0);
     const int reportsBefore = int(game->analytics().size());

@@ -82,13 +82,17 @@ TEST_F(UiControllerTest, TheWinPopupWithReducedMotionHasNoConfetti) {
     }
 }
 
-TEST_F(UiControllerTest, TheTutorialPopupKeepsTheLabel) {
-    label() = "whatever was there";
-    Task t = ui().ShowTutorialPopup();
-    EXPECT_EQ(popup().CurrentState(), "TutorialPopup");
-    EXPECT_EQ(label(), "whatever was there");
-    game.Wait(ui().AnimationClipLengths().at("TutorialPopup") + 0.02f);
-    EXPECT_TRUE(t.IsCompleted());
+TEST_F(UiControllerTest, TheTutorialPopupSaysItsTextOrKeepsTheLabelWithoutOne) {
+    for (const char* text : {"", "<b>WELL DONE</b>"}) {
+        SCOPED_TRACE(text);
+        ui().TutorialText = text;
+        label() = "whatever was there";
+        Task t = ui().ShowTutorialPopup();
+        EXPECT_EQ(popup().CurrentState(), "TutorialPopup");
+        EXPECT_EQ(label(), *text ? text : "whatever was there");
+        game.Wait(ui().AnimationClipLengths().at("TutorialPopup") + 0.02f);
+        EXPECT_TRUE(t.IsCompleted());
+    }
 }
 
 TEST_F(UiControllerTest, TheLosePopupShowsTheCurrentMissionAgainAtItsEnd) {

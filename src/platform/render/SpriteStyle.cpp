@@ -1,7 +1,5 @@
 #include "platform/render/SpriteStyle.h"
 
-#include <array>
-
 namespace upshot::render {
 
 namespace {
@@ -9,10 +7,11 @@ struct Entry {
     const char* name;
     SpriteStyle style;
 };
-const std::array<Entry, 10> kStyles{{
+const Entry kStyles[] = {
     {"board", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
     {"drawing-area", {QuadStyle::Board, 0.28f, {1, 1, 1, 1}}},
     {"cancel-strip", {QuadStyle::Rounded, 0.22f, {1, 1, 1, 1}}},
+    {"cell-flash", {QuadStyle::Rounded, 0.16f, {1, 1, 1, 1}}},
     {"lose-line", {QuadStyle::Glow, 0, {1, 1, 1, 1}}},
     {"column", {QuadStyle::Band, 0, {1, 1, 1, 1}}},
     // A sign beside the colour and the stripes: the warning must not rest on colour alone.
@@ -22,7 +21,7 @@ const std::array<Entry, 10> kStyles{{
     {"hand", {QuadStyle::Hand, 0, {1, 1, 1, 1}}},
     // The popup panel is dark art under a white tint, so light label text reads on it.
     {"popup", {QuadStyle::Panel, 56, {0.16f, 0.19f, 0.33f, 0.94f}}},
-}};
+};
 }  // namespace
 
 SpriteStyle SpriteStyle::Of(const std::string& name) {
