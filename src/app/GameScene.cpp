@@ -211,7 +211,7 @@ void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerPar
 }  // namespace
 
 // The order of creation is the order of the scene's objects (and of their first frames).
-void BuildGameScene(Engine& engine, const SceneData& data) {
+void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities& capabilities) {
     MakeCamera(engine, data);
     MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");
@@ -225,10 +225,14 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     UiController& ui = MakePopupUi(engine, data);
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
+    BuildGameMenus(engine, data, capabilities);
 }
 
-void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data) {
-    engine.RegisterScene(kGameSceneName, [data](Engine& e) { BuildGameScene(e, *data); });
+void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,
+                       AppCapabilities capabilities) {
+    engine.RegisterScene(kGameSceneName, [data, capabilities](Engine& e) {
+        BuildGameScene(e, *data, capabilities);
+    });
 }
 
 }  // namespace upshot

@@ -136,6 +136,7 @@ Task GameManager::EndGame(bool win) {
     }
 
     if (::upshot::UiController* ui = UiController.Get()) co_await ui->PlayLoseAnimation();
+    if (!OnGameLostEvent.Empty()) OnGameLostEvent.Raise();
     if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 

@@ -26,7 +26,11 @@ void GUIEventSystemLock::LockForTime() {
     if (locked) return;
     locked = true;
     SetDispatcherEnabled(false);
-    Invoke([this] { Unlock(); }, lockTimer);
+    // Real time: a lock taken on a pause panel, while game time stands still, must end too.
+    // The call is dropped with the object; the lock is never removed from an object alone.
+    GUIEventSystemLock* self = this;
+    GetGameObject().GetEngine().ScheduleCall(GetGameObject().Id(), lockTimer, true,
+                                             [self] { self->Unlock(); });
 }
 
 void GUIEventSystemLock::Unlock() {
