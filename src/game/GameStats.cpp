@@ -115,7 +115,6 @@ void GameStats::Save() const {
 void GameStats::AddGame(const GameResult& game) {
     ++GamesPlayed;
     TotalRows += game.Rows;
-    TimePlayed += game.Seconds;
     BestMissions = std::max(BestMissions, game.Missions);
     BestCombo = std::max(BestCombo, game.BestCombo);
     BestRows = std::max(BestRows, game.Rows);

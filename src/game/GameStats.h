@@ -41,9 +41,10 @@ public:
     /// Writes the record atomically. Failures are logged as warnings; the run goes on.
     void Save() const;
 
-    /// Adds a finished game: counts it, adds its rows and time, raises the bests.
+    /// Adds a finished game: counts it, adds its rows, raises the bests. Its time is added as it
+    /// is played (AddTime), so that a game cut short by a quit still counts its time.
     void AddGame(const GameResult& game);
-    /// Adds play time that belongs to no finished game yet (a game interrupted by a quit).
+    /// Adds game time played.
     void AddTime(double seconds) { TimePlayed += seconds; }
 
     bool Writable() const { return _writable; }

@@ -182,8 +182,12 @@ void GameMenuController::OpenSettings() {
     GUISystem* panels = Panels();
     if (!panels || OpenPanel() != PanelNameID::Pause) return;
     panels->OpenPanel(PanelNameID::Settings, true, true);
-    // A pause still fading in is not closed by the step above.
-    panels->ClosePopup(PanelNameID::Pause);
+    // A pause still fading in is not closed by the step above (it closes visible panels only).
+    for (const GUIPanel* panel : panels->allGuiPanels)
+        if (panel->nameID == PanelNameID::Pause && !panel->isPanelVisible) {
+            panels->ClosePopup(PanelNameID::Pause);
+            break;
+        }
     Refresh();
 }
 
