@@ -61,29 +61,30 @@ struct Builder {
 
     void Element(const UiElementData& e, Transform& parent) {
         if (e.DesktopOnly && !capabilities.CanQuit) return;
-        GameObject& go = Rect(e.Kind + ":" + e.Text + e.Value + e.Action, parent, e.Anchor,
-                              e.Position, e.Size);
+        GameObject& go =
+            Rect(e.Kind + ":" + e.Text + e.Value + e.Action, parent, e.Anchor, e.Position, e.Size);
         const Handle<GameMenuController> menu(&controller);
         if (e.Kind == "Label") {
             AddLabel(go, e.Text, e.FontSize, e.TextColor);
         } else if (e.Kind == "Value") {
-            controller.Values.push_back({e.Value, Handle<Label>(&AddLabel(go, "", e.FontSize,
-                                                                          e.TextColor))});
+            controller.Values.push_back(
+                {e.Value, Handle<Label>(&AddLabel(go, "", e.FontSize, e.TextColor))});
         } else if (e.Kind == "Button") {
             UiButton& button = AddFace(go, e.Tint);
             GameObject& caption = Rect("Caption", go.GetTransform(), {0.5f, 0.5f}, {0, 0}, e.Size);
             AddLabel(caption, e.Text, e.FontSize, e.TextColor);
             const std::string action = e.Action;
+            // The actions are safe to repeat, so no input lock: the framework's lock ends on
+            // game time, which a pause stops.
             button.OnClick.AddListener([menu, action] {
-                GUIManager::instance().ButtonOnClick();
                 if (GameMenuController* m = menu.Get()) m->Act(action);
             });
         } else if (e.Kind == "Switch") {
             UiButton& button = AddFace(go, e.Tint);
             const Vec2 knobSize(180, e.Size.y * 0.66f);
-            GameObject& caption = Rect("Caption", go.GetTransform(), {0.5f, 0.5f},
-                                       {-knobSize.x * 0.5f - 10, 0},
-                                       {e.Size.x - knobSize.x - 60, e.Size.y});
+            GameObject& caption =
+                Rect("Caption", go.GetTransform(), {0.5f, 0.5f}, {-knobSize.x * 0.5f - 10, 0},
+                     {e.Size.x - knobSize.x - 60, e.Size.y});
             AddLabel(caption, e.Text, e.FontSize, e.TextColor);
             GameObject& knob =
                 Rect("Knob", go.GetTransform(), {1, 0.5f}, {-knobSize.x * 0.5f - 20, 0}, knobSize);
@@ -94,10 +95,7 @@ struct Builder {
             const PlayerSetting setting = PlayerSettingFromName(e.Setting);
             controller.Switches.push_back(
                 {setting, Handle<Label>(&stateLabel), Handle<UiImage>(&knobImage)});
-            button.OnClick.AddListener([setting] {
-                GUIManager::instance().ButtonOnClick();
-                PlayerSettings::Instance().Toggle(setting);
-            });
+            button.OnClick.AddListener([setting] { PlayerSettings::Instance().Toggle(setting); });
         }
     }
 

@@ -6,13 +6,13 @@
 #include "effects/CubeController.h"
 #include "framework/config/ResourceStore.h"
 #include "game/GameManager.h"
-#include "ui/GameMenuController.h"
 #include "input/DrawingController.h"
 #include "platform/Camera.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot {
 
@@ -55,9 +55,8 @@ void GameSession::Start() {
 }
 
 GameMenuController* GameSession::Menus() const {
-    return _engine->FindComponent<GameMenuController>([](const GameMenuController&) {
-        return true;
-    });
+    return _engine->FindComponent<GameMenuController>(
+        [](const GameMenuController&) { return true; });
 }
 
 GameManager& GameSession::gm() const {

@@ -6,10 +6,10 @@
 
 #include "app/Bot.h"
 #include "game/GameManager.h"
-#include "ui/GameMenuController.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Log.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot {
 

@@ -366,8 +366,8 @@ const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Qu
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
 const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats", "Summary"};
-const std::vector<std::string> kPanelNames = {"Menu",         "Settings",     "Gameplay",
-                                              "GameoverWin",  "GameoverLose", "Pause"};
+const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
+                                              "GameoverWin", "GameoverLose", "Pause"};
 
 bool OneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -400,7 +400,8 @@ void ReadElement(const DataReader& e, UiElementData& out) {
     };
     for (const Owned& o : {Owned{"Action", button, "Button"}, Owned{"Setting", toggle, "Switch"},
                            Owned{"Value", value, "Value"}})
-        if (!o.wanted && e.Has(o.field)) e.Fail(o.field, std::string("only a ") + o.owner + " has one");
+        if (!o.wanted && e.Has(o.field))
+            e.Fail(o.field, std::string("only a ") + o.owner + " has one");
     e.Read("DesktopOnly", out.DesktopOnly, false);
     e.Read("Anchor", out.Anchor, false);
     e.Read("Position", out.Position, false);

@@ -72,11 +72,12 @@ struct CameraData {
 /// One element of a panel or of the heads-up display: a label, a button, a switch bound to a
 /// player setting, or a label whose text the game fills (`Value`).
 struct UiElementData {
-    std::string Kind;     ///< Label, Button, Switch or Value
-    std::string Text;     ///< a label's text, a button's or switch's caption
-    std::string Action;   ///< Button: Resume, Restart, Settings, Quit, Back, Continue, Pause
-    std::string Setting;  ///< Switch: Music, SoundEffects, Vibration, ColourBlindSymbols, ReducedMotion
-    std::string Value;    ///< Value: Mission, Progress, Tutorial, Stats, Summary
+    std::string Kind;    ///< Label, Button, Switch or Value
+    std::string Text;    ///< a label's text, a button's or switch's caption
+    std::string Action;  ///< Button: Resume, Restart, Settings, Quit, Back, Continue, Pause
+    std::string
+        Setting;  ///< Switch: Music, SoundEffects, Vibration, ColourBlindSymbols, ReducedMotion
+    std::string Value;         ///< Value: Mission, Progress, Tutorial, Stats, Summary
     bool DesktopOnly = false;  ///< left out where the app cannot quit itself (the browser)
     Vec2 Anchor{0.5f, 0.5f};
     Vec2 Position{0, 0};

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "game/GameManager.h"
-#include "ui/GameMenuController.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/DataReader.h"
 #include "platform/Log.h"
+#include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
 namespace upshot {

@@ -22,11 +22,11 @@ public:
     int GamesPlayed = 0;
     int BestMissions = 0;  ///< most missions completed in one game
     int TotalRows = 0;
-    int BestCombo = 0;  ///< most rows cleared in one turn
-    double TimePlayed = 0;  ///< seconds of game time, over every game
-    int BestRows = 0;       ///< most rows cleared in one game
-    int BestCombos = 0;     ///< most combos in one game
-    int BestTurns = 0;      ///< longest run of turns without a loss
+    int BestCombo = 0;       ///< most rows cleared in one turn
+    double TimePlayed = 0;   ///< seconds of game time, over every game
+    int BestRows = 0;        ///< most rows cleared in one game
+    int BestCombos = 0;      ///< most combos in one game
+    int BestTurns = 0;       ///< longest run of turns without a loss
     double BestSeconds = 0;  ///< longest game
 
     /// `stats.json` in the persistent data folder.

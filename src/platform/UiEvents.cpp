@@ -45,8 +45,7 @@ UiButton* UiEventDispatcher::ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2
     std::vector<uint32_t> bestKey;
     engine.FindComponent<UiButton>([&](const UiButton& b) {
         const GameObject& go = b.GetGameObject();
-        if (!b.Interactable || !go.ActiveInHierarchy() || !ReachableThroughGroups(go))
-            return false;
+        if (!b.Interactable || !go.ActiveInHierarchy() || !ReachableThroughGroups(go)) return false;
         if (!UiCanvas::RectOf(go, viewSize).Contains(viewPoint)) return false;
         std::vector<uint32_t> key = HierarchyKey(go);
         if (!best || key > bestKey) {

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/GameSession.h"
+#include "app/SceneData.h"
 #include "app/ScriptRunner.h"
-#include "framework/settings/PlayerSettings.h"
 #include "framework/gui/GUIPanel.h"
 #include "framework/gui/GUISystem.h"
+#include "framework/settings/PlayerSettings.h"
 #include "game/GameManager.h"
 #include "game/GameStats.h"
 #include "input/DrawingController.h"
@@ -147,7 +151,8 @@ TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThe
         EXPECT_EQ(Menus().CurrentGame().Turns, 0);
         counts.push_back(objectsBesideCubes());
     }
-    EXPECT_EQ(counts[0], 7u) << "a game manager, its drawing, the menus, the panel system, 3 panels";
+    EXPECT_EQ(counts[0], 7u)
+        << "a game manager, its drawing, the menus, the panel system, 3 panels";
     EXPECT_EQ(counts[1], counts[0]) << "no second game left over";
     EXPECT_EQ(counts[2], counts[0]);
 }
@@ -227,6 +232,53 @@ TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
     EXPECT_EQ(dumps[0]["hud"]["progress"], "Missions 0   Rows 0");
     EXPECT_EQ(dumps[0]["hud"]["tutorial"], "");
     EXPECT_EQ(dumps[0]["stats"]["gamesPlayed"], 0);
+}
+
+}  // namespace
+}  // namespace upshot::test
+
+namespace upshot::test {
+namespace {
+
+TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> edit;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown action",
+         [](nlohmann::json& j) { j["Panels"][0]["Elements"][1]["Action"] = "Fly"; },
+         "panels.json: Panels[0].Elements[1].Action: must be one of"},
+        {"no pause panel", [](nlohmann::json& j) { j["Panels"].erase(0); },
+         "panels.json: Panels: needs a panel named Pause"},
+        {"a summary that cannot be left",
+         [](nlohmann::json& j) {
+             for (auto& p : j["Panels"])
+                 if (p["Name"] == "GameoverLose")
+                     for (auto& e : p["Elements"])
+                         if (e.value("Action", "") == "Continue") e["Action"] = "Restart";
+         },
+         "the panel GameoverLose needs a Button with the Action Continue"},
+        {"a switch of no setting",
+         [](nlohmann::json& j) { j["Panels"][1]["Elements"][1]["Setting"] = "Loudness"; },
+         "Panels[1].Elements[1].Setting: must be one of"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path() + "/scenes");
+        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/panels.json");
+        auto panels = nlohmann::json::parse(in);
+        c.edit(panels);
+        std::ofstream(dir.Path() + "/scenes/panels.json") << panels.dump();
+        DataSource source = DataSource::Shipped();
+        source.overlayDir = dir.Path();
+        const std::vector<std::string> faults = CheckSceneData(source);
+        bool found = false;
+        for (const std::string& f : faults) found = found || f.find(c.fault) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": " << testing::PrintToString(faults);
+    }
+    EXPECT_TRUE(CheckSceneData(DataSource::Shipped()).empty()) << "the shipped panels are sound";
 }
 
 }  // namespace

@@ -26,11 +26,7 @@ void GUIEventSystemLock::LockForTime() {
     if (locked) return;
     locked = true;
     SetDispatcherEnabled(false);
-    // Real time: a lock taken on a pause panel, while game time stands still, must end too.
-    // The call is dropped with the object; the lock is never removed from an object alone.
-    GUIEventSystemLock* self = this;
-    GetGameObject().GetEngine().ScheduleCall(GetGameObject().Id(), lockTimer, true,
-                                             [self] { self->Unlock(); });
+    Invoke([this] { Unlock(); }, lockTimer);
 }
 
 void GUIEventSystemLock::Unlock() {

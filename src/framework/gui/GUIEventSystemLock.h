@@ -12,7 +12,7 @@ public:
     /// The one lock, or nullptr before the first has been created.
     static GUIEventSystemLock* instance() { return _instance; }
 
-    float lockTimer = 0.2f;  ///< seconds of real time a LockForTime lasts
+    float lockTimer = 0.2f;  ///< seconds of game time a LockForTime lasts
     bool locked = false;
 
     GUIEventSystemLock() = default;
