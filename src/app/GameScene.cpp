@@ -279,7 +279,7 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
 }  // namespace
 
 // The order of creation is the order of the scene's objects (and of their first frames).
-void BuildGameScene(Engine& engine, const SceneData& data) {
+void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities& capabilities) {
     Camera& camera = MakeCamera(engine, data);
     SpriteRenderer* strip = MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");
@@ -294,6 +294,7 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
     MakeDrawingFeedback(engine, data, strip);
+    BuildGameMenus(engine, data, capabilities);
     // Last, so that every object of the scene before it keeps its place.
     auto& aids = engine.CreateObject("AccessibilityAids").AddComponent<AccessibilityAids>();
     aids.SceneCamera = Handle<Camera>(&camera);
@@ -301,8 +302,11 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     aids.Apply();
 }
 
-void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data) {
-    engine.RegisterScene(kGameSceneName, [data](Engine& e) { BuildGameScene(e, *data); });
+void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,
+                       AppCapabilities capabilities) {
+    engine.RegisterScene(kGameSceneName, [data, capabilities](Engine& e) {
+        BuildGameScene(e, *data, capabilities);
+    });
 }
 
 }  // namespace upshot

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/GameMenus.h"
 #include "app/SceneData.h"
 #include "platform/Engine.h"
 
@@ -14,9 +15,11 @@ namespace upshot {
 constexpr const char* kGameSceneName = "Game";
 
 /// Builds the objects of the game scene into the active scene of `engine`.
-void BuildGameScene(Engine& engine, const SceneData& data);
+void BuildGameScene(Engine& engine, const SceneData& data,
+                    const AppCapabilities& capabilities = {});
 
 /// Registers the game scene under kGameSceneName; the data is shared by every reload.
-void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data);
+void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,
+                       AppCapabilities capabilities = {});
 
 }  // namespace upshot

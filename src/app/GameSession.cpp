@@ -12,6 +12,7 @@
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot {
 
@@ -36,7 +37,7 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     Random::InitState(_options.seed);
     _engine = std::make_unique<Engine>();
     _physics = std::make_unique<PhysicsWorld>(*_engine);
-    RegisterGameScene(*_engine, _data);
+    RegisterGameScene(*_engine, _data, _options.capabilities);
 }
 
 GameSession::~GameSession() {
@@ -51,6 +52,11 @@ void GameSession::Start() {
     _engine->InputEvents().SetScreenSize(_options.screenSize);
     _engine->LoadSceneNow(kGameSceneName);
     FollowGameManager();
+}
+
+GameMenuController* GameSession::Menus() const {
+    return _engine->FindComponent<GameMenuController>(
+        [](const GameMenuController&) { return true; });
 }
 
 GameManager& GameSession::gm() const {
@@ -76,7 +82,11 @@ void GameSession::Steps(int n) {
 
 void GameSession::Wait(double seconds) {
     const double end = _engine->Time().GameTime + seconds - 1e-6;
-    while (_engine->Time().GameTime < end) Step();
+    const double realEnd = _engine->Time().RealTime + seconds - 1e-6;
+    while (_engine->Time().GameTime < end) {
+        if (_engine->Time().TimeScale == 0 && _engine->Time().RealTime >= realEnd) break;
+        Step();
+    }
 }
 
 bool GameSession::Busy() const {
@@ -91,6 +101,7 @@ bool GameSession::Settle(double limit) {
     const double end = _engine->Time().GameTime + limit;
     int quiet = 0;
     while (_engine->Time().GameTime < end) {
+        if (_engine->Time().TimeScale == 0) return true;
         quiet = Busy() ? 0 : quiet + 1;
         if (quiet >= 2) return true;
         Step();

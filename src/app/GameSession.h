@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameMenus.h"
 #include "app/SceneData.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
@@ -19,6 +20,7 @@
 namespace upshot {
 
 class GameManager;
+class GameMenuController;
 class PhysicsWorld;
 
 /// How a session is made.
@@ -33,6 +35,8 @@ struct GameSessionOptions {
     std::unique_ptr<AnalyticsSink> analytics;
     /// The screen the pointer positions refer to, in pixels (portrait).
     Vec2 screenSize{1080, 1920};
+    /// What the platform lets the app do (a page cannot quit itself).
+    AppCapabilities capabilities;
     /// Changes the loaded data before anything is built (tests make odd boards with it).
     std::function<void(SceneData&)> editData;
 };
@@ -67,15 +71,19 @@ public:
     const SceneData& data() const { return *_data; }
     /// The current game manager; throws std::logic_error when there is none.
     GameManager& gm() const;
+    /// The controller of the HUD and the panels, or nullptr when there is none.
+    GameMenuController* Menus() const;
 
     /// One frame of 1/60 s.
     void Step();
     void Steps(int n);
-    /// Frames of 1/60 s until `seconds` of game time have passed.
+    /// Frames of 1/60 s until `seconds` of game time have passed; while the game is paused
+    /// (game time stands still) the seconds are real time, so a pause panel can be watched.
     void Wait(double seconds);
     /// True while a turn, placement, popup or other routine runs, or drawing is off.
     bool Busy() const;
-    /// Frames until the game has been idle for two frames; false after `limit` s of game time.
+    /// Frames until the game has been idle for two frames, or at once while it is paused (it
+    /// waits for the player); false after `limit` s of game time.
     bool Settle(double limit = 120.0);
     /// Caps the frames the session may still step: after `frames` more, Step throws
     /// std::runtime_error instead of stepping, so a caller can bound a script that asks for

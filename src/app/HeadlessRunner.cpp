@@ -9,6 +9,7 @@
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Log.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot {
 
@@ -80,6 +81,10 @@ AutoplayReport HeadlessRunner::Autoplay(int turns, uint32_t seed) {
                 report.failure = "the game was still busy after 120 s of game time";
                 break;
             }
+            // After a loss the summary waits for its control; the player goes on at once.
+            if (GameMenuController* menus = _session.Menus();
+                menus && menus->OpenPanel() == PanelNameID::GameoverLose)
+                menus->Continue();
             GameManager& gm = _session.gm();
             missions.Observe(gm);
             const std::vector<Int2>* allowed =

@@ -62,6 +62,7 @@ const char* kMaterialsFile = "scenes/materials.json";
 const char* kGameFile = "scenes/game.json";
 const char* kSceneFile = "scenes/scene.json";
 const char* kAnimationsFile = "scenes/animations.json";
+const char* kPanelsFile = "scenes/panels.json";
 
 /// A --set value: JSON when it parses, "6,12" as a list of numbers, otherwise a string.
 /// Throws json::out_of_range for a number too large for a double.
@@ -418,6 +419,132 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
         f.Fail("StripTextSize", "must be greater than 0");
 }
 
+const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};
+const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Quit",
+                                           "Back",   "Continue", "Pause"};
+const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
+                                            "ColourBlindSymbols", "ReducedMotion"};
+const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats", "Summary"};
+const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
+                                              "GameoverWin", "GameoverLose", "Pause"};
+
+bool OneOf(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+void ReadElement(const DataReader& e, UiElementData& out) {
+    e.RejectUnknown({"Kind", "Text", "Action", "Setting", "Value", "DesktopOnly", "Anchor",
+                     "Position", "Size", "FontSize", "TextColor", "Tint"});
+    if (e.Read("Kind", out.Kind) && !OneOf(kElementKinds, out.Kind))
+        e.Fail("Kind", "must be one of " + Listed(kElementKinds));
+    e.Read("Text", out.Text, out.Kind != "Value");
+    const bool button = out.Kind == "Button", toggle = out.Kind == "Switch",
+               value = out.Kind == "Value";
+    if (e.Read("Action", out.Action, button) && !OneOf(kActions, out.Action))
+        e.Fail("Action", "must be one of " + Listed(kActions));
+    if (e.Read("Setting", out.Setting, toggle) && !OneOf(kSettings, out.Setting))
+        e.Fail("Setting", "must be one of " + Listed(kSettings));
+    if (e.Read("Value", out.Value, value) && !OneOf(kValues, out.Value))
+        e.Fail("Value", "must be one of " + Listed(kValues));
+    struct Owned {
+        const char* field;
+        bool wanted;
+        const char* owner;
+    };
+    for (const Owned& o : {Owned{"Action", button, "Button"}, Owned{"Setting", toggle, "Switch"},
+                           Owned{"Value", value, "Value"}})
+        if (!o.wanted && e.Has(o.field))
+            e.Fail(o.field, std::string("only a ") + o.owner + " has one");
+    e.Read("DesktopOnly", out.DesktopOnly, false);
+    e.Read("Anchor", out.Anchor, false);
+    e.Read("Position", out.Position, false);
+    if (e.Read("Size", out.Size, false) && !(out.Size.x > 0 && out.Size.y > 0))
+        e.Fail("Size", "must be positive");
+    if (e.Read("FontSize", out.FontSize, false) && !(out.FontSize >= 8 && out.FontSize <= 400))
+        e.Fail("FontSize", "must lie within 8 .. 400");
+    e.Read("TextColor", out.TextColor, false);
+    e.Read("Tint", out.Tint, false);
+}
+
+void ReadElements(const DataReader& r, const std::string& key, std::vector<UiElementData>& out) {
+    std::vector<DataReader> elements;
+    if (!r.Array(key, elements)) return;
+    for (const DataReader& e : elements) {
+        UiElementData element;
+        if (e.IsObject())
+            ReadElement(e, element);
+        else
+            e.Fail("", "must be an object");
+        out.push_back(element);
+    }
+}
+
+/// A panel the game opens must be there, and must offer the control that leaves it.
+void RequirePanel(const DataReader& r, const MenuData& menus, const std::string& name,
+                  const std::string& action) {
+    for (const PanelData& p : menus.Panels) {
+        if (p.Name != name) continue;
+        for (const UiElementData& e : p.Elements)
+            if (e.Kind == "Button" && e.Action == action) return;
+        r.Fail("Panels", "the panel " + name + " needs a Button with the Action " + action);
+        return;
+    }
+    r.Fail("Panels", "needs a panel named " + name);
+}
+
+void ReadMenus(const DataReader& r, MenuData& out) {
+    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels"});
+    ReadElements(r, "Hud", out.Hud);
+    std::vector<DataReader> steps;
+    if (r.Array("TutorialSteps", steps)) {
+        for (const DataReader& step : steps) {
+            if (step.Node().is_string() && !step.Node().get<std::string>().empty())
+                out.TutorialSteps.push_back(step.Node().get<std::string>());
+            else
+                step.Fail("", "must be a text that is not empty");
+        }
+        if (steps.empty()) r.Fail("TutorialSteps", "must not be empty");
+    }
+    r.Read("TutorialCellColor", out.TutorialCellColor, false);
+    std::vector<DataReader> panels;
+    if (!r.Array("Panels", panels)) return;
+    for (const DataReader& p : panels) {
+        PanelData panel;
+        if (!p.IsObject()) {
+            p.Fail("", "must be an object");
+            continue;
+        }
+        p.RejectUnknown({"Name", "Type", "Hide", "Size", "Dim", "Elements"});
+        if (p.Read("Name", panel.Name)) {
+            if (!OneOf(kPanelNames, panel.Name))
+                p.Fail("Name", "must be one of " + Listed(kPanelNames));
+            for (const PanelData& earlier : out.Panels)
+                if (earlier.Name == panel.Name) p.Fail("Name", "a second panel " + panel.Name);
+        }
+        std::string type = "Popup", hide = "Fade";
+        if (p.Read("Type", type, false) && type != "Popup" && type != "Screen")
+            p.Fail("Type", "must be Popup or Screen");
+        if (p.Read("Hide", hide, false) && hide != "Fade" && hide != "Pop")
+            p.Fail("Hide", "must be Fade or Pop");
+        panel.Popup = type == "Popup";
+        panel.Pop = hide == "Pop";
+        if (p.Read("Size", panel.Size, false) && !(panel.Size.x > 0 && panel.Size.y > 0))
+            p.Fail("Size", "must be positive");
+        p.Read("Dim", panel.Dim, false);
+        ReadElements(p, "Elements", panel.Elements);
+        out.Panels.push_back(std::move(panel));
+    }
+    RequirePanel(r, out, "Pause", "Resume");
+    RequirePanel(r, out, "Settings", "Back");
+    RequirePanel(r, out, "GameoverLose", "Continue");
+}
+
 void ReadScene(const DataReader& r, SceneData& out) {
     r.RejectUnknown({"Camera", "Cube", "FracturedCube", "Drawing", "ColumnHighlight", "Warning",
                      "Popup", "TutorialOverlay", "TutorialHand", "WinParticles", "Backgrounds",
@@ -520,6 +647,9 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
     if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors) &&
         materialsRead && animationsRead)
         ReadScene(DataReader(scene, source.DisplayName(kSceneFile), "", errors), out);
+    json panels;
+    if (ParseJsonFile(source.Resolve(kPanelsFile), source.DisplayName(kPanelsFile), panels, errors))
+        ReadMenus(DataReader(panels, source.DisplayName(kPanelsFile), "", errors), out.Menus);
     // The tutorial's cells must be drawable: not in the cancellation strip, which is scene data.
     const GameConfiguration* c = out.Configuration.get();
     if (c && c->TutorialMode != TutorialMode::Never) {

@@ -72,6 +72,42 @@ struct CameraData {
     Color Background{0.1f, 0.1f, 0.12f, 1};
 };
 
+/// One element of a panel or of the heads-up display: a label, a button, a switch bound to a
+/// player setting, or a label whose text the game fills (`Value`).
+struct UiElementData {
+    std::string Kind;    ///< Label, Button, Switch or Value
+    std::string Text;    ///< a label's text, a button's or switch's caption
+    std::string Action;  ///< Button: Resume, Restart, Settings, Quit, Back, Continue, Pause
+    std::string
+        Setting;  ///< Switch: Music, SoundEffects, Vibration, ColourBlindSymbols, ReducedMotion
+    std::string Value;         ///< Value: Mission, Progress, Tutorial, Stats, Summary
+    bool DesktopOnly = false;  ///< left out where the app cannot quit itself (the browser)
+    Vec2 Anchor{0.5f, 0.5f};
+    Vec2 Position{0, 0};
+    Vec2 Size{600, 100};
+    float FontSize = 48;
+    Color TextColor{1, 1, 1, 1};
+    Color Tint{0.29f, 0.36f, 0.62f, 1};  ///< a button's or switch's face
+};
+
+/// A panel of the app around the board (pause, settings, end-of-game summary).
+struct PanelData {
+    std::string Name;  ///< a panel name: Pause, Settings, GameoverLose, ...
+    bool Popup = true;
+    bool Pop = false;  ///< hides at once instead of fading
+    Vec2 Size{900, 1200};
+    Color Dim{0, 0, 0, 0.55f};  ///< the veil over the board behind the panel
+    std::vector<UiElementData> Elements;
+};
+
+/// The heads-up display and the panels.
+struct MenuData {
+    std::vector<UiElementData> Hud;
+    std::vector<std::string> TutorialSteps;  ///< the HUD's words for each tutorial drawing
+    Color TutorialCellColor{1, 0.85f, 0.3f, 0.35f};
+    std::vector<PanelData> Panels;
+};
+
 struct SceneData {
     MaterialLibrary Materials;
     std::shared_ptr<GameConfiguration> Configuration;
@@ -121,6 +157,7 @@ struct SceneData {
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};
     std::map<std::string, std::shared_ptr<AnimatorController>> Animators;
+    MenuData Menus;
 };
 
 /// Loads and checks every file; throws DataError listing every fault (nothing half-loaded).

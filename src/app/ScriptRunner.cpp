@@ -12,6 +12,7 @@
 #include "missions/MissionController.h"
 #include "platform/DataReader.h"
 #include "platform/Log.h"
+#include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
 namespace upshot {
@@ -261,6 +262,20 @@ std::string ScriptRunner::Dump() {
     const Animator* popup = ui ? ui->PopupAnimation.Get() : nullptr;
     j["popupState"] = popup ? popup->CurrentState() : std::string();
     j["warning"] = gm && gm->WarningActive();
+    const GameMenuController* menus = _session.Menus();
+    const std::string panel = menus ? menus->OpenPanelName() : "";
+    j["panel"] = panel.empty() ? ordered_json(nullptr) : ordered_json(panel);
+    if (menus) {
+        j["paused"] = menus->Paused();
+        j["hud"] = {{"mission", menus->ValueText("Mission")},
+                    {"progress", menus->ValueText("Progress")},
+                    {"tutorial", menus->ValueText("Tutorial")}};
+        j["stats"] = ordered_json::parse(menus->Stats().ToJson());
+    } else {
+        j["paused"] = false;
+        j["hud"] = nullptr;
+        j["stats"] = nullptr;
+    }
     ordered_json events = ordered_json::array();
     for (const GameEvent& e : _events) {
         ordered_json item = {{"name", e.name}};

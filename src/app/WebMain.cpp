@@ -42,6 +42,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     options.data.shippedDir = kAssetsDir;
     options.saveDir = kSaveDir;
     options.seed = std::random_device{}();
+    options.capabilities.CanQuit = false;  // a page is closed by its browser
     try {
         s_session = std::make_unique<upshot::GameSession>(std::move(options));
     } catch (const upshot::DataError& e) {

@@ -50,6 +50,9 @@ public:
     OnClearedLine OnClearedLineEvent;
     OnClearedAllCubes OnClearedAllCubesEvent;
     DrawnFigure DrawnFigureEvent;
+    /// Raised when a lost game's lose popup has run, just before drawing is switched back on
+    /// (the fresh board is placed after it); the app around the board shows its summary here.
+    Event<> OnGameLostEvent;
 
     ::upshot::MissionController* MissionController() const { return _missionController.get(); }
     GridController* GetGridController() const { return _gridController.get(); }

@@ -138,6 +138,7 @@ Task GameManager::EndGame(bool win) {
     _boardWipedByLoss = true;
 
     if (::upshot::UiController* ui = UiController.Get()) co_await ui->PlayLoseAnimation();
+    if (!OnGameLostEvent.Empty()) OnGameLostEvent.Raise();
     if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 

@@ -16,6 +16,10 @@ void DrawingController::Awake() {
 
 void DrawingController::Update() {
     const InputState& input = GetGameObject().GetEngine().Input();
+    if (InputLocked) {
+        if (_isDrawing) EndDrawing(false);
+        return;
+    }
     if (CanDraw) {
         if (input.PointerPressed) _isDrawing = true;
         if (input.PointerHeld) {

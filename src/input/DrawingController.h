@@ -26,6 +26,9 @@ public:
     MaterialRef CubeDrawingMaterial;
     bool CanDraw = false;
     float DrawingCancellationZoneHeight = 1.0f;
+    /// Set while a panel lies over the board: the pointer belongs to the panel, and a drawing
+    /// in progress is cancelled. Independent of CanDraw, which guards the turn.
+    bool InputLocked = false;
     static constexpr int MaxPoints = 4;
 
     /// Raised when input is refused, with the cells concerned: the drawing's cells (short

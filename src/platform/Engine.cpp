@@ -419,7 +419,9 @@ void Engine::UnloadActiveScene() {
     _activeSceneName.clear();
 }
 
-void Engine::LoadSceneNow(const std::string& name) {
+void Engine::LoadSceneNow(const std::string& nameArg) {
+    // A copy: the caller may pass ActiveSceneName(), which the unload below clears.
+    const std::string name = nameArg;
     auto it = _sceneBuilders.find(name);
     if (it == _sceneBuilders.end())
         throw std::runtime_error("Scene '" + name + "' is not registered");

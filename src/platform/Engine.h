@@ -127,6 +127,11 @@ public:
 
     Coroutines& Routines() { return *_coroutines; }
 
+    /// Asks the program to end after this frame (a Quit control); a window loop ends, headless
+    /// runs ignore it.
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+
     /// Runs `fn`, logging an exception at error level instead of letting it pass.
     static void Guard(const char* where, const std::function<void()>& fn);
 
@@ -191,6 +196,7 @@ private:
     std::string _pendingScene;
     bool _inStep = false;
     bool _loading = false;  // a scene builder is running
+    bool _quitRequested = false;
 
     std::unique_ptr<Coroutines> _coroutines;
 };

@@ -25,6 +25,11 @@ void InputQueue::SetScreenSize(Vec2 size) {
     _pending.ScreenSize = size;
 }
 
+void InputQueue::SetFocused(bool focused) {
+    if (!focused) _pending.FocusLost = true;
+    _pending.Focused = focused;
+}
+
 InputState InputQueue::Snapshot() {
     InputState s = _pending;
     // A press and release between two frames still shows both edges; held follows the last
@@ -36,11 +41,13 @@ InputState InputQueue::Snapshot() {
         _pending.PointerReleased = true;
         _pending.PointerPressed = false;
         _pending.KeysPressed.clear();
+        _pending.FocusLost = false;
         return s;
     }
     _pending.PointerPressed = false;
     _pending.PointerReleased = false;
     _pending.KeysPressed.clear();
+    _pending.FocusLost = false;
     return s;
 }
 

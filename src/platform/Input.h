@@ -20,6 +20,12 @@ struct InputState {
     bool PointerReleased = false;  ///< went up this frame
     std::set<Key> KeysPressed;     ///< went down this frame
     Vec2 ScreenSize{1080, 1920};   ///< pixels
+    /// False while the window has lost focus or is hidden (a page in a background tab, an app
+    /// sent to the background): the backend keeps stepping so the game can show its pause.
+    bool Focused = true;
+    /// Focus was lost since the previous frame (also when it came back before this frame, as
+    /// a page hidden and shown again between two animation frames does).
+    bool FocusLost = false;
 
     bool KeyPressed(Key k) const { return KeysPressed.count(k) != 0; }
 };
@@ -32,6 +38,8 @@ public:
     void PointerUp(Vec2 position);
     void KeyDown(Key key);
     void SetScreenSize(Vec2 size);
+    /// Whether the window has the player's attention; kept until changed.
+    void SetFocused(bool focused);
 
     /// The state of the frame that starts now; pressed and released flags last one frame.
     InputState Snapshot();

@@ -6,6 +6,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Rendering.h"
+#include "platform/UiEvents.h"
 
 namespace upshot {
 
@@ -37,6 +38,14 @@ public:
 
     void SetAlpha(float alpha) override { Color.a = alpha; }
     float Alpha() const override { return Color.a; }
+};
+
+/// A control that answers a press over its rectangle (the object's RectTransform): the UI event
+/// dispatcher invokes OnClick for the topmost interactable button under a press.
+class UiButton final : public Cloneable<UiButton> {
+public:
+    bool Interactable = true;
+    BindableEvent OnClick;
 };
 
 /// A view group: the opacity and interactivity of everything below it.

@@ -1,6 +1,10 @@
 #include "platform/UiEvents.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
+#include "platform/Ui.h"
+#include "platform/UiCanvas.h"
 
 namespace upshot {
 
@@ -9,6 +13,56 @@ UiEventDispatcher* UiEventDispatcher::Current() {
     if (!engine) return nullptr;
     return engine->FindComponent<UiEventDispatcher>(
         [](const UiEventDispatcher& d) { return d.DeliversInput(); });
+}
+
+namespace {
+
+/// Whether every view group from `go` up lets controls take input.
+bool ReachableThroughGroups(const GameObject& go) {
+    for (const Transform* t = &go.GetTransform(); t; t = t->Parent())
+        if (const CanvasGroup* g = t->GetGameObject().GetComponent<CanvasGroup>())
+            if (!g->Interactable || !g->BlocksRaycasts || g->Alpha() <= 0) return false;
+    return true;
+}
+
+/// The position of `go` in the hierarchy, depth first: later keys are drawn over earlier ones.
+std::vector<uint32_t> HierarchyKey(const GameObject& go) {
+    std::vector<uint32_t> key;
+    const Transform* t = &go.GetTransform();
+    for (; t->Parent(); t = t->Parent()) {
+        const auto& siblings = t->Parent()->Children();
+        key.push_back(uint32_t(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+    }
+    key.push_back(t->GetGameObject().Id().Index);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+}  // namespace
+
+UiButton* UiEventDispatcher::ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2 viewSize) {
+    UiButton* best = nullptr;
+    std::vector<uint32_t> bestKey;
+    engine.FindComponent<UiButton>([&](const UiButton& b) {
+        const GameObject& go = b.GetGameObject();
+        if (!b.Interactable || !go.ActiveInHierarchy() || !ReachableThroughGroups(go)) return false;
+        if (!UiCanvas::RectOf(go, viewSize).Contains(viewPoint)) return false;
+        std::vector<uint32_t> key = HierarchyKey(go);
+        if (!best || key > bestKey) {
+            best = const_cast<UiButton*>(&b);
+            bestKey = std::move(key);
+        }
+        return false;  // visit them all
+    });
+    return best;
+}
+
+void UiEventDispatcher::Update() {
+    const Engine& engine = GetGameObject().GetEngine();
+    const InputState& input = engine.Input();
+    if (!input.PointerPressed) return;
+    if (UiButton* button = ButtonAt(engine, input.PointerPosition, input.ScreenSize))
+        button->OnClick.Invoke();
 }
 
 void BindableEvent::Invoke() const {

@@ -10,13 +10,23 @@
 
 namespace upshot {
 
-/// Delivers touch and pointer input to user-interface controls while it is active and enabled.
+class UiButton;
+
+/// Delivers touch and pointer input to user-interface controls while it is active and enabled:
+/// a press goes to the topmost button under the pointer whose object is active and whose view
+/// groups are all interactable and visible.
 class UiEventDispatcher final : public Cloneable<UiEventDispatcher, Behaviour> {
 public:
     /// True while controls may receive input.
     bool DeliversInput() const { return IsActiveAndEnabled(); }
     /// The first dispatcher that delivers input in the current engine, or nullptr.
     static UiEventDispatcher* Current();
+    /// The button a press at `viewPoint` (pixels, origin bottom left) of a view of `viewSize`
+    /// would reach, or nullptr.
+    static UiButton* ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2 viewSize);
+
+protected:
+    void Update() override;
 };
 
 /// An ordered list of handlers; invoking it calls each in the order added. Handlers added or

@@ -438,7 +438,7 @@ TEST(CommandLineTest, OddFilesBadNumbersAndBadSettingsRecordsAreOneLineEachAndEx
          [&](const std::string& dir) { write(dir, "scenes", "{}"); },
          {},
          "cannot be read: a folder on its path is a file",
-         4},
+         5},  // materials, animations, game, scene, panels
         {"a file above 16 MiB",
          [&](const std::string& dir) {
              write(dir, "scenes/game.json", ShippedText("scenes/game.json"));

@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/TempDir.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot::test {
 
@@ -111,7 +112,13 @@ public:
     void Press(Int2 cell) { _session->Press(cell); }
     void Move(Int2 cell) { _session->Move(cell); }
     void Release() { _session->Release(); }
-    void Draw(const std::vector<Int2>& cells) { _session->Draw(cells); }
+    /// Draws like a player: past an end-of-game summary first (its control goes on).
+    void Draw(const std::vector<Int2>& cells) {
+        if (GameMenuController* menus = _session->Menus();
+            menus && menus->OpenPanel() == PanelNameID::GameoverLose)
+            menus->Continue();
+        _session->Draw(cells);
+    }
 
     /// "" when no cube stands in two cells, else the first such pair.
     std::string CheckBoardConsistency() const;

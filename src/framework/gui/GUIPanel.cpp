@@ -84,6 +84,7 @@ void GUIPanel::FadeIn() {
     float duration = panelType == PanelType::Screen ? config.showScreenTime : config.showPopupTime;
     Tweens::Of(GetGameObject().GetEngine())
         .Fade(*group, 1, duration)
+        .SetUnscaledTime()
         .OnComplete(Bound(&GUIPanel::PanelVisible));
 }
 
@@ -116,6 +117,7 @@ void GUIPanel::FadeOut() {
     float duration = panelType == PanelType::Screen ? config.hideScreenTime : config.hidePopusTime;
     Tweens::Of(GetGameObject().GetEngine())
         .Fade(*group, 0, duration)
+        .SetUnscaledTime()
         .OnComplete(Bound(&GUIPanel::FinishHide));
 }
 
@@ -141,7 +143,8 @@ void GUIPanel::ChangeVisibilty(bool setVisible) {
     if (!group || !viewGO) return;
     if (!setVisible && !viewGO->ActiveSelf()) return;
     Tweens::Of(GetGameObject().GetEngine())
-        .Fade(*group, setVisible ? 1.0f : 0.0f, Config().hidePopusTime);
+        .Fade(*group, setVisible ? 1.0f : 0.0f, Config().hidePopusTime)
+        .SetUnscaledTime();
 }
 
 void GUIPanel::ChangeInteractableOffForTime() {

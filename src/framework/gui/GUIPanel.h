@@ -2,8 +2,9 @@
 /// One panel of the app's menus and overlays: shows itself with a fade, hides with a fade or at
 /// once (a pop), drives its view group's opacity, interactivity and active flag, and raises
 /// bindable events around showing and hiding. It registers with the GUISystem before its first
-/// frame. The view group must sit on a child (or deeper) of the panel's object when the panel
-/// starts hidden, since hiding deactivates the view's object.
+/// frame. Its fades run on unscaled real time, so a pause panel fades in while game time
+/// stands still. The view group must sit on a child (or deeper) of the panel's object when the
+/// panel starts hidden, since hiding deactivates the view's object.
 
 #include "framework/gui/PanelNameID.h"
 #include "platform/GameObject.h"

@@ -23,17 +23,6 @@ Color Multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-const RectTransform* RectTransformOf(const GameObject& go) {
-    return go.GetComponent<RectTransform>();
-}
-
-/// The nearest ancestor with a rectangle, or null when the element hangs off the canvas.
-const GameObject* RectParent(const GameObject& go) {
-    for (const Transform* p = go.GetTransform().Parent(); p; p = p->Parent())
-        if (RectTransformOf(p->GetGameObject())) return &p->GetGameObject();
-    return nullptr;
-}
-
 /// The draw order of user-interface elements: hierarchy order, depth first.
 std::vector<uint32_t> HierarchyKey(const GameObject& go) {
     std::vector<uint32_t> key;
@@ -131,32 +120,8 @@ float SceneCollector::GroupAlpha(const GameObject& go) {
 }
 
 UiRect SceneCollector::RectOf(const GameObject& go, Vec2 viewSize) {
-    const float s = CanvasScale(viewSize);
-    static const RectTransform kDefault;
-    const RectTransform* rt = RectTransformOf(go);
-    if (!rt) rt = &kDefault;
-    const Vec3 lossy = go.GetTransform().LossyScale();
-    const Vec3 local = go.GetTransform().LocalScale();
-    Vec2 parentCenter, parentSize, parentScale;
-    if (const GameObject* parent = RectParent(go)) {
-        const UiRect pr = RectOf(*parent, viewSize);
-        const Vec3 ps = parent->GetTransform().LossyScale();
-        parentCenter = pr.center;
-        parentSize = RectTransformOf(*parent)->SizeDelta * s;
-        parentScale = Vec2(ps.x, ps.y);
-    } else {
-        // The canvas covers the view; scaled objects between it and the element scale the
-        // element's offset too.
-        parentCenter = viewSize * 0.5f;
-        parentSize = viewSize;
-        parentScale =
-            Vec2(local.x != 0 ? lossy.x / local.x : 0, local.y != 0 ? lossy.y / local.y : 0);
-    }
-    UiRect r;
-    r.center =
-        parentCenter + ((rt->Anchor - 0.5f) * parentSize + rt->AnchoredPosition * s) * parentScale;
-    r.size = rt->SizeDelta * s * Vec2(std::fabs(lossy.x), std::fabs(lossy.y));
-    return r;
+    const UiCanvas::Rect r = UiCanvas::RectOf(go, viewSize);
+    return {r.center, r.size};
 }
 
 void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) const {

@@ -164,28 +164,31 @@ public:
                     SDL_SetWindowFullscreen(_context.Window(),
                                             _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                     break;
+                // The engine keeps stepping without focus: the game hears it through the input
+                // state, stops its own time and shows its pause, which animates on real time.
                 case WindowAction::Pause:
                     _paused = true;
+                    _engine.InputEvents().SetFocused(false);
                     break;
                 case WindowAction::Resume:
-                    if (_paused) _last = SDL_GetPerformanceCounter();  // a pause is no game time
                     _paused = false;
+                    _engine.InputEvents().SetFocused(true);
                     exposed = true;
                     break;
                 case WindowAction::None:
                     break;
             }
         }
+        if (_engine.QuitRequested()) _running = false;
         if (!_running) return false;
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt =
             std::clamp(float(double(now - _last) / _frequency), 0.0f, kMaxFrameSeconds);
         _last = now;
-        if (!_paused) {
-            _engine.InputEvents().SetScreenSize(view.ViewSize());
-            _engine.Step(dt);
-        }
+        _engine.InputEvents().SetScreenSize(view.ViewSize());
+        _engine.Step(dt);
+        if (_engine.QuitRequested()) _running = false;
 
         // A picture that still stands is not drawn again: at rest the window only steps the
         // engine, which takes microseconds, and waits for events in between.
@@ -215,10 +218,11 @@ public:
         return true;
     }
 
-    /// Desktop only: waits until the next frame is due. A paused game or a picture at rest
-    /// sleeps in the event queue, so the first input wakes it at once.
+    /// Desktop only: waits until the next frame is due. A picture at rest (a window without
+    /// focus once its pause has faded in) sleeps in the event queue, so the first input wakes it
+    /// at once.
     void WaitForNextFrame() {
-        if (_paused) {
+        if (_paused && !_drew) {
             SDL_WaitEventTimeout(nullptr, 100);
         } else if (_frameSeconds < _minFrameSeconds) {
             const int ms = int((_minFrameSeconds - _frameSeconds) * 1000.0);

@@ -100,7 +100,8 @@ TEST_F(GUIPanelTest, ControlsTurnInteractiveAfterTheScreenShowTimeOfRealTime) {
     Step();  // 0.5 s of real time: the screen show time, also for popups
     EXPECT_TRUE(popup.View()->Interactable);
     EXPECT_FALSE(popup.isPanelVisible);
-    Step(5);  // the 1 s fade runs on game time: 8 frames of 0.125 s
+    Step();  // the 1 s fade runs on real time too (a pause panel fades in while game time
+             // stands still): 4 frames of 0.25 s, not 8 of game time
     EXPECT_FALSE(popup.isPanelVisible);
     Step();
     EXPECT_TRUE(popup.isPanelVisible);

@@ -1,0 +1,168 @@
+#include "app/GameMenus.h"
+
+#include "framework/gui/GUIEventSystemLock.h"
+#include "framework/gui/GUIManager.h"
+#include "framework/gui/GUIPanel.h"
+#include "framework/gui/GUISystem.h"
+#include "game/GameManager.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "platform/UiCanvas.h"
+#include "ui/GameMenuController.h"
+
+namespace upshot {
+
+namespace {
+
+PanelNameID PanelNameIDFromName(const std::string& name) {
+    for (int i = 0; i <= int(PanelNameID::Pause); ++i)
+        if (name == ToString(PanelNameID(i))) return PanelNameID(i);
+    return PanelNameID::Menu;  // the data check admits only the names above
+}
+
+PlayerSetting PlayerSettingFromName(const std::string& name) {
+    if (name == "SoundEffects") return PlayerSetting::SoundEffects;
+    if (name == "Vibration") return PlayerSetting::Vibration;
+    if (name == "ColourBlindSymbols") return PlayerSetting::ColourBlindSymbols;
+    if (name == "ReducedMotion") return PlayerSetting::ReducedMotion;
+    return PlayerSetting::Music;
+}
+
+struct Builder {
+    Engine& engine;
+    GameMenuController& controller;
+    const AppCapabilities& capabilities;
+
+    GameObject& Rect(const std::string& name, Transform& parent, Vec2 anchor, Vec2 position,
+                     Vec2 size) {
+        GameObject& go = engine.CreateObject(name, &parent);
+        auto& rect = go.AddComponent<RectTransform>();
+        rect.Anchor = anchor;
+        rect.AnchoredPosition = position;
+        rect.SizeDelta = size;
+        return go;
+    }
+
+    Label& AddLabel(GameObject& go, const std::string& text, float size, const Color& color) {
+        auto& label = go.AddComponent<Label>();
+        label.Text = text;
+        label.FontSize = size;
+        label.Color = color;
+        return label;
+    }
+
+    /// A face that answers presses: the button's art, its caption child made by the caller.
+    UiButton& AddFace(GameObject& go, const Color& tint) {
+        auto& image = go.AddComponent<UiImage>();
+        image.Sprite = "button";
+        image.Color = tint;
+        return go.AddComponent<UiButton>();
+    }
+
+    void Element(const UiElementData& e, Transform& parent) {
+        if (e.DesktopOnly && !capabilities.CanQuit) return;
+        GameObject& go =
+            Rect(e.Kind + ":" + e.Text + e.Value + e.Action, parent, e.Anchor, e.Position, e.Size);
+        const Handle<GameMenuController> menu(&controller);
+        if (e.Kind == "Label") {
+            AddLabel(go, e.Text, e.FontSize, e.TextColor);
+        } else if (e.Kind == "Value") {
+            controller.Values.push_back(
+                {e.Value, Handle<Label>(&AddLabel(go, "", e.FontSize, e.TextColor))});
+        } else if (e.Kind == "Button") {
+            UiButton& button = AddFace(go, e.Tint);
+            GameObject& caption = Rect("Caption", go.GetTransform(), {0.5f, 0.5f}, {0, 0}, e.Size);
+            AddLabel(caption, e.Text, e.FontSize, e.TextColor);
+            const std::string action = e.Action;
+            // The actions are safe to repeat, so no input lock: the framework's lock ends on
+            // game time, which a pause stops.
+            button.OnClick.AddListener([menu, action] {
+                if (GameMenuController* m = menu.Get()) m->Act(action);
+            });
+        } else if (e.Kind == "Switch") {
+            UiButton& button = AddFace(go, e.Tint);
+            const Vec2 knobSize(180, e.Size.y * 0.66f);
+            GameObject& caption =
+                Rect("Caption", go.GetTransform(), {0.5f, 0.5f}, {-knobSize.x * 0.5f - 10, 0},
+                     {e.Size.x - knobSize.x - 60, e.Size.y});
+            AddLabel(caption, e.Text, e.FontSize, e.TextColor);
+            GameObject& knob =
+                Rect("Knob", go.GetTransform(), {1, 0.5f}, {-knobSize.x * 0.5f - 20, 0}, knobSize);
+            auto& knobImage = knob.AddComponent<UiImage>();
+            knobImage.Sprite = "button";
+            GameObject& state = Rect("State", knob.GetTransform(), {0.5f, 0.5f}, {0, 0}, knobSize);
+            Label& stateLabel = AddLabel(state, "", e.FontSize * 0.8f, e.TextColor);
+            const PlayerSetting setting = PlayerSettingFromName(e.Setting);
+            controller.Switches.push_back(
+                {setting, Handle<Label>(&stateLabel), Handle<UiImage>(&knobImage)});
+            button.OnClick.AddListener([setting] { PlayerSettings::Instance().Toggle(setting); });
+        }
+    }
+
+    GUIPanel& Panel(const PanelData& p, Transform& parent) {
+        GameObject& root = engine.CreateObject("Panel" + p.Name, &parent);
+        GameObject& view = Rect("View", root.GetTransform(), {0.5f, 0.5f}, {0, 0},
+                                {UiCanvas::ReferenceWidth, UiCanvas::ReferenceHeight});
+        view.AddComponent<CanvasGroup>();
+        // The veil reaches past the canvas so a wide window's bars are covered too.
+        GameObject& dim = Rect("Dim", view.GetTransform(), {0.5f, 0.5f}, {0, 0},
+                               {UiCanvas::ReferenceWidth * 3, UiCanvas::ReferenceHeight * 3});
+        auto& dimImage = dim.AddComponent<UiImage>();
+        dimImage.Color = p.Dim;
+        GameObject& frame = Rect("Frame", view.GetTransform(), {0.5f, 0.5f}, {0, 0}, p.Size);
+        frame.AddComponent<UiImage>().Sprite = "popup";
+        for (const UiElementData& e : p.Elements) Element(e, frame.GetTransform());
+        auto& panel = root.AddComponent<GUIPanel>();
+        panel.nameID = PanelNameIDFromName(p.Name);
+        panel.panelType = p.Popup ? PanelType::Popup : PanelType::Screen;
+        panel.guiPanelAnimType = p.Pop ? GUIPanelAnimType::Pop : GUIPanelAnimType::Fade;
+        return panel;
+    }
+};
+
+/// A soft light on each cell the tutorial lets the player draw in.
+GameObject& MakeTutorialCells(Engine& engine, const SceneData& data) {
+    GameObject& cells = engine.CreateObject("TutorialCells");
+    const auto& points = data.Configuration->TutorialAllowedDrawPoints;
+    for (size_t i = 0; i < points.size(); ++i) {
+        GameObject& cell = engine.CreateObject("Cell" + std::to_string(i), &cells.GetTransform());
+        cell.GetTransform().SetLocalPosition(Vec3(float(points[i].x), float(points[i].y), 0.07f));
+        auto& sprite = cell.AddComponent<SpriteRenderer>();
+        sprite.Sprite = "tutorial-cell";
+        sprite.Color = data.Menus.TutorialCellColor;
+        sprite.Size = Vec2(0.92f, 0.92f);
+        sprite.SortingOrder = -5;
+    }
+    cells.SetActive(false);
+    return cells;
+}
+
+}  // namespace
+
+void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities& capabilities) {
+    GameObject& cells = MakeTutorialCells(engine, data);
+    GameObject& menus = engine.CreateObject("Menus");
+    menus.SetActive(false);
+    // In this order on the object, which is the order of their frames: the controller answers
+    // the back key before the panel system could, and presses reach the buttons after it.
+    auto& controller = menus.AddComponent<GameMenuController>();
+    controller.TutorialCells = ObjectHandle(&cells);
+    controller.TutorialSteps = data.Menus.TutorialSteps;
+    menus.AddComponent<UiEventDispatcher>();
+    menus.AddComponent<GUIEventSystemLock>();
+    menus.AddComponent<CanvasGroup>();
+    menus.AddComponent<GUIManager>();
+    auto& system = menus.AddComponent<GUISystem>();
+
+    Builder build{engine, controller, capabilities};
+    GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
+    for (const UiElementData& e : data.Menus.Hud) build.Element(e, hud.GetTransform());
+    for (const PanelData& p : data.Menus.Panels) {
+        GUIPanel& panel = build.Panel(p, menus.GetTransform());
+        // Registered here, in the scene's order, rather than by each panel's first frame.
+        system.allGuiPanels.push_back(&panel);
+    }
+    menus.SetActive(true);
+}
+
+}  // namespace upshot

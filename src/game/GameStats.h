@@ -1,0 +1,60 @@
+#pragma once
+/// The player's lasting record of play, kept in the save folder as `stats.json`: games played,
+/// best missions in one game, total rows, best combo, time played, and the bests of one game that
+/// the end-of-game summary compares with. An unreadable file is kept aside and read as empty.
+
+#include <string>
+
+namespace upshot {
+
+/// What one game achieved (from the start of a board to its loss or a restart).
+struct GameResult {
+    int Missions = 0;    ///< missions completed
+    int Rows = 0;        ///< rows cleared
+    int Combos = 0;      ///< turns that cleared two rows or more
+    int BestCombo = 0;   ///< most rows cleared in one turn
+    int Turns = 0;       ///< drawings taken: the run of turns without a loss
+    double Seconds = 0;  ///< game time played (a pause stops it)
+};
+
+class GameStats {
+public:
+    int GamesPlayed = 0;
+    int BestMissions = 0;  ///< most missions completed in one game
+    int TotalRows = 0;
+    int BestCombo = 0;       ///< most rows cleared in one turn
+    double TimePlayed = 0;   ///< seconds of game time, over every game
+    int BestRows = 0;        ///< most rows cleared in one game
+    int BestCombos = 0;      ///< most combos in one game
+    int BestTurns = 0;       ///< longest run of turns without a loss
+    double BestSeconds = 0;  ///< longest game
+
+    /// `stats.json` in the persistent data folder.
+    static std::string FilePath();
+    /// Where an unreadable file is kept (`stats.json.corrupt`, or a numbered name after it).
+    static std::string CorruptCopyPath();
+
+    /// The saved record; empty when there is none. An unreadable file is kept aside first (one
+    /// warning); when no copy can be kept the file is left alone and the record says so
+    /// (Writable() false), so that a save cannot destroy it.
+    static GameStats Load();
+    /// Writes the record atomically. Failures are logged as warnings; the run goes on.
+    void Save() const;
+
+    /// Adds a finished game: counts it, adds its rows, raises the bests. Its time is added as it
+    /// is played (AddTime), so that a game cut short by a quit still counts its time.
+    void AddGame(const GameResult& game);
+    /// Adds game time played.
+    void AddTime(double seconds) { TimePlayed += seconds; }
+
+    bool Writable() const { return _writable; }
+    /// The record as its file holds it (one JSON object).
+    std::string ToJson() const;
+    /// Reads a record from JSON text; false (with `problem`) when it is not one.
+    static bool FromJson(const std::string& text, GameStats& out, std::string& problem);
+
+private:
+    bool _writable = true;
+};
+
+}  // namespace upshot

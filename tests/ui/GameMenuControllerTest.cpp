@@ -1,0 +1,285 @@
+// The app around the board in the assembled game: the pause panel with the back key and focus
+// loss, settings and back, restart from the pause (one game left, nothing leaked), the summary
+// after a loss with the lasting stats, and what a script's dump tells of them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/GameSession.h"
+#include "app/SceneData.h"
+#include "app/ScriptRunner.h"
+#include "framework/gui/GUIPanel.h"
+#include "framework/gui/GUISystem.h"
+#include "framework/settings/PlayerSettings.h"
+#include "game/GameManager.h"
+#include "game/GameStats.h"
+#include "input/DrawingController.h"
+#include "missions/MissionController.h"
+#include "platform/Storage.h"
+#include "support/TempDir.h"
+#include "ui/GameMenuController.h"
+
+namespace upshot::test {
+namespace {
+
+std::vector<std::string> Rows(std::vector<std::string> top) {
+    top.resize(16, "........");
+    return top;
+}
+
+/// A block one row above the lose row: a turn that clears nothing brings it down into it.
+std::vector<std::string> LosingBoard() {
+    std::vector<std::string> rows(9, "........");
+    rows.push_back("....1...");
+    return Rows(rows);
+}
+
+class GameMenuControllerTest : public ::testing::Test {
+protected:
+    GameMenuControllerTest() { Open(); }
+
+    void Open() {
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        o.seed = 11;
+        o.data.settingsOverrides = {{"TutorialMode", "Never"}};
+        session.reset();
+        session = std::make_unique<GameSession>(std::move(o));
+        session->Start();
+        ASSERT_TRUE(session->Settle());
+    }
+    GameMenuController& Menus() {
+        GameMenuController* m = session->Menus();
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+    std::string Panel() { return Menus().OpenPanelName(); }
+    bool DrawingLocked() { return session->gm().GetDrawingController()->InputLocked; }
+    float TimeScale() { return session->engine().Time().TimeScale; }
+    /// Plays a drawing and reports whether the game took it.
+    bool Drew(const std::vector<Int2>& cells) {
+        int drawn = 0;
+        session->GameEvents.Add(this, 1, [&](const GameEvent& e) {
+            if (e.name == "DrawnFigureEvent") ++drawn;
+        });
+        session->Draw(cells);
+        session->GameEvents.Remove(this, 1);
+        return drawn == 1;
+    }
+
+    TempDir save;
+    std::unique_ptr<GameSession> session;
+};
+
+TEST_F(GameMenuControllerTest, TheBackKeyOpensThePauseGoesBackThroughSettingsAndResumesAtTheTop) {
+    EXPECT_EQ(Panel(), "");
+    EXPECT_FALSE(DrawingLocked());
+    session->PressKey(Key::Escape);
+    const double before = session->engine().Time().GameTime;
+    EXPECT_EQ(Panel(), "Pause");
+    EXPECT_TRUE(Menus().Paused());
+    EXPECT_EQ(TimeScale(), 0.0f);
+    session->Wait(1.0);  // real time while paused: the panel fades in, game time stands still
+    EXPECT_EQ(session->engine().Time().GameTime, before);
+    EXPECT_TRUE(DrawingLocked());
+    EXPECT_FALSE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}})) << "drawing is locked under a panel";
+
+    Menus().OpenSettings();
+    session->Steps(30);
+    EXPECT_EQ(Panel(), "Settings");
+    session->PressKey(Key::Escape);
+    EXPECT_EQ(Panel(), "Pause") << "back goes one step down the history";
+    EXPECT_TRUE(Menus().Paused());
+    session->Steps(30);
+    session->PressKey(Key::Back);
+    EXPECT_EQ(Panel(), "") << "at the top of the history back resumes";
+    EXPECT_FALSE(Menus().Paused());
+    EXPECT_EQ(TimeScale(), 1.0f);
+    session->Step();
+    EXPECT_FALSE(DrawingLocked());
+    EXPECT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+}
+
+TEST_F(GameMenuControllerTest, LosingFocusPausesAndTheGameKeepsStepping) {
+    session->engine().InputEvents().SetFocused(false);
+    session->Step();
+    EXPECT_EQ(Panel(), "Pause");
+    // Focus lost and back before the next frame (a page hidden between two animation frames).
+    session->PressKey(Key::Escape);
+    EXPECT_EQ(Panel(), "");
+    session->engine().InputEvents().SetFocused(true);
+    session->Step();
+    EXPECT_EQ(Panel(), "");
+    session->engine().InputEvents().SetFocused(false);
+    session->engine().InputEvents().SetFocused(true);
+    session->Step();
+    EXPECT_EQ(Panel(), "Pause");
+}
+
+TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThePlayedOne) {
+    // One of each of the game's parts, however many restarts: nothing of an old game is left.
+    auto objectsBesideCubes = [&] {
+        size_t parts = 0;
+        session->engine().FindComponent<Component>([&](const Component& c) {
+            parts += dynamic_cast<const GameManager*>(&c) || dynamic_cast<const GUISystem*>(&c) ||
+                     dynamic_cast<const GUIPanel*>(&c) ||
+                     dynamic_cast<const GameMenuController*>(&c) ||
+                     dynamic_cast<const DrawingController*>(&c);
+            return false;
+        });
+        return parts;
+    };
+    std::vector<size_t> counts;
+    for (int game = 1; game <= 3; ++game) {
+        ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+        ASSERT_TRUE(session->Settle());
+        const ObjectId played = session->gm().GetGameObject().Id();
+        session->PressKey(Key::Escape);
+        ASSERT_EQ(Panel(), "Pause");
+        Menus().Restart();
+        session->Steps(2);
+        ASSERT_TRUE(session->Settle());
+        EXPECT_FALSE(session->engine().Resolve(played)) << "the old game is gone";
+        EXPECT_EQ(Panel(), "");
+        EXPECT_EQ(TimeScale(), 1.0f);
+        EXPECT_EQ(Menus().Stats().GamesPlayed, game);
+        EXPECT_EQ(Menus().CurrentGame().Turns, 0);
+        counts.push_back(objectsBesideCubes());
+    }
+    EXPECT_EQ(counts[0], 7u)
+        << "a game manager, its drawing, the menus, the panel system, 3 panels";
+    EXPECT_EQ(counts[1], counts[0]) << "no second game left over";
+    EXPECT_EQ(counts[2], counts[0]);
+}
+
+TEST_F(GameMenuControllerTest, ALossShowsTheSummaryAndTheStatsLastAcrossARestartOfTheApp) {
+    session->SetBoard(LosingBoard());
+    ASSERT_TRUE(Drew({{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    ASSERT_TRUE(session->Settle());
+    EXPECT_EQ(Panel(), "GameoverLose");
+    EXPECT_FALSE(Menus().Paused()) << "the fresh board is placed behind the summary";
+    EXPECT_TRUE(DrawingLocked());
+    const std::string summary = Menus().ValueText("Summary");
+    EXPECT_NE(summary.find("Turns without a loss: <b>1</b>  (best 1)"), std::string::npos)
+        << summary;
+    const GameStats& stats = Menus().Stats();
+    EXPECT_EQ(stats.GamesPlayed, 1);
+    EXPECT_EQ(stats.BestTurns, 1);
+    EXPECT_GT(stats.TimePlayed, 0.0);
+
+    session->PressKey(Key::Escape);  // the summary's top: play goes on
+    EXPECT_EQ(Panel(), "");
+    session->Step();
+    EXPECT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+
+    const GameStats saved = GameStats::Load();
+    EXPECT_EQ(saved.GamesPlayed, 1);
+    Open();  // closing and opening the app
+    EXPECT_EQ(Menus().Stats().GamesPlayed, 1);
+    EXPECT_EQ(Menus().Stats().BestTurns, 1);
+    EXPECT_GE(Menus().Stats().TimePlayed, saved.TimePlayed);
+}
+
+TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheSettings) {
+    const Mission* mission = session->gm().MissionController()->CurrentMission();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + mission->Text + "</b>");
+    EXPECT_EQ(Menus().ValueText("Progress"), "Missions 0   Rows 0");
+
+    session->SetBoard(Rows({"11....11"}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    EXPECT_NE(Menus().ValueText("Progress").find("Rows 1"), std::string::npos)
+        << Menus().ValueText("Progress");
+    // The label follows the mission's live text ("fill 3 lines", then "fill 2 lines"...).
+    if (const Mission* now = session->gm().MissionController()->CurrentMission()) {
+        EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + now->Text + "</b>");
+    }
+
+    PlayerSettings& settings = PlayerSettings::Instance();
+    const bool music = settings.Music();
+    settings.Toggle(PlayerSetting::Music);
+    session->Step();
+    bool found = false;
+    for (const auto& s : Menus().Switches)
+        if (s.Setting == PlayerSetting::Music && s.State.Get()) {
+            found = true;
+            EXPECT_EQ(s.State->Text, music ? "<b>OFF</b>" : "<b>ON</b>");
+        }
+    EXPECT_TRUE(found) << "the settings panel has a music switch";
+    settings.Toggle(PlayerSetting::Music);
+}
+
+TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
+    std::ostringstream out;
+    ScriptRunner runner(*session, out);
+    std::istringstream script("dump\nkey Escape\ndump\nkey Escape\ndump\n");
+    runner.Run(script);
+    std::istringstream lines(out.str());
+    std::vector<nlohmann::json> dumps;
+    for (std::string line; std::getline(lines, line);) dumps.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(dumps.size(), 3u);
+    EXPECT_TRUE(dumps[0]["panel"].is_null());
+    EXPECT_EQ(dumps[1]["panel"], "Pause");
+    EXPECT_EQ(dumps[1]["paused"], true);
+    EXPECT_TRUE(dumps[2]["panel"].is_null());
+    EXPECT_EQ(dumps[0]["hud"]["progress"], "Missions 0   Rows 0");
+    EXPECT_EQ(dumps[0]["hud"]["tutorial"], "");
+    EXPECT_EQ(dumps[0]["stats"]["gamesPlayed"], 0);
+}
+
+}  // namespace
+}  // namespace upshot::test
+
+namespace upshot::test {
+namespace {
+
+TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> edit;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown action",
+         [](nlohmann::json& j) { j["Panels"][0]["Elements"][1]["Action"] = "Fly"; },
+         "panels.json: Panels[0].Elements[1].Action: must be one of"},
+        {"no pause panel", [](nlohmann::json& j) { j["Panels"].erase(0); },
+         "panels.json: Panels: needs a panel named Pause"},
+        {"a summary that cannot be left",
+         [](nlohmann::json& j) {
+             for (auto& p : j["Panels"])
+                 if (p["Name"] == "GameoverLose")
+                     for (auto& e : p["Elements"])
+                         if (e.value("Action", "") == "Continue") e["Action"] = "Restart";
+         },
+         "the panel GameoverLose needs a Button with the Action Continue"},
+        {"a switch of no setting",
+         [](nlohmann::json& j) { j["Panels"][1]["Elements"][1]["Setting"] = "Loudness"; },
+         "Panels[1].Elements[1].Setting: must be one of"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path() + "/scenes");
+        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/panels.json");
+        auto panels = nlohmann::json::parse(in);
+        c.edit(panels);
+        std::ofstream(dir.Path() + "/scenes/panels.json") << panels.dump();
+        DataSource source = DataSource::Shipped();
+        source.overlayDir = dir.Path();
+        const std::vector<std::string> faults = CheckSceneData(source);
+        bool found = false;
+        for (const std::string& f : faults) found = found || f.find(c.fault) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": " << testing::PrintToString(faults);
+    }
+    EXPECT_TRUE(CheckSceneData(DataSource::Shipped()).empty()) << "the shipped panels are sound";
+}
+
+}  // namespace
+}  // namespace upshot::test
