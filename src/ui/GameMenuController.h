@@ -98,7 +98,6 @@ private:
     int _turnRows = 0;
     double _timeCheckpoint = 0;
     bool _paused = false;
-    bool _finishedThisTurn = false;
     ObjectId _followed;
 };
 
