@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "effects/CubeController.h"
+#include "effects/GameAudio.h"
 #include "effects/ScaleAnimator.h"
 #include "effects/UA_Hand.h"
 #include "game/GameManager.h"
@@ -211,7 +212,7 @@ void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerPar
 }  // namespace
 
 // The order of creation is the order of the scene's objects (and of their first frames).
-void BuildGameScene(Engine& engine, const SceneData& data) {
+void BuildGameScene(Engine& engine, const SceneData& data, const GameSoundBank* sounds) {
     MakeCamera(engine, data);
     MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");
@@ -225,10 +226,15 @@ void BuildGameScene(Engine& engine, const SceneData& data) {
     UiController& ui = MakePopupUi(engine, data);
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
+    // Last: it hears the game manager's events, which exist by its Start.
+    if (sounds) engine.CreateObject("Audio").AddComponent<GameAudio>().Sounds = *sounds;
 }
 
-void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data) {
-    engine.RegisterScene(kGameSceneName, [data](Engine& e) { BuildGameScene(e, *data); });
+void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,
+                       std::optional<GameSoundBank> sounds) {
+    engine.RegisterScene(kGameSceneName, [data, sounds](Engine& e) {
+        BuildGameScene(e, *data, sounds ? &*sounds : nullptr);
+    });
 }
 
 }  // namespace upshot

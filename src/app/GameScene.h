@@ -4,6 +4,7 @@
 /// controller (whose creation reads the game manager).
 
 #include <memory>
+#include <optional>
 
 #include "app/SceneData.h"
 #include "platform/Engine.h"
@@ -14,9 +15,12 @@ namespace upshot {
 constexpr const char* kGameSceneName = "Game";
 
 /// Builds the objects of the game scene into the active scene of `engine`.
-void BuildGameScene(Engine& engine, const SceneData& data);
+/// With `sounds` the scene also gets the game's audio behaviour, playing them.
+void BuildGameScene(Engine& engine, const SceneData& data, const GameSoundBank* sounds = nullptr);
 
-/// Registers the game scene under kGameSceneName; the data is shared by every reload.
-void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data);
+/// Registers the game scene under kGameSceneName; the data (and the sounds, when there are
+/// any) are shared by every reload.
+void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,
+                       std::optional<GameSoundBank> sounds = std::nullopt);
 
 }  // namespace upshot

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "framework/settings/PlayerSettings.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
@@ -261,6 +262,7 @@ std::string ScriptRunner::Dump() {
     const Animator* popup = ui ? ui->PopupAnimation.Get() : nullptr;
     j["popupState"] = popup ? popup->CurrentState() : std::string();
     j["warning"] = gm && gm->WarningActive();
+    j["settings"] = ordered_json::parse(PlayerSettings::Instance().ToJson());
     ordered_json events = ordered_json::array();
     for (const GameEvent& e : _events) {
         ordered_json item = {{"name", e.name}};

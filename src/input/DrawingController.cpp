@@ -1,5 +1,6 @@
 #include "input/DrawingController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "effects/ScaleAnimator.h"
@@ -47,10 +48,17 @@ void DrawingController::Draw() {
         EndDrawing(false);
         return;
     }
+    const bool newCell = !_hasPointerCell || cell != _pointerCell;
+    _pointerCell = cell;
+    _hasPointerCell = true;
+    GameManager* gm = GameManager::Instance();
     if (TryAddPoint(cell)) {
-        GameManager* gm = GameManager::Instance();
         _spawnedCubes.push_back(gm->SpawnTemporaryBlock(cell, CubeDrawingMaterial));
         UpdateTargetSprite();
+        if (!CellAddedEvent.Empty()) CellAddedEvent.Raise(cell, int(_drawnPoints.size()));
+    } else if (newCell && cell.y < gm->Configuration->DrawingAreaHeight && PointWithinGrid(cell) &&
+               std::find(_drawnPoints.begin(), _drawnPoints.end(), cell) == _drawnPoints.end()) {
+        if (!CellRefusedEvent.Empty()) CellRefusedEvent.Raise(cell);
     }
 }
 
@@ -108,6 +116,7 @@ void DrawingController::EndDrawing(bool spawn) {
                               std::vector<ObjectHandle>(_spawnedCubes));
         if (!gm->DrawnFigureEvent.Empty()) gm->DrawnFigureEvent.Raise();
     } else {
+        if (!_drawnPoints.empty() && !DrawingCancelledEvent.Empty()) DrawingCancelledEvent.Raise();
         for (ObjectHandle& cube : _spawnedCubes) {
             GameObject* go = cube.Get();
             if (!go) continue;
@@ -120,6 +129,7 @@ void DrawingController::EndDrawing(bool spawn) {
         }
     }
     _isDrawing = false;
+    _hasPointerCell = false;
     _drawnPoints.clear();
     _spawnedCubes.clear();
     if (SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get())

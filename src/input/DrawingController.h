@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Camera.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Rendering.h"
 
@@ -17,6 +18,14 @@ public:
     bool CanDraw = false;
     float DrawingCancellationZoneHeight = 1.0f;
     static constexpr int MaxPoints = 4;
+
+    /// A cell joined the drawing: the cell and how many the drawing now has.
+    Event<Int2, int> CellAddedEvent;
+    /// The pointer moved onto a cell of the drawing area that the drawing cannot take (not
+    /// touching it, a fifth cell, a block in it, outside the tutorial's cells).
+    Event<Int2> CellRefusedEvent;
+    /// A drawing of fewer than four cells ended (released early or cancelled in the strip).
+    Event<> DrawingCancelledEvent;
 
     bool IsDrawing() const { return _isDrawing; }
     const std::vector<Int2>& DrawnPoints() const { return _drawnPoints; }
@@ -40,6 +49,9 @@ private:
     Handle<Camera> _camera;
     Plane _plane;
     bool _isDrawing = false;
+    // The cell the pointer was last over while drawing, so a refusal is told once per cell.
+    Int2 _pointerCell{0, 0};
+    bool _hasPointerCell = false;
     std::vector<Int2> _drawnPoints;
     std::vector<ObjectHandle> _spawnedCubes;
 };

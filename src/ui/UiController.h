@@ -7,6 +7,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Coroutine.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
 
@@ -20,6 +21,9 @@ public:
     Handle<Label> MissionText;
     ObjectHandle Image;
     float WinParticlesDelay = 0.5f;
+
+    /// A popup starts: its state ("MissionPopup", "WinPopup", "FailPopup", "TutorialPopup").
+    Event<const std::string&> PopupShownEvent;
 
     /// Shows `mission`'s text with the "MissionPopup" state; returns at once.
     void ShowMissionPopup(const Mission* mission);

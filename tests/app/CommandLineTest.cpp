@@ -166,7 +166,7 @@ TEST(CommandLineTest, WithoutADisplayOneLineNamesHeadlessAndNoWindowOpens) {
     bool opened = false;
     WindowBackend backend;
     backend.displayAvailable = [] { return false; };
-    backend.runWindowed = [&](Engine&, const std::string&) {
+    backend.runWindowed = [&](Engine&, const std::string&, Mixer*) {
         opened = true;
         return 0;
     };
@@ -185,7 +185,7 @@ TEST(CommandLineTest, WithADisplayTheWindowRunsTheStartedGame) {
     WindowBackend backend;
     backend.displayAvailable = [] { return true; };
     std::string scene, assets;
-    backend.runWindowed = [&](Engine& engine, const std::string& assetsDir) {
+    backend.runWindowed = [&](Engine& engine, const std::string& assetsDir, Mixer*) {
         scene = engine.ActiveSceneName();
         assets = assetsDir;
         return 7;

@@ -47,6 +47,8 @@ struct GameOptions {
     std::function<void(SceneData&)> edit;
     /// Build the scene at once (otherwise call Start()).
     bool start = true;
+    /// Whether the game sounds (into a captured buffer for tests).
+    AudioOutput audio = AudioOutput::None;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -63,6 +65,10 @@ struct GameOptions {
     }
     GameOptions& Seed(uint32_t s) {
         seed = s;
+        return *this;
+    }
+    GameOptions& Audio(AudioOutput output = AudioOutput::Capture) {
+        audio = output;
         return *this;
     }
     GameOptions& Deferred() {
