@@ -224,10 +224,17 @@ void BuildGameScene(Engine& engine, const SceneData& data, const GameSoundBank* 
     GameObject& hand = MakeTutorialHand(engine, data);
     ParticleSystem& winParticles = MakeWinParticles(engine, data);
     UiController& ui = MakePopupUi(engine, data);
+    // Before the game manager: its creation shows the first popup, which the audio plays.
+    if (sounds) {
+        GameObject& audioObject = engine.CreateObject("Audio");
+        audioObject.SetActive(false);
+        auto& audio = audioObject.AddComponent<GameAudio>();
+        audio.Sounds = *sounds;
+        audio.Ui = Handle<UiController>(&ui);
+        audioObject.SetActive(true);
+    }
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
-    // Last: it hears the game manager's events, which exist by its Start.
-    if (sounds) engine.CreateObject("Audio").AddComponent<GameAudio>().Sounds = *sounds;
 }
 
 void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,

@@ -72,6 +72,24 @@ float GameAudio::PanOf(Int2 cell) const {
     return 0.4f * (float(cell.x) - half) / half;
 }
 
+void GameAudio::Awake() {
+    UiController* ui = Ui.Get();
+    if (!ui) return;
+    _ui = Ui;
+    ui->PopupShownEvent.Add(this, kPopupTag, [this, ui](const std::string& state) {
+        if (state == "MissionPopup")
+            Play(GameSound::MissionPopup);
+        else if (state == "WinPopup" || state == "TutorialPopup")
+            Play(GameSound::MissionWon);
+        else if (state == "FailPopup")
+            Play(GameSound::Lost);
+        const auto& clips = ui->AnimationClipLengths();
+        const auto it = clips.find(state);
+        const float seconds = it != clips.end() ? it->second : kDefaultPopupSeconds;
+        _popupUntil = GetGameObject().GetEngine().Time().GameTime + double(seconds);
+    });
+}
+
 void GameAudio::Start() {
     Subscribe();
     FollowState();
@@ -112,24 +130,11 @@ void GameAudio::Subscribe() {
         dc->DrawingCancelledEvent.Add(this, kCancelledTag,
                                       [this]() { Play(GameSound::DrawingCancelled); });
     }
-    if (UiController* ui = gm->UiController.Get()) {
-        _ui = Handle<UiController>(ui);
-        ui->PopupShownEvent.Add(this, kPopupTag, [this, ui](const std::string& state) {
-            if (state == "MissionPopup")
-                Play(GameSound::MissionPopup);
-            else if (state == "WinPopup" || state == "TutorialPopup")
-                Play(GameSound::MissionWon);
-            else if (state == "FailPopup")
-                Play(GameSound::Lost);
-            const auto& clips = ui->AnimationClipLengths();
-            const auto it = clips.find(state);
-            const float seconds = it != clips.end() ? it->second : kDefaultPopupSeconds;
-            _popupUntil = GetGameObject().GetEngine().Time().GameTime + double(seconds);
-        });
-    }
 }
 
 void GameAudio::Unsubscribe() {
+    if (UiController* ui = _ui.Get()) ui->PopupShownEvent.Remove(this, kPopupTag);
+    _ui = Handle<UiController>();
     if (!_subscribed) return;
     _subscribed = false;
     // Whatever is already gone took its handler lists with it.
@@ -144,7 +149,6 @@ void GameAudio::Unsubscribe() {
         dc->CellRefusedEvent.Remove(this, kCellRefusedTag);
         dc->DrawingCancelledEvent.Remove(this, kCancelledTag);
     }
-    if (UiController* ui = _ui.Get()) ui->PopupShownEvent.Remove(this, kPopupTag);
 }
 
 void GameAudio::FollowState() {

@@ -77,11 +77,15 @@ struct GameSoundBank {
 class GameAudio final : public Cloneable<GameAudio, Behaviour> {
 public:
     GameSoundBank Sounds;
+    /// The popups to follow. They are heard from this behaviour's creation on, so it is made
+    /// before the game manager, whose creation shows the first mission's popup.
+    Handle<UiController> Ui;
 
     /// Plays a sound: `step` further pitch steps up, at `pan` (-1 left to 1 right).
     void Play(GameSound sound, int step = 0, float pan = 0) const;
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -97,7 +101,7 @@ private:
 
     Handle<GameManager> _game;
     Handle<DrawingController> _drawing;
-    Handle<UiController> _ui;
+    Handle<UiController> _ui;  ///< the one subscribed to
     bool _subscribed = false;
     bool _warningShown = false;
     bool _timeStopped = false, _popupShowing = false;

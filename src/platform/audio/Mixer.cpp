@@ -82,6 +82,7 @@ void Mixer::Push(const Command& c) {
 }
 
 void Mixer::Play(SoundId sound, float gain, float pitch, float pan) {
+    if (gain <= 0) return;  // nothing to hear
     if (sound == 0 || !_effectsOn) {
         _droppedOnGameThread.fetch_add(1, std::memory_order_relaxed);
         return;

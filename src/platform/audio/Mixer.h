@@ -76,7 +76,8 @@ public:
     /// call is ignored (returns false).
     bool SetMusic(SoundBuffer loop);
     /// Plays a sound at `gain` (0 to 1), `pitch` (a rate: 2 is an octave up) and `pan`
-    /// (-1 left to 1 right). Never waits; a play that does not fit is dropped.
+    /// (-1 left to 1 right). Never waits; a play that does not fit is dropped, a silent one
+    /// (gain 0) ignored.
     void Play(SoundId sound, float gain = 1, float pitch = 1, float pan = 0);
     /// The switches: each takes effect at the next Render, with a short fade.
     void SetEffectsOn(bool on);

@@ -85,7 +85,15 @@ void Synth::AddTone(const ToneDef& tone, int sampleRate, long start, std::vector
                          : 1.0;
     double lp1 = 0, lp2 = 0, phase = 0;
     uint32_t noise = noiseSeed ? noiseSeed : 1;
-    for (long i = 0; i < count; ++i) {
+    // The sweep is exponential: one multiplication per sample instead of an exp.
+    const double sweepPerSample = length > 0 ? std::exp(sweep / (length * sampleRate)) : 1.0;
+    double sweptFrequency = f0;
+    const double vibratoDepth = double(tone.Vibrato) / 12.0 * std::log(2.0);
+    // The vibrato's sine turns as a rotating phasor: no sin() per sample.
+    const double vibratoStep = kTwoPi * double(tone.VibratoRate) / sampleRate;
+    const double rotC = std::cos(vibratoStep), rotS = std::sin(vibratoStep);
+    double vibC = 1, vibS = 0;
+    for (long i = 0; i < count; ++i, sweptFrequency *= sweepPerSample) {
         long at = start + i;
         if (wrap)
             at = ((at % size) + size) % size;
@@ -94,9 +102,15 @@ void Synth::AddTone(const ToneDef& tone, int sampleRate, long start, std::vector
         else if (at >= size)
             break;
         const double t = double(i) / sampleRate;
-        double f = f0 * std::exp(sweep * (length > 0 ? t / length : 0.0));
-        if (tone.Vibrato != 0)
-            f *= std::pow(2.0, tone.Vibrato / 12.0 * std::sin(kTwoPi * tone.VibratoRate * t));
+        double f = sweptFrequency;
+        if (vibratoDepth != 0) {
+            const double x = vibratoDepth * vibS;
+            // A shallow vibrato (under a semitone) needs no exp: its series is exact enough.
+            f *= std::fabs(vibratoDepth) < 0.06 ? 1.0 + x + 0.5 * x * x : std::exp(x);
+            const double c = vibC * rotC - vibS * rotS;
+            vibS = vibS * rotC + vibC * rotS;
+            vibC = c;
+        }
         const double dt = std::min(f / sampleRate, 0.5);
         double v = 0;
         switch (tone.Wave) {
