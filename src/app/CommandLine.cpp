@@ -337,6 +337,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     options.saveDir = saveDir;
     const uint32_t seed = c.seed ? *c.seed : std::random_device{}();
     options.seed = seed;
+    // Only the window sounds; headless runs render no audio at all.
+    if (!c.RunsHeadless()) options.audio = AudioOutput::Device;
     std::unique_ptr<GameSession> session;
     try {
         session = std::make_unique<GameSession>(std::move(options));
@@ -345,7 +347,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     }
     session->Start();
 
-    if (!c.RunsHeadless()) return backend.runWindowed(session->engine(), assets.folder);
+    if (!c.RunsHeadless())
+        return backend.runWindowed(session->engine(), assets.folder, session->mixer());
 
     if (c.autoplay) {
         HeadlessRunner runner(*session);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/audio/Mixer.h"
 
 namespace upshot {
 
@@ -51,8 +52,9 @@ struct CommandLine {
 /// `assetsDir` is the game's data folder found at start (the renderer's fonts live there).
 struct WindowBackend {
     std::function<bool()> displayAvailable;
-    /// Runs the windowed game on an engine whose scene is loaded; returns the exit code.
-    std::function<int(Engine&, const std::string& assetsDir)> runWindowed;
+    /// Runs the windowed game on an engine whose scene is loaded, its sound coming from `mixer`
+    /// (null for none); returns the exit code.
+    std::function<int(Engine&, const std::string& assetsDir, Mixer* mixer)> runWindowed;
     /// Renders the current scene to a PNG; false when it could not (the backend logs why).
     std::function<bool(Engine&, const std::string& pngPath, const std::string& assetsDir)>
         renderScreenshot;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "effects/CubeController.h"
+#include "effects/GameAudio.h"
 #include "effects/ScaleAnimator.h"
 #include "effects/UA_Hand.h"
 #include "game/GameManager.h"
@@ -279,7 +280,8 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
 }  // namespace
 
 // The order of creation is the order of the scene's objects (and of their first frames).
-void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities& capabilities) {
+void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities& capabilities,
+                    const GameSoundBank* sounds) {
     Camera& camera = MakeCamera(engine, data);
     SpriteRenderer* strip = MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");
@@ -291,6 +293,15 @@ void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities
     GameObject& hand = MakeTutorialHand(engine, data);
     ParticleSystem& winParticles = MakeWinParticles(engine, data);
     UiController& ui = MakePopupUi(engine, data);
+    // Before the game manager: its creation shows the first popup, which the audio plays.
+    if (sounds) {
+        GameObject& audioObject = engine.CreateObject("Audio");
+        audioObject.SetActive(false);
+        auto& audio = audioObject.AddComponent<GameAudio>();
+        audio.Sounds = *sounds;
+        audio.Ui = Handle<UiController>(&ui);
+        audioObject.SetActive(true);
+    }
     MakeGameManager(engine, data,
                     {cubeTemplate, highlight, ui, instances, warning, winParticles, overlay, hand});
     MakeDrawingFeedback(engine, data, strip);
@@ -303,9 +314,9 @@ void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities
 }
 
 void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,
-                       AppCapabilities capabilities) {
-    engine.RegisterScene(kGameSceneName, [data, capabilities](Engine& e) {
-        BuildGameScene(e, *data, capabilities);
+                       AppCapabilities capabilities, std::optional<GameSoundBank> sounds) {
+    engine.RegisterScene(kGameSceneName, [data, capabilities, sounds](Engine& e) {
+        BuildGameScene(e, *data, capabilities, sounds ? &*sounds : nullptr);
     });
 }
 

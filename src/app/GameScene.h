@@ -4,6 +4,7 @@
 /// controller (whose creation reads the game manager).
 
 #include <memory>
+#include <optional>
 
 #include "app/GameMenus.h"
 #include "app/SceneData.h"
@@ -15,11 +16,14 @@ namespace upshot {
 constexpr const char* kGameSceneName = "Game";
 
 /// Builds the objects of the game scene into the active scene of `engine`.
-void BuildGameScene(Engine& engine, const SceneData& data,
-                    const AppCapabilities& capabilities = {});
+/// With `sounds` the scene also gets the game's audio behaviour, playing them.
+void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities& capabilities = {},
+                    const GameSoundBank* sounds = nullptr);
 
-/// Registers the game scene under kGameSceneName; the data is shared by every reload.
+/// Registers the game scene under kGameSceneName; the data (and the sounds, when there are
+/// any) are shared by every reload.
 void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,
-                       AppCapabilities capabilities = {});
+                       AppCapabilities capabilities = {},
+                       std::optional<GameSoundBank> sounds = std::nullopt);
 
 }  // namespace upshot

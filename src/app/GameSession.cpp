@@ -37,11 +37,20 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     Random::InitState(_options.seed);
     _engine = std::make_unique<Engine>();
     _physics = std::make_unique<PhysicsWorld>(*_engine);
-    RegisterGameScene(*_engine, _data, _options.capabilities);
+    std::optional<GameSoundBank> sounds;
+    if (_options.audio != AudioOutput::None) {
+        // Every sound and the music are rendered here, once, before any device can pull.
+        _mixer = std::make_unique<Mixer>(_data->Audio.Mixer);
+        sounds = GameSoundBank::Load(*_mixer, _data->Audio);
+        if (_options.audio == AudioOutput::Capture)
+            _capture = std::make_unique<AudioCapture>(*_engine, *_mixer);
+    }
+    RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }
 
 GameSession::~GameSession() {
     Unsubscribe();
+    _capture.reset();
     _engine->UnloadActiveScene();
     _physics.reset();
     _engine.reset();

@@ -16,12 +16,21 @@
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Event.h"
+#include "platform/audio/AudioCapture.h"
+#include "platform/audio/Mixer.h"
 
 namespace upshot {
 
 class GameManager;
 class GameMenuController;
 class PhysicsWorld;
+
+/// Where a session's sound goes.
+enum class AudioOutput {
+    None,     ///< no mixer, no sounds rendered (the command line's headless runs)
+    Capture,  ///< a mixer rendered on the engine's frames into a buffer (tests, tools)
+    Device,   ///< a mixer that a window's audio device pulls from
+};
 
 /// How a session is made.
 struct GameSessionOptions {
@@ -39,6 +48,8 @@ struct GameSessionOptions {
     AppCapabilities capabilities;
     /// Changes the loaded data before anything is built (tests make odd boards with it).
     std::function<void(SceneData&)> editData;
+    /// Whether the game sounds, and where to.
+    AudioOutput audio = AudioOutput::None;
 };
 
 /// One raised game event: its name ("OnClearedLineEvent") and its argument, if it has one.
@@ -69,6 +80,10 @@ public:
 
     Engine& engine() { return *_engine; }
     const SceneData& data() const { return *_data; }
+    /// The mixer the game plays into; null with AudioOutput::None.
+    Mixer* mixer() const { return _mixer.get(); }
+    /// The captured sound; null unless AudioOutput::Capture.
+    AudioCapture* audioCapture() const { return _capture.get(); }
     /// The current game manager; throws std::logic_error when there is none.
     GameManager& gm() const;
     /// The controller of the HUD and the panels, or nullptr when there is none.
@@ -124,6 +139,8 @@ private:
     bool _analyticsReplaced = false;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<PhysicsWorld> _physics;
+    std::unique_ptr<Mixer> _mixer;
+    std::unique_ptr<AudioCapture> _capture;
     std::shared_ptr<SceneData> _data;
     /// The object of the game manager whose events are followed (its id survives the manager).
     ObjectId _followed;

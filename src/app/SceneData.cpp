@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/AssetsLocation.h"
+#include "app/AudioData.h"
 #include "app/PlayabilityCheck.h"
 #include "framework/config/Configuration.h"
 #include "framework/config/ResourceStore.h"
@@ -665,6 +666,9 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
             }
         }
     }
+    json audio;
+    if (ParseJsonFile(source.Resolve(kAudioFile), source.DisplayName(kAudioFile), audio, errors))
+        ReadAudioData(DataReader(audio, source.DisplayName(kAudioFile), "", errors), out.Audio);
     CheckSettingsRecords(source, errors);
     // Whether the data can be played: checked on a record sound by every other rule.
     if (c && configSound) CheckPlayability(*c, out.DrawingCancellationZoneHeight, gameName, errors);

@@ -1,7 +1,7 @@
 #pragma once
 /// The designer data of the game scene, loaded and checked as a whole: materials, the game's
 /// settings record, the scene items (camera, cube template, fractured cube, highlight, warning,
-/// popup, tutorial overlay and hand, win particles) and the animation controllers.
+/// popup, tutorial overlay and hand, win particles), the animation controllers and the sound data.
 
 #include <map>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/GameAudio.h"
 #include "effects/ReducedMotion.h"
 #include "game/GameConfiguration.h"
 #include "platform/Animator.h"
@@ -158,6 +159,8 @@ struct SceneData {
     Vec3 WinParticlesPosition{0, 0, 0};
     std::map<std::string, std::shared_ptr<AnimatorController>> Animators;
     MenuData Menus;
+    /// The sounds, the music and the vibrations (assets/audio/sounds.json).
+    GameAudioData Audio;
 };
 
 /// Loads and checks every file; throws DataError listing every fault (nothing half-loaded).

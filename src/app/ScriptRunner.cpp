@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "framework/settings/PlayerSettings.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
@@ -276,6 +277,7 @@ std::string ScriptRunner::Dump() {
         j["hud"] = nullptr;
         j["stats"] = nullptr;
     }
+    j["settings"] = ordered_json::parse(PlayerSettings::Instance().ToJson());
     ordered_json events = ordered_json::array();
     for (const GameEvent& e : _events) {
         ordered_json item = {{"name", e.name}};

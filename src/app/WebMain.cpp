@@ -43,6 +43,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     options.saveDir = kSaveDir;
     options.seed = std::random_device{}();
     options.capabilities.CanQuit = false;  // a page is closed by its browser
+    options.audio = upshot::AudioOutput::Device;
     try {
         s_session = std::make_unique<upshot::GameSession>(std::move(options));
     } catch (const upshot::DataError& e) {
@@ -53,6 +54,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     s_session->Start();
     upshot::sdl::WindowOptions window;
     window.fontDir = std::string(kAssetsDir) + "/fonts";
+    window.mixer = s_session->mixer();
     if (upshot::sdl::RunWindowed(s_session->engine(), window) != 0)
         upshot::Log::Error("page: the game could not open its canvas");
 }

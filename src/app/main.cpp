@@ -8,9 +8,10 @@
 int main(int argc, char** argv) {
     const upshot::WindowBackend backend{
         upshot::sdl::DisplayAvailable,
-        [](upshot::Engine& engine, const std::string& assetsDir) {
+        [](upshot::Engine& engine, const std::string& assetsDir, upshot::Mixer* mixer) {
             upshot::sdl::WindowOptions options;
             options.fontDir = assetsDir + "/fonts";
+            options.mixer = mixer;
             return upshot::sdl::RunWindowed(engine, options);
         },
         [](upshot::Engine& engine, const std::string& png, const std::string& assetsDir) {

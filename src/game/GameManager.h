@@ -53,6 +53,12 @@ public:
     /// Raised when a lost game's lose popup has run, just before drawing is switched back on
     /// (the fresh board is placed after it); the app around the board shows its summary here.
     Event<> OnGameLostEvent;
+    /// The drawing was recognised and its figure is shot up (before the flight).
+    Event<> FigureShotEvent;
+    /// The shot figure has arrived (the impact, before its bounce).
+    Event<> FigureImpactEvent;
+    /// A full row starts to burst: the row and its number among this turn's rows (1, 2, ...).
+    Event<int, int> RowBurstEvent;
 
     ::upshot::MissionController* MissionController() const { return _missionController.get(); }
     GridController* GetGridController() const { return _gridController.get(); }

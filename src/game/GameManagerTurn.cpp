@@ -71,7 +71,9 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_return;
     }
 
+    if (!FigureShotEvent.Empty()) FigureShotEvent.Raise();
     co_await _gridController->MovePlayerFigure(points, steps, cubes);
+    if (!FigureImpactEvent.Empty()) FigureImpactEvent.Raise();
     co_await _gridController->AnimateCollision(*collisionPoints, float(steps), 1.0f);
 
     int tetrises = 0;
@@ -82,6 +84,7 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
             continue;
         }
         ++tetrises;
+        if (!RowBurstEvent.Empty()) RowBurstEvent.Raise(y, tetrises);
         co_await _gridController->CompleteTetris(y);
         if (!OnClearedLineEvent.Empty()) OnClearedLineEvent.Raise(y);
         co_await _gridController->MoveUpOneStep(y);

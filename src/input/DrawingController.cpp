@@ -1,5 +1,6 @@
 #include "input/DrawingController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "effects/ScaleAnimator.h"
@@ -71,16 +72,27 @@ void DrawingController::Draw() {
         EndDrawing(false);
         return;
     }
+    const bool newCell = !_hasPointerCell || cell != _pointerCell;
+    _pointerCell = cell;
+    _hasPointerCell = true;
+    GameManager* gm = GameManager::Instance();
     if (TryAddPoint(cell)) {
-        GameManager* gm = GameManager::Instance();
         _spawnedCubes.push_back(gm->SpawnTemporaryBlock(cell, CubeDrawingMaterial));
         UpdateTargetSprite();
         _refusedCell.reset();
-    } else if (RefusedByTutorial(cell)) {
+        if (!CellAddedEvent.Empty()) CellAddedEvent.Raise(cell, int(_drawnPoints.size()));
+        return;
+    }
+    if (RefusedByTutorial(cell)) {
         if (_refusedCell != cell) Refuse(RefusedInput::TutorialCell, {cell});
         _refusedCell = cell;
     } else {
         _refusedCell.reset();
+    }
+    // A new cell of the drawing area that the drawing cannot take.
+    if (newCell && cell.y < gm->Configuration->DrawingAreaHeight && PointWithinGrid(cell) &&
+        std::find(_drawnPoints.begin(), _drawnPoints.end(), cell) == _drawnPoints.end()) {
+        if (!CellRefusedEvent.Empty()) CellRefusedEvent.Raise(cell);
     }
 }
 
@@ -139,6 +151,7 @@ void DrawingController::EndDrawing(bool spawn) {
         if (!gm->DrawnFigureEvent.Empty()) gm->DrawnFigureEvent.Raise();
     } else {
         if (spawn && !_drawnPoints.empty()) Refuse(RefusedInput::ShortDrawing, _drawnPoints);
+        if (!_drawnPoints.empty() && !DrawingCancelledEvent.Empty()) DrawingCancelledEvent.Raise();
         for (ObjectHandle& cube : _spawnedCubes) {
             GameObject* go = cube.Get();
             if (!go) continue;
@@ -152,6 +165,7 @@ void DrawingController::EndDrawing(bool spawn) {
     }
     _isDrawing = false;
     _refusedCell.reset();
+    _hasPointerCell = false;
     _drawnPoints.clear();
     _spawnedCubes.clear();
     if (SpriteRenderer* sprite = gm->TargetColumnsSpriteRenderer.Get())

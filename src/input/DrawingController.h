@@ -36,6 +36,13 @@ public:
     /// the press misses the drawing plane). A refused tutorial cell is reported once each time
     /// the pointer enters it.
     Event<RefusedInput, const std::vector<Int2>&> InputRefused;
+    /// A cell joined the drawing: the cell and how many the drawing now has.
+    Event<Int2, int> CellAddedEvent;
+    /// The pointer moved onto a cell of the drawing area that the drawing cannot take (not
+    /// touching it, a fifth cell, a block in it, outside the tutorial's cells).
+    Event<Int2> CellRefusedEvent;
+    /// A drawing of fewer than four cells ended (released early or cancelled in the strip).
+    Event<> DrawingCancelledEvent;
 
     bool IsDrawing() const { return _isDrawing; }
     const std::vector<Int2>& DrawnPoints() const { return _drawnPoints; }
@@ -62,6 +69,9 @@ private:
     Handle<Camera> _camera;
     Plane _plane;
     bool _isDrawing = false;
+    // The cell the pointer was last over while drawing, so a refusal is told once per cell.
+    Int2 _pointerCell{0, 0};
+    bool _hasPointerCell = false;
     std::vector<Int2> _drawnPoints;
     std::vector<ObjectHandle> _spawnedCubes;
     /// The refused cell the pointer was last over, so it is reported once per entry.

@@ -24,6 +24,7 @@ void UiController::SetLabel(const std::string& text) {
 
 void UiController::PlayState(const char* state) {
     if (Animator* a = PopupAnimation.Get()) a->Play(state, 0, 0.0f);
+    if (!PopupShownEvent.Empty()) PopupShownEvent.Raise(std::string(state));
 }
 
 float UiController::ClipLength(const char* clip) const {

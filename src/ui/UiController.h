@@ -7,6 +7,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Coroutine.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
 
@@ -22,6 +23,9 @@ public:
     float WinParticlesDelay = 0.5f;
     /// What the tutorial popup says (rich text); designer value. Empty keeps the label's text.
     std::string TutorialText;
+
+    /// A popup starts: its state ("MissionPopup", "WinPopup", "FailPopup", "TutorialPopup").
+    Event<const std::string&> PopupShownEvent;
 
     /// Shows `mission`'s text with the "MissionPopup" state; returns at once.
     void ShowMissionPopup(const Mission* mission);

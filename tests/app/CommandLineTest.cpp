@@ -166,7 +166,7 @@ TEST(CommandLineTest, WithoutADisplayOneLineNamesHeadlessAndNoWindowOpens) {
     bool opened = false;
     WindowBackend backend;
     backend.displayAvailable = [] { return false; };
-    backend.runWindowed = [&](Engine&, const std::string&) {
+    backend.runWindowed = [&](Engine&, const std::string&, Mixer*) {
         opened = true;
         return 0;
     };
@@ -185,14 +185,17 @@ TEST(CommandLineTest, WithADisplayTheWindowRunsTheStartedGame) {
     WindowBackend backend;
     backend.displayAvailable = [] { return true; };
     std::string scene, assets;
-    backend.runWindowed = [&](Engine& engine, const std::string& assetsDir) {
+    Mixer* sound = nullptr;
+    backend.runWindowed = [&](Engine& engine, const std::string& assetsDir, Mixer* mixer) {
         scene = engine.ActiveSceneName();
         assets = assetsDir;
+        sound = mixer;
         return 7;
     };
     const RunResult r = RunUpshot({"--save-dir", save.Path(), "--seed", "3"}, backend);
     EXPECT_EQ(r.code, 7) << "the window's exit code is the program's";
     EXPECT_EQ(scene, "Game");
+    EXPECT_NE(sound, nullptr) << "the window plays the game's sound";
     // The window draws its labels with the fonts of the data the game found.
     EXPECT_TRUE(std::filesystem::exists(assets + "/fonts/DejaVuSans.ttf")) << assets;
 }

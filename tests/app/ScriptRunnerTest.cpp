@@ -63,6 +63,10 @@ TEST(ScriptRunnerTest, ADrawnLineFliesUpCompletesTheRowAndTheDumpTellsTheEvents)
     EXPECT_EQ(before["label"], before["mission"]["text"]);
     EXPECT_EQ(before["popupState"], "MissionPopup");
     EXPECT_EQ(before["warning"], false);
+    EXPECT_EQ(before["settings"],
+              json::parse(R"({"music":true,"soundEffects":true,"vibration":true,)"
+                          R"("colourBlindSymbols":false,"reducedMotion":false})"))
+        << "a fresh save folder's switches";
 
     // The line reached row 15, filled it, and the row below moved up into the gap.
     const json& after = r.dumps[1];

@@ -16,6 +16,7 @@ GameFixture::GameFixture(GameOptions options) {
     o.data.settingsOverrides = options.settings;
     o.saveDir = _saveDir.Path();
     o.seed = options.seed;
+    o.audio = options.audio;
     o.analytics = std::make_unique<RecordingAnalytics>(_analytics);
     o.editData = std::move(options.edit);
     _session = std::make_unique<GameSession>(std::move(o));

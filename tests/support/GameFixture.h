@@ -48,6 +48,8 @@ struct GameOptions {
     std::function<void(SceneData&)> edit;
     /// Build the scene at once (otherwise call Start()).
     bool start = true;
+    /// Whether the game sounds (into a captured buffer for tests).
+    AudioOutput audio = AudioOutput::None;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -64,6 +66,10 @@ struct GameOptions {
     }
     GameOptions& Seed(uint32_t s) {
         seed = s;
+        return *this;
+    }
+    GameOptions& Audio(AudioOutput output = AudioOutput::Capture) {
+        audio = output;
         return *this;
     }
     GameOptions& Deferred() {

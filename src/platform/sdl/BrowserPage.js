@@ -7,6 +7,15 @@ mergeInto(LibraryManager.library, {
     if (Module.onFirstFrame) Module.onFirstFrame();
   },
 
+  // The game's vibration: the browser's call where it has one (phones; not desktop Safari).
+  upshot_can_vibrate: function () {
+    return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function' ? 1 : 0;
+  },
+  upshot_vibrate: function (milliseconds) {
+    // A page not yet touched may not vibrate; the browser then ignores the call.
+    try { navigator.vibrate(milliseconds); } catch (e) { }
+  },
+
   $upshotSaves: { busy: false, again: false },
 
   // Mounts IndexedDB on the folder, loads it, then calls upshot_web_folder_loaded().

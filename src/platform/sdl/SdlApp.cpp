@@ -15,6 +15,9 @@
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "platform/audio/Haptics.h"
+#include "platform/sdl/AudioDevice.h"
+#include "platform/sdl/DeviceHaptics.h"
 #include "platform/sdl/EventTranslator.h"
 #include "platform/sdl/GlContext.h"
 #include "platform/sdl/OffscreenRenderer.h"
@@ -133,8 +136,12 @@ public:
         _minFrameSeconds = 1.0 / double(std::clamp(refresh, 30, 240));
         _frequency = double(SDL_GetPerformanceFrequency());
         _last = SDL_GetPerformanceCounter();
+        if (options.mixer) _audio = std::make_unique<AudioDevice>(*options.mixer);
+        Haptics::SetSink(OpenDeviceHaptics());
         _ok = true;
     }
+
+    ~WindowLoop() { Haptics::SetSink(nullptr); }
 
     bool Ok() const { return _ok; }
     bool Running() const { return _running; }
@@ -169,10 +176,12 @@ public:
                 case WindowAction::Pause:
                     _paused = true;
                     _engine.InputEvents().SetFocused(false);
+                    if (_audio) _audio->SetPaused(true);
                     break;
                 case WindowAction::Resume:
                     _paused = false;
                     _engine.InputEvents().SetFocused(true);
+                    if (_audio) _audio->SetPaused(false);
                     exposed = true;
                     break;
                 case WindowAction::None:
@@ -270,6 +279,7 @@ private:
     Engine& _engine;
     GlContext _context;
     std::unique_ptr<SceneRenderer> _renderer;
+    std::unique_ptr<AudioDevice> _audio;
     EventTranslator _events;
     bool _ok = false, _running = true, _paused = false, _fullscreen = false, _reported = false;
     bool _drew = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/audio/Mixer.h"
 
 namespace upshot::sdl {
 
@@ -15,6 +16,8 @@ struct WindowOptions {
     bool vsync = true;
     std::string title = "Upshot";
     std::string fontDir;  ///< the label fonts: the `fonts` folder of the game's assets
+    /// What the window's audio device plays; null for silence. It must outlive the window.
+    Mixer* mixer = nullptr;
 };
 
 /// True when a display is available (DISPLAY or WAYLAND_DISPLAY is set).

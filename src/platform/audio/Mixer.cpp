@@ -1,0 +1,315 @@
+#include "platform/audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace upshot {
+
+namespace {
+
+/// Voices that may still be fading out after giving way, beyond MaxVoices.
+constexpr int kFadingVoices = 8;
+/// The fade of a voice ended early, in seconds: short, but long enough not to click.
+constexpr float kStealFadeSeconds = 0.006f;
+
+SoundBuffer Resampled(SoundBuffer in, int rate) {
+    if (in.SampleRate == rate || in.SampleRate <= 0 || in.Samples.empty()) {
+        in.SampleRate = rate;
+        return in;
+    }
+    SoundBuffer out;
+    out.SampleRate = rate;
+    const double ratio = double(in.SampleRate) / rate;
+    const size_t n = size_t(double(in.Samples.size()) / ratio);
+    out.Samples.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double p = double(i) * ratio;
+        const size_t k = size_t(p);
+        const float f = float(p - double(k));
+        const float a = in.Samples[std::min(k, in.Samples.size() - 1)];
+        const float b = in.Samples[std::min(k + 1, in.Samples.size() - 1)];
+        out.Samples[i] = a + (b - a) * f;
+    }
+    return out;
+}
+
+void RaiseMax(std::atomic<int>& value, int candidate) {
+    int seen = value.load(std::memory_order_relaxed);
+    while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
+    }
+}
+
+}  // namespace
+
+Mixer::Mixer(const MixerDef& def) : _def(def) {
+    _def.SampleRate = std::max(_def.SampleRate, 8000);
+    _def.MaxVoices = std::clamp(_def.MaxVoices, 1, 64);
+    _voices.resize(size_t(_def.MaxVoices + kFadingVoices));
+}
+
+Mixer::~Mixer() = default;
+
+SoundId Mixer::AddSound(SoundBuffer sound, const SoundOptions& options) {
+    const uint32_t count = _soundCount.load(std::memory_order_relaxed);
+    if (count >= kMaxSounds) return 0;
+    auto s = std::make_unique<Sound>();
+    s->Buffer = Resampled(std::move(sound), _def.SampleRate);
+    s->Options = options;
+    s->Options.MaxInstances = std::max(1, s->Options.MaxInstances);
+    _sounds[count] = std::move(s);
+    // Published after it is complete: the audio thread reads only below the count it sees.
+    _soundCount.store(count + 1, std::memory_order_release);
+    return count + 1;
+}
+
+bool Mixer::SetMusic(SoundBuffer loop) {
+    if (_music) return false;
+    _music = std::make_unique<SoundBuffer>(Resampled(std::move(loop), _def.SampleRate));
+    _musicPublished.store(_music.get(), std::memory_order_release);
+    return true;
+}
+
+void Mixer::Push(const Command& c) {
+    const uint32_t head = _head.load(std::memory_order_relaxed);
+    const uint32_t tail = _tail.load(std::memory_order_acquire);
+    if (head - tail >= kQueueSize) {
+        // No device is pulling (or it stalls): the game never waits for it.
+        _droppedOnGameThread.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    _queue[head % kQueueSize] = c;
+    _head.store(head + 1, std::memory_order_release);
+}
+
+void Mixer::Play(SoundId sound, float gain, float pitch, float pan) {
+    if (gain <= 0) return;  // nothing to hear
+    if (sound == 0 || !_effectsOn) {
+        _droppedOnGameThread.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    Command c;
+    c.Type = CommandType::Play;
+    c.Sound = sound;
+    c.Gain = std::clamp(gain, 0.0f, 1.0f);
+    c.Pitch = std::clamp(pitch, 0.125f, 8.0f);
+    c.Pan = std::clamp(pan, -1.0f, 1.0f);
+    Push(c);
+}
+
+void Mixer::SetEffectsOn(bool on) {
+    if (on == _effectsOn) return;
+    _effectsOn = on;
+    Push({CommandType::Effects, on});
+}
+
+void Mixer::SetMusicOn(bool on) {
+    if (on == _musicOn) return;
+    _musicOn = on;
+    Push({CommandType::Music, on});
+}
+
+void Mixer::SetDucked(bool ducked) {
+    if (ducked == _ducked) return;
+    _ducked = ducked;
+    Push({CommandType::Duck, ducked});
+}
+
+void Mixer::SetPaused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    Push({CommandType::Pause, paused});
+}
+
+MixerStats Mixer::Stats() const {
+    MixerStats s;
+    s.FramesRendered = _framesRendered.load(std::memory_order_relaxed);
+    s.VoicesStarted = _voicesStarted.load(std::memory_order_relaxed);
+    s.PlaysDropped = _dropped.load(std::memory_order_relaxed) +
+                     _droppedOnGameThread.load(std::memory_order_relaxed);
+    s.VoicesStolen = _stolen.load(std::memory_order_relaxed);
+    s.MostVoices = _mostVoices.load(std::memory_order_relaxed);
+    s.PeakOut = _peakOut.load(std::memory_order_relaxed);
+    return s;
+}
+
+// --- audio thread ------------------------------------------------------------------------
+
+void Mixer::DrainCommands() {
+    const uint32_t head = _head.load(std::memory_order_acquire);
+    uint32_t tail = _tail.load(std::memory_order_relaxed);
+    for (; tail != head; ++tail) {
+        const Command& c = _queue[tail % kQueueSize];
+        switch (c.Type) {
+            case CommandType::Play:
+                StartVoice(c);
+                break;
+            case CommandType::Effects:
+                _effectsWanted = c.Flag;
+                break;
+            case CommandType::Music:
+                _musicWanted = c.Flag;
+                break;
+            case CommandType::Duck:
+                _duckWanted = c.Flag;
+                break;
+            case CommandType::Pause:
+                _pauseWanted = c.Flag;
+                break;
+        }
+    }
+    _tail.store(tail, std::memory_order_release);
+}
+
+void Mixer::EndVoice(Voice& v) {
+    if (v.Ending) return;
+    v.Ending = true;
+    _stolen.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Mixer::StartVoice(const Command& c) {
+    const uint32_t count = _soundCount.load(std::memory_order_acquire);
+    if (c.Sound == 0 || c.Sound > count || !_effectsWanted) {
+        _dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const size_t index = c.Sound - 1;
+    const Sound* sound = _sounds[index].get();
+    const double cooldown = double(sound->Options.Cooldown) * _def.SampleRate;
+    if (_everStarted[index] && double(_frame - _lastStart[index]) < cooldown) {
+        _dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+
+    // Make room: first within the sound's own instances, then within the voice cap.
+    auto makeRoom = [this](SoundId only, int limit) {
+        int playing = 0;
+        Voice* oldest = nullptr;
+        for (Voice& v : _voices) {
+            if (!v.Source || v.Ending || (only && v.Id != only)) continue;
+            ++playing;
+            if (!oldest || v.Started < oldest->Started) oldest = &v;
+        }
+        if (playing >= limit && oldest) EndVoice(*oldest);
+    };
+    makeRoom(c.Sound, sound->Options.MaxInstances);
+    makeRoom(0, _def.MaxVoices);
+
+    Voice* slot = nullptr;
+    for (Voice& v : _voices)
+        if (!v.Source) {
+            slot = &v;
+            break;
+        }
+    if (!slot) {
+        _dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    // Constant-power panning.
+    const float angle = (c.Pan + 1.0f) * 0.25f * 3.14159265f;
+    *slot = Voice{};
+    slot->Source = sound;
+    slot->Id = c.Sound;
+    slot->Step = c.Pitch;
+    slot->Left = c.Gain * std::cos(angle);
+    slot->Right = c.Gain * std::sin(angle);
+    slot->Started = ++_serial;
+    _lastStart[index] = _frame;
+    _everStarted[index] = true;
+    _voicesStarted.fetch_add(1, std::memory_order_relaxed);
+}
+
+float Mixer::Approach(float value, float target, float step) {
+    if (value < target) return std::min(target, value + step);
+    return std::max(target, value - step);
+}
+
+void Mixer::Render(float* out, int frames) {
+    DrainCommands();
+    // Voices only start here, so the most that play during this block play now.
+    int playing = 0;
+    for (const Voice& v : _voices)
+        if (v.Source && !v.Ending) ++playing;
+    RaiseMax(_mostVoices, playing);
+    const float rate = float(_def.SampleRate);
+    auto stepOf = [rate](float seconds) { return seconds > 0 ? 1.0f / (seconds * rate) : 1.0f; };
+    const float switchStep = stepOf(_def.SwitchFadeSeconds);
+    const float duckStep = stepOf(_def.DuckSeconds);
+    const float pauseStep = stepOf(_def.PauseFadeSeconds);
+    const float stealStep = stepOf(kStealFadeSeconds);
+    const float releaseCoef =
+        1.0f - std::exp(-1.0f / (std::max(0.001f, _def.LimiterReleaseSeconds) * rate));
+    const float threshold = std::clamp(_def.LimiterThreshold, 0.05f, 1.0f);
+    const SoundBuffer* music = _musicPublished.load(std::memory_order_acquire);
+    const float musicSize = music ? float(music->Samples.size()) : 0.0f;
+    float peak = _peakOut.load(std::memory_order_relaxed);
+
+    for (int i = 0; i < frames; ++i) {
+        float left = 0, right = 0;
+        _effectsLevel = Approach(_effectsLevel, _effectsWanted ? 1.0f : 0.0f, switchStep);
+        if (_effectsLevel > 0) {
+            for (Voice& v : _voices) {
+                if (!v.Source) continue;
+                const std::vector<float>& s = v.Source->Buffer.Samples;
+                const size_t k = size_t(v.Position);
+                if (k + 1 >= s.size()) {
+                    v.Source = nullptr;
+                    continue;
+                }
+                const float f = float(v.Position - double(k));
+                float sample = s[k] + (s[k + 1] - s[k]) * f;
+                if (v.Ending) {
+                    v.Fade -= stealStep;
+                    if (v.Fade <= 0) {
+                        v.Source = nullptr;
+                        continue;
+                    }
+                    sample *= v.Fade;
+                }
+                left += sample * v.Left;
+                right += sample * v.Right;
+                v.Position += v.Step;
+            }
+            left *= _def.EffectsGain * _effectsLevel;
+            right *= _def.EffectsGain * _effectsLevel;
+        } else {
+            // Switched off and faded: what was playing is gone, not resumed later.
+            for (Voice& v : _voices) v.Source = nullptr;
+        }
+
+        _musicSwitch = Approach(_musicSwitch, _musicWanted ? 1.0f : 0.0f, switchStep * 0.25f);
+        _duckLevel = Approach(_duckLevel, _duckWanted ? _def.DuckedMusic : 1.0f, duckStep);
+        _pauseLevel = Approach(_pauseLevel, _pauseWanted ? 0.0f : 1.0f, pauseStep);
+        const float musicLevel = _musicSwitch * _duckLevel * _pauseLevel;
+        if (music && musicSize > 1 && musicLevel > 0) {
+            // A silent music holds its place, so a resume carries on where the pause began.
+            const float m = music->Samples[size_t(_musicPosition)] * _def.MusicGain * musicLevel;
+            left += m;
+            right += m;
+            _musicPosition += 1.0;
+            if (_musicPosition >= musicSize) _musicPosition -= musicSize;
+        }
+
+        // The limiter: instant attack, smooth release, so the sum never exceeds the threshold.
+        const float level = std::max(std::fabs(left), std::fabs(right));
+        const float wanted = level > threshold ? threshold / level : 1.0f;
+        if (wanted < _limiterGain)
+            _limiterGain = wanted;
+        else
+            _limiterGain += (wanted - _limiterGain) * releaseCoef;
+        left *= _limiterGain;
+        right *= _limiterGain;
+        out[2 * i] = left;
+        out[2 * i + 1] = right;
+        peak = std::max(peak, std::max(std::fabs(left), std::fabs(right)));
+        ++_frame;
+    }
+
+    int active = 0;
+    for (const Voice& v : _voices)
+        if (v.Source) ++active;
+    _activeVoices.store(active, std::memory_order_relaxed);
+    _peakOut.store(peak, std::memory_order_relaxed);
+    _framesRendered.fetch_add(uint64_t(std::max(frames, 0)), std::memory_order_relaxed);
+}
+
+}  // namespace upshot

@@ -1,0 +1,92 @@
+// The sound data: the shipped file loads, and every broken rule is one line naming the field.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "app/AudioData.h"
+#include "app/SceneData.h"
+#include "support/TempDir.h"
+
+namespace upshot::test {
+namespace {
+
+using nlohmann::json;
+
+json ShippedAudio() {
+    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/" + kAudioFile);
+    return json::parse(in);
+}
+
+std::vector<std::string> FaultsWith(const json& audio) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/audio");
+    std::ofstream(dir.Path() + "/" + kAudioFile) << audio.dump(2);
+    DataSource source = DataSource::Shipped();
+    source.overlayDir = dir.Path();
+    std::vector<std::string> faults = CheckSceneData(source);
+    // The file's name in the lines is the overlay's; keep what follows it.
+    for (std::string& f : faults) f = f.substr(f.find(kAudioFile) + std::strlen(kAudioFile) + 2);
+    return faults;
+}
+
+TEST(AudioDataTest, TheShippedSoundsLoadWithEveryGameSound) {
+    const SceneData data = LoadSceneData(DataSource::Shipped());
+    for (size_t i = 0; i < kGameSoundCount; ++i) {
+        SCOPED_TRACE(GameSoundName(GameSound(i)));
+        EXPECT_FALSE(data.Audio.Sounds[i].Sound.Tones.empty());
+        EXPECT_GT(data.Audio.Sounds[i].Gain, 0.0f);
+    }
+    EXPECT_FALSE(data.Audio.Music.Chords.empty());
+}
+
+TEST(AudioDataTest, EveryBrokenRuleIsOneLineNamingTheField) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> edit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a sound missing", [](json& a) { a["Sounds"].erase("Impact"); }, "Sounds.Impact: missing"},
+        {"an unknown sound", [](json& a) { a["Sounds"]["Boom"] = a["Sounds"]["Impact"]; },
+         "Sounds.Boom: unknown field"},
+        {"an unknown waveform",
+         [](json& a) { a["Sounds"]["Impact"]["Tones"][0]["Wave"] = "organ"; },
+         "Sounds.Impact.Tones[0].Wave: unknown waveform \"organ\" (sine, triangle, square, saw or "
+         "noise)"},
+        {"no tones", [](json& a) { a["Sounds"]["Combo"]["Tones"] = json::array(); },
+         "Sounds.Combo.Tones: must hold at least one tone"},
+        {"a pitch out of hearing",
+         [](json& a) {
+             a["Sounds"]["CellAdded"]["Tones"][0].erase("Note");
+             a["Sounds"]["CellAdded"]["Tones"][0]["Frequency"] = 5;
+         },
+         "Sounds.CellAdded.Tones[0].Frequency: must be between 20 and 20000 Hz"},
+        {"a tone without a pitch", [](json& a) { a["Sounds"]["Lost"]["Tones"][0].erase("Note"); },
+         "Sounds.Lost.Tones[0].Frequency: missing (or give Note)"},
+        {"a gain above full", [](json& a) { a["Sounds"]["Warning"]["Gain"] = 1.5; },
+         "Sounds.Warning.Gain: must be between 0 and 1"},
+        {"no voices", [](json& a) { a["Mixer"]["MaxVoices"] = 0; },
+         "Mixer.MaxVoices: must be between 1 and 64"},
+        {"a chord of nothing", [](json& a) { a["Music"]["Chords"][1] = json::array(); },
+         "Music.Chords[1]: must be a list of MIDI notes between 12 and 120"},
+        {"an endless loop",
+         [](json& a) {
+             a["Music"]["Tempo"] = 20;
+             a["Music"]["BeatsPerChord"] = 16;
+         },
+         "Music.Chords: the loop lasts 192 s; at most 60 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json audio = ShippedAudio();
+        c.edit(audio);
+        EXPECT_EQ(FaultsWith(audio), std::vector<std::string>{c.expected});
+    }
+}
+
+}  // namespace
+}  // namespace upshot::test

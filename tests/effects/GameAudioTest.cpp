@@ -1,0 +1,173 @@
+// The game's sound: the sounds come in the frames of their events, the player's switches
+// silence them at once, a triple clear stays within the voice cap and the limiter, the music
+// ducks under popups and fades out while game time stands still, and recognition and row
+// bursts vibrate where vibration is on.
+
+#include <gtest/gtest.h>
+
+#include "effects/GameAudio.h"
+#include "framework/settings/PlayerSettings.h"
+#include "platform/audio/Haptics.h"
+#include "support/GameFixture.h"
+
+namespace upshot::test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+/// Rows 5 to 7 full but for column 3 and a block above it: a line drawn in column 3 clears
+/// all three.
+Rows TripleBoard() {
+    Rows rows(16, "........");
+    rows[15 - 8] = "...1....";
+    for (int y = 5; y <= 7; ++y) rows[size_t(15 - y)] = "111.1111";
+    return rows;
+}
+const std::vector<Int2> kLineAt3 = {{3, 1}, {3, 2}, {3, 3}, {3, 4}};
+
+/// Records every vibration.
+class FakeHaptics final : public HapticsSink {
+public:
+    explicit FakeHaptics(std::vector<std::pair<float, int>>& out) : _out(out) {}
+    void Vibrate(float strength, int ms) override { _out.emplace_back(strength, ms); }
+
+private:
+    std::vector<std::pair<float, int>>& _out;
+};
+
+/// Only `kept` sounds (and no music): what is heard comes from them alone.
+GameOptions Only(std::vector<GameSound> kept) {
+    return GameOptions().Audio().Edit([kept](SceneData& d) {
+        for (size_t i = 0; i < kGameSoundCount; ++i)
+            if (std::find(kept.begin(), kept.end(), GameSound(i)) == kept.end())
+                d.Audio.Sounds[i].Gain = 0;
+        d.Audio.Mixer.MusicGain = 0;
+    });
+}
+
+TEST(GameAudioTest, RowBurstsSoundInTheFramesTheyBurstAndNotBefore) {
+    GameFixture game(Only({GameSound::RowBurst}));
+    ASSERT_TRUE(game.Settle());
+    game.SetBoard(TripleBoard());
+    std::vector<uint64_t> burstFrames;
+    game.gm().RowBurstEvent.Add(
+        &burstFrames, 1, [&](int, int) { burstFrames.push_back(game.engine().Time().FrameCount); });
+    const uint64_t before = game.engine().Time().FrameCount;
+    game.Draw(kLineAt3);
+    ASSERT_TRUE(game.Settle());
+    ASSERT_EQ(burstFrames.size(), 3u);
+    const AudioCapture& capture = *game.session().audioCapture();
+    for (uint64_t f = before + 1; f < burstFrames[0]; ++f)
+        ASSERT_EQ(capture.FrameEnergy(f), 0.0) << "frame " << f << " is before the first burst";
+    for (uint64_t f : burstFrames) EXPECT_GT(capture.FrameEnergy(f), 1e-4) << "frame " << f;
+    EXPECT_EQ(game.session().mixer()->Stats().VoicesStarted, 3u);
+}
+
+TEST(GameAudioTest, ThePlayersSwitchesSilenceSoundsAndMusicAtOnce) {
+    struct Case {
+        const char* name;
+        bool effects, music;
+    };
+    for (const Case& c : {Case{"effects off", false, true}, Case{"music off", true, false},
+                          Case{"both off", false, false}}) {
+        SCOPED_TRACE(c.name);
+        GameFixture game(GameOptions().Audio());
+        ASSERT_TRUE(game.Settle());
+        game.Wait(3);  // the music has faded in, the first popup is gone
+        PlayerSettings::Instance().Set(PlayerSetting::SoundEffects, c.effects);
+        PlayerSettings::Instance().Set(PlayerSetting::Music, c.music);
+        game.Wait(0.3f);  // the switches' fades
+        const AudioCapture& capture = *game.session().audioCapture();
+        const size_t from = capture.Samples().size() / 2;
+        const uint64_t voices = game.session().mixer()->Stats().VoicesStarted;
+        game.SetBoard(TripleBoard());
+        game.Draw(kLineAt3);
+        ASSERT_TRUE(game.Settle());
+        const double energy = capture.Energy(from, capture.Samples().size() / 2);
+        EXPECT_EQ(game.session().mixer()->Stats().VoicesStarted > voices, c.effects);
+        EXPECT_EQ(energy > 0, c.music || c.effects) << energy;
+    }
+}
+
+TEST(GameAudioTest, ATripleClearStaysWithinTheVoiceCapAndTheLimiter) {
+    // A small cap so the triple clear's sounds (shot, impact, three bursts, combo) overflow it.
+    GameFixture game(GameOptions().Audio().Edit([](SceneData& d) { d.Audio.Mixer.MaxVoices = 2; }));
+    ASSERT_TRUE(game.Settle());
+    game.SetBoard(TripleBoard());
+    game.Draw(kLineAt3);
+    ASSERT_TRUE(game.Settle());
+    const MixerStats s = game.session().mixer()->Stats();
+    EXPECT_GE(s.VoicesStarted, 5u);
+    EXPECT_LE(s.MostVoices, 2);
+    EXPECT_GT(s.VoicesStolen, 0u);
+    EXPECT_LE(s.PeakOut, game.data().Audio.Mixer.LimiterThreshold + 1e-6f);
+}
+
+TEST(GameAudioTest, TheMusicDucksUnderAPopupAndPausesWithGameTime) {
+    GameFixture game(GameOptions().Audio());
+    Mixer& mixer = *game.session().mixer();
+    game.Steps(2);
+    EXPECT_TRUE(mixer.Ducked()) << "the first mission's popup shows at start";
+    ASSERT_TRUE(game.Settle());
+    game.Wait(3);
+    EXPECT_FALSE(mixer.Ducked());
+
+    game.engine().SetTimeScale(0);
+    game.Steps(60);  // the fade out
+    EXPECT_TRUE(mixer.Paused());
+    const AudioCapture& capture = *game.session().audioCapture();
+    const size_t from = capture.Samples().size() / 2;
+    game.Steps(30);
+    EXPECT_EQ(capture.Energy(from, capture.Samples().size() / 2), 0.0) << "no music on pause";
+    game.engine().SetTimeScale(1);
+    game.Steps(60);
+    EXPECT_FALSE(mixer.Paused());
+    EXPECT_GT(game.session().audioCapture()->FrameEnergy(game.engine().Time().FrameCount), 0.0);
+}
+
+TEST(GameAudioTest, RecognitionAndEachRowBurstVibrateWhenVibrationIsOn) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "vibration on" : "vibration off");
+        std::vector<std::pair<float, int>> vibrations;
+        Haptics::SetSink(std::make_unique<FakeHaptics>(vibrations));
+        GameFixture game(GameOptions().Audio());
+        PlayerSettings::Instance().Set(PlayerSetting::Vibration, on);
+        ASSERT_TRUE(game.Settle());
+        game.SetBoard(TripleBoard());
+        game.Draw(kLineAt3);
+        ASSERT_TRUE(game.Settle());
+        Haptics::SetSink(nullptr);
+        const GameAudioData& a = game.data().Audio;
+        using V = std::pair<float, int>;
+        const V shot{a.FigureShotVibration.Strength, a.FigureShotVibration.Milliseconds};
+        const V row{a.RowBurstVibration.Strength, a.RowBurstVibration.Milliseconds};
+        if (on)
+            EXPECT_EQ(vibrations, (std::vector<V>{shot, row, row, row}));
+        else
+            EXPECT_TRUE(vibrations.empty());
+    }
+}
+
+TEST(GameAudioTest, DrawingSoundsFollowTheCellsAddedRefusedAndACancelledDrawing) {
+    GameFixture game(GameOptions().Audio());
+    ASSERT_TRUE(game.Settle());
+    std::vector<std::string> heard;
+    DrawingController& dc = game.drawing();
+    dc.CellAddedEvent.Add(&heard, 1,
+                          [&](Int2, int n) { heard.push_back("added" + std::to_string(n)); });
+    dc.CellRefusedEvent.Add(&heard, 2, [&](Int2) { heard.push_back("refused"); });
+    dc.DrawingCancelledEvent.Add(&heard, 3, [&] { heard.push_back("cancelled"); });
+    const uint64_t voices = game.session().mixer()->Stats().VoicesStarted;
+    game.Press({3, 2});
+    game.Move({3, 3});
+    game.Move({3, 3});  // the same cell again: nothing new
+    game.Move({6, 3});  // not touching the drawing
+    game.Move({6, 3});  // told once
+    game.Release();     // two cells: cancelled
+    game.Steps(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"added1", "added2", "refused", "cancelled"}));
+    EXPECT_EQ(game.session().mixer()->Stats().VoicesStarted, voices + 4);
+}
+
+}  // namespace
+}  // namespace upshot::test
