@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "input/DrawingFeedback.h"
 #include "support/GameFixture.h"
 
@@ -24,6 +26,11 @@ struct FeedbackCase {
     RefusedInput why;
     bool stripLit;  ///< after the input, with the pointer still where it ended
 };
+
+/// The case by its name (without this the test's name would carry the case's bytes).
+void PrintTo(const FeedbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DrawingFeedbackTest : public ::testing::TestWithParam<FeedbackCase> {};
 
