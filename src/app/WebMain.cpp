@@ -26,7 +26,8 @@ constexpr const char* kSaveDir = "/save";      // mounted on IndexedDB
 /// The session lives for the life of the page: the browser calls the frame loop long after
 /// main() has returned.
 std::unique_ptr<upshot::GameSession> s_session;
-/// Collects the events and log lines that the page's dump query reports.
+/// Collects the events and log lines that the page's dump query reports; made by the first
+/// query, so a page that nobody asks collects nothing.
 std::unique_ptr<upshot::ScriptRunner> s_query;
 std::ostringstream s_queryOut;
 std::string s_lastAnswer;
@@ -50,7 +51,6 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         for (const std::string& line : e.Lines()) upshot::Log::Error(line);
         return;
     }
-    s_query = std::make_unique<upshot::ScriptRunner>(*s_session, s_queryOut);
     s_session->Start();
     upshot::sdl::WindowOptions window;
     window.fontDir = std::string(kAssetsDir) + "/fonts";
@@ -59,9 +59,12 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         upshot::Log::Error("page: the game could not open its canvas");
 }
 
-/// The game's state as the script command `dump` prints it (one JSON object); "null" before the
-/// game runs. The text stays valid until the next call.
+/// The game's state as the script command `dump` prints it (one JSON object, with the events and
+/// log lines since the previous query); "null" before the game runs. The text stays valid until
+/// the next call.
 EMSCRIPTEN_KEEPALIVE const char* upshot_web_dump() {
+    if (!s_query && s_session)
+        s_query = std::make_unique<upshot::ScriptRunner>(*s_session, s_queryOut);
     s_lastAnswer = s_query ? s_query->Dump() : "null";
     return s_lastAnswer.c_str();
 }
