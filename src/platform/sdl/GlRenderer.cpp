@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,21 +51,11 @@ void main() {
 }
 )";
 
-const char* const kBoxFragment = R"(#version 300 es
+/// What every fragment shader starts with: the version, the precision, and the distance
+/// functions of the shapes drawn procedurally (the cubes' symbols, the sprites' art).
+const char* const kFragmentPrelude = R"(#version 300 es
 precision highp float;
-in vec3 vLocal;
-in vec3 vFaceNormal;
-in vec3 vNormal0;
-in vec3 vNormal1;
-in vec3 vNormal2;
-in vec4 vColor;
-in vec3 vSize;
-in vec3 vWorld;
-flat in int vSymbol;
-uniform vec3 uLight;
-uniform vec3 uCamera;
-out vec4 fragColor;
-
+// The distance to a segment from a to b of radius r (a capsule).
 float Segment(vec2 p, vec2 a, vec2 b, float r) {
     vec2 pa = p - a, ba = b - a;
     float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
@@ -79,6 +70,22 @@ float Triangle(vec2 p, float r) {
     p.x -= clamp(p.x, -2.0 * r, 0.0);
     return -length(p) * sign(p.y);
 }
+)";
+
+/// The box shader's fragment stage, after kFragmentPrelude.
+const char* const kBoxFragment = R"(in vec3 vLocal;
+in vec3 vFaceNormal;
+in vec3 vNormal0;
+in vec3 vNormal1;
+in vec3 vNormal2;
+in vec4 vColor;
+in vec3 vSize;
+in vec3 vWorld;
+flat in int vSymbol;
+uniform vec3 uLight;
+uniform vec3 uCamera;
+out vec4 fragColor;
+
 // The distance to the symbol's ink (negative inside), in a face whose short side is 1, centred.
 // Outlines and filled shapes alternate, so the shapes differ in more than their outline.
 float Symbol(int symbol, vec2 p) {
@@ -154,9 +161,8 @@ void main() {
 }
 )";
 
-const char* const kQuadFragment = R"(#version 300 es
-precision highp float;
-in vec2 vUv;
+/// The quad shader's fragment stage, after kFragmentPrelude.
+const char* const kQuadFragment = R"(in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vParams;
 in vec2 vWorld;
@@ -168,20 +174,6 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
-float Capsule(vec2 p, vec2 a, vec2 b, float r) {
-    vec2 pa = p - a, ba = b - a;
-    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
-    return length(pa - ba * h) - r;
-}
-// An upright equilateral triangle around its centre, `r` the half of its side.
-float Triangle(vec2 p, float r) {
-    const float k = 1.7320508;
-    p.x = abs(p.x) - r;
-    p.y = p.y + r / k;
-    if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) / 2.0;
-    p.x -= clamp(p.x, -2.0 * r, 0.0);
-    return -length(p) * sign(p.y);
-}
 // Coverage of the inside (d < 0) with a one-pixel soft edge.
 float Cover(float d) {
     float w = max(fwidth(d), 1e-6);
@@ -189,11 +181,11 @@ float Cover(float d) {
 }
 // A pointing hand in a square whose point (0.48, 0.875) is the fingertip.
 float HandShape(vec2 q) {
-    float finger = Capsule(q, vec2(0.48, 0.86), vec2(0.48, 0.52), 0.068);
+    float finger = Segment(q, vec2(0.48, 0.86), vec2(0.48, 0.52), 0.068);
     float palm = RoundBox(q - vec2(0.565, 0.335), vec2(0.2, 0.185), 0.1);
-    float thumb = Capsule(q, vec2(0.40, 0.38), vec2(0.26, 0.53), 0.06);
-    float knuckles = min(Capsule(q, vec2(0.605, 0.55), vec2(0.615, 0.49), 0.062),
-                         Capsule(q, vec2(0.71, 0.51), vec2(0.72, 0.45), 0.057));
+    float thumb = Segment(q, vec2(0.40, 0.38), vec2(0.26, 0.53), 0.06);
+    float knuckles = min(Segment(q, vec2(0.605, 0.55), vec2(0.615, 0.49), 0.062),
+                         Segment(q, vec2(0.71, 0.51), vec2(0.72, 0.45), 0.057));
     float cuff = RoundBox(q - vec2(0.575, 0.1), vec2(0.17, 0.075), 0.035);
     return min(min(min(finger, palm), min(thumb, knuckles)), cuff);
 }
@@ -238,7 +230,7 @@ void main() {
         float h = size.y;
         vec2 q = vec2(abs(p.x) - (size.x * 0.5 - h * 0.42), p.y) / h;
         float frame = abs(Triangle(q + vec2(0.0, 0.06), 0.3)) - 0.035;
-        float mark = min(Capsule(q, vec2(0.0, 0.16), vec2(0.0, 0.0), 0.038),
+        float mark = min(Segment(q, vec2(0.0, 0.16), vec2(0.0, 0.0), 0.038),
                          length(q - vec2(0.0, -0.1)) - 0.045);
         float ink = Cover(min(frame, mark) * h);
         float edge = Cover((min(frame, mark) - 0.03) * h);
@@ -296,9 +288,10 @@ void main() {
 }
 )";
 
-uint32_t Compile(GLenum type, const char* source, const char* name) {
+/// Compiles the concatenation of `sources` (GL joins the strings as one text).
+uint32_t Compile(GLenum type, std::initializer_list<const char*> sources, const char* name) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    glShaderSource(shader, GLsizei(sources.size()), sources.begin(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -313,8 +306,8 @@ uint32_t Compile(GLenum type, const char* source, const char* name) {
 }
 
 uint32_t Link(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, {vertex}, name);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, {kFragmentPrelude, fragment}, name);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
