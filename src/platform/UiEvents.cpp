@@ -25,7 +25,8 @@ bool ReachableThroughGroups(const GameObject& go) {
     return true;
 }
 
-/// The position of `go` in the hierarchy, depth first: later keys are drawn over earlier ones.
+}  // namespace
+
 std::vector<uint32_t> HierarchyKey(const GameObject& go) {
     std::vector<uint32_t> key;
     const Transform* t = &go.GetTransform();
@@ -33,12 +34,10 @@ std::vector<uint32_t> HierarchyKey(const GameObject& go) {
         const auto& siblings = t->Parent()->Children();
         key.push_back(uint32_t(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     }
-    key.push_back(t->GetGameObject().Id().Index);
+    key.push_back(t->GetGameObject().Id().Index);  // roots in creation order
     std::reverse(key.begin(), key.end());
     return key;
 }
-
-}  // namespace
 
 UiButton* UiEventDispatcher::ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2 viewSize) {
     UiButton* best = nullptr;

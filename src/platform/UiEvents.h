@@ -12,6 +12,11 @@ namespace upshot {
 
 class UiButton;
 
+/// The place of `go` in the hierarchy, depth first, roots in creation order. The user interface
+/// draws later keys over earlier ones, and a press goes to the topmost element it hits, so what
+/// is drawn on top is what takes the press.
+std::vector<uint32_t> HierarchyKey(const GameObject& go);
+
 /// Delivers touch and pointer input to user-interface controls while it is active and enabled:
 /// a press goes to the topmost button under the pointer whose object is active and whose view
 /// groups are all interactable and visible.

@@ -7,6 +7,7 @@
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "platform/UiEvents.h"
 #include "platform/render/RichText.h"
 #include "platform/render/SpriteStyle.h"
 #include "platform/render/TextLayout.h"
@@ -21,19 +22,6 @@ Vec4 ToVec4(const Color& c) {
 
 Color Multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
-/// The draw order of user-interface elements: hierarchy order, depth first.
-std::vector<uint32_t> HierarchyKey(const GameObject& go) {
-    std::vector<uint32_t> key;
-    const Transform* t = &go.GetTransform();
-    for (; t->Parent(); t = t->Parent()) {
-        const auto& siblings = t->Parent()->Children();
-        key.push_back(uint32_t(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
-    }
-    key.push_back(t->GetGameObject().Id().Index);  // roots in creation order
-    std::reverse(key.begin(), key.end());
-    return key;
 }
 
 struct SpriteItem {
