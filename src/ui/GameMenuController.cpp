@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "framework/gui/GUIPanel.h"
@@ -250,7 +251,50 @@ void GameMenuController::Update() {
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
-    Refresh();
+    if (ShownState() != _shown) Refresh();
+}
+
+std::array<double, 32> GameMenuController::ShownState() const {
+    const GameManager* gm = GameManager::Instance();
+    const MissionController* mc = gm ? gm->MissionController() : nullptr;
+    const Mission* mission = mc ? mc->CurrentMission() : nullptr;
+    const PlayerSettings& settings = PlayerSettings::Instance();
+    const auto panel = OpenPanel();
+    const GameResult& g = _game;
+    const GameResult& l = _lastGame;
+    const GameStats& s = _stats;
+    return {double(reinterpret_cast<uintptr_t>(gm)),
+            gm && gm->IsTutorial() ? 1.0 : 0.0,
+            double(reinterpret_cast<uintptr_t>(mission)),
+            mission ? double(mission->Type) : -1,
+            mission ? double(mission->Argument) : 0,
+            mc ? double(mc->MissionsCompleted()) : 0,
+            double(_missionsAtStart),
+            panel ? double(int(*panel)) : -1,
+            double(settings.Music()),
+            double(settings.SoundEffects()),
+            double(settings.Vibration()),
+            double(settings.ColourBlindSymbols()),
+            double(settings.ReducedMotion()),
+            double(g.Rows),
+            double(g.Turns),
+            double(g.BestCombo),
+            double(l.Missions),
+            double(l.Rows),
+            double(l.Combos),
+            double(l.Turns),
+            l.Seconds,
+            double(s.GamesPlayed),
+            double(s.BestMissions),
+            double(s.TotalRows),
+            double(s.BestCombo),
+            s.TimePlayed,
+            double(s.BestRows),
+            double(s.BestCombos),
+            double(s.BestTurns),
+            s.BestSeconds,
+            double(Values.size()),
+            double(Switches.size())};
 }
 
 std::string GameMenuController::MissionText() const {
@@ -304,6 +348,7 @@ std::string GameMenuController::ValueText(const std::string& value) const {
 }
 
 void GameMenuController::Refresh() {
+    _shown = ShownState();
     for (ValueLabel& v : Values)
         if (Label* label = v.Target.Get()) label->Text = ValueText(v.Value);
     const PlayerSettings& settings = PlayerSettings::Instance();

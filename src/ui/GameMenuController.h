@@ -5,6 +5,7 @@
 /// The panels are the framework's (GUISystem history, GUIPanel fades on real time); while one is
 /// open drawing is locked, and the pause stops game time.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ private:
     void StartGameRecord();
     void LockDrawing();
     void Refresh();
+    /// Everything the texts, switches and lights show depends on, as numbers: the frame's
+    /// refresh rebuilds the texts only when it changed, so a frame at rest allocates nothing.
+    std::array<double, 32> ShownState() const;
     std::string SummaryText(const GameResult& game) const;
     std::string StatsText() const;
     std::string MissionText() const;
@@ -99,6 +103,7 @@ private:
     double _timeCheckpoint = 0;
     bool _paused = false;
     ObjectId _followed;
+    std::array<double, 32> _shown{};
 };
 
 }  // namespace upshot
