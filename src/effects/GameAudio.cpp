@@ -101,6 +101,12 @@ void GameAudio::Update() {
 
 void GameAudio::OnDestroy() {
     Unsubscribe();
+    // The mixer outlives the scene (a restart makes a new one): what this scene's pause and
+    // popups did to it ends with the scene, or the next game would start without music.
+    if (Mixer* mixer = Sounds.Output) {
+        if (_timeStopped) mixer->SetPaused(false);
+        if (_popupShowing) mixer->SetDucked(false);
+    }
 }
 
 void GameAudio::Subscribe() {

@@ -125,6 +125,24 @@ TEST(GameAudioTest, TheMusicDucksUnderAPopupAndPausesWithGameTime) {
     EXPECT_GT(game.session().audioCapture()->FrameEnergy(game.engine().Time().FrameCount), 0.0);
 }
 
+// The pause's Restart reloads the scene while game time stands still: the next game has its
+// music, not the old scene's pause.
+TEST(GameAudioTest, ARestartFromThePauseLeavesTheNextGameWithItsMusic) {
+    GameFixture game(GameOptions().Audio());
+    Mixer& mixer = *game.session().mixer();
+    ASSERT_TRUE(game.Settle());
+    game.engine().SetTimeScale(0);
+    game.Steps(60);
+    ASSERT_TRUE(mixer.Paused());
+    game.engine().SetTimeScale(1);  // as the pause does when its scene goes
+    game.gm().Restart();
+    game.Steps(2);
+    EXPECT_FALSE(mixer.Paused());
+    ASSERT_TRUE(game.Settle());
+    game.Steps(30);
+    EXPECT_GT(game.session().audioCapture()->FrameEnergy(game.engine().Time().FrameCount), 0.0);
+}
+
 TEST(GameAudioTest, RecognitionAndEachRowBurstVibrateWhenVibrationIsOn) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "vibration on" : "vibration off");
