@@ -1,7 +1,6 @@
 #include "app/PlayabilityCheck.h"
 
 #include <cstdio>
-#include <set>
 #include <utility>
 
 #include "app/Bot.h"
@@ -45,42 +44,24 @@ bool CheckDrawableRows(const GameConfiguration& c, float strip, const std::strin
     return misfits.empty();
 }
 
-/// Whether `cells` hold four connected cells (side by side).
-bool HoldsFourConnected(const std::vector<Int2>& cells) {
-    std::set<std::pair<int, int>> left;
-    for (Int2 p : cells) left.insert({p.x, p.y});
-    while (!left.empty()) {
-        std::vector<std::pair<int, int>> stack{*left.begin()};
-        left.erase(left.begin());
-        size_t size = 0;
-        while (!stack.empty()) {
-            const auto [x, y] = stack.back();
-            stack.pop_back();
-            if (++size >= 4) return true;
-            for (auto n : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}})
-                if (left.erase(n)) stack.push_back(n);
-        }
-    }
-    return false;
-}
-
 /// The tutorial ends on a clear of exactly three rows: some drawing in its cells must make one
 /// on the board of its placed figures. The turn is played on a copy of the board as the
 /// built-in player plays it.
 void CheckTutorialClear(const GameConfiguration& c, float strip, const std::string& file,
                         DataErrors& errors) {
-    if (!HoldsFourConnected(c.TutorialAllowedDrawPoints)) {
+    const Bot bot(BotRules::From(c, strip));
+    Occupancy board(c.GridSize.x, c.GridSize.y);
+    // On the empty board: whether the allowed cells take a drawing at all.
+    if (bot.LegalDrawings(board, &c.TutorialAllowedDrawPoints).empty()) {
         errors.Add(file, "TutorialAllowedDrawPoints",
                    "holds no four connected cells, so no drawing can be made in the tutorial");
         return;
     }
-    Occupancy board(c.GridSize.x, c.GridSize.y);
     const auto matrices = Transformations::BuildOrder();
     for (const PredefinedFigure& p : c.TutorialFigures)
         for (Int2 q : c.Figures[size_t(p.FigureDefIndex)].Points)
             board.Set(p.Offset - Transformations::TransformCell(matrices[size_t(p.MatrixIndex)], q),
                       true);
-    const Bot bot(BotRules::From(c, strip));
     for (const auto& drawing : bot.LegalDrawings(board, &c.TutorialAllowedDrawPoints))
         if (bot.Simulate(board, drawing).rowsCleared == 3) return;
     errors.Add(file, "TutorialAllowedDrawPoints",
