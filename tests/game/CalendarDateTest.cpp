@@ -28,9 +28,9 @@ TEST(CalendarDateTest, DaysAreCountedAcrossMonthYearAndLeapDayEdges) {
 }
 
 TEST(CalendarDateTest, AnythingButARealDayIsRefused) {
-    for (const char* text : {"", "2026-12-5", "2026-13-01", "2026-00-10", "2026-02-29",
-                             "1900-02-29", "2026-04-31", "2026/12/25", "20261225", "2026-12-25 ",
-                             "1969-12-31", "2026-1a-01", "+026-12-25"})
+    for (const char* text :
+         {"", "2026-12-5", "2026-13-01", "2026-00-10", "2026-02-29", "1900-02-29", "2026-04-31",
+          "2026/12/25", "20261225", "2026-12-25 ", "1969-12-31", "2026-1a-01", "+026-12-25"})
         EXPECT_FALSE(CalendarDate::Parse(text).has_value()) << text;
 }
 
