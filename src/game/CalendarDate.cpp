@@ -1,5 +1,6 @@
 #include "game/CalendarDate.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace upshot {
@@ -17,30 +18,40 @@ int DaysInMonth(int y, int m) {
 
 }  // namespace
 
-CalendarDate CalendarDate::FromCivil(int year, int month, int day) {
-    // Days from the civil date, counted from a March-based year so that the leap day is last.
-    const int64_t y = year - (month <= 2 ? 1 : 0);
+int64_t CalendarDate::DaysSinceEpoch() const {
+    // Counted from a March-based year, so that the leap day is the year's last.
+    const int64_t y = Year - (Month <= 2 ? 1 : 0);
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const int64_t yoe = y - era * 400;
-    const int64_t mp = (month + 9) % 12;
-    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
+    const int64_t mp = (Month + 9) % 12;
+    const int64_t doy = (153 * mp + 2) / 5 + Day - 1;
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return CalendarDate{era * 146097 + doe - 719468};
+    return era * 146097 + doe - 719468;
 }
 
-std::string CalendarDate::ToString() const {
-    const int64_t z = Days + 719468;
+CalendarDate CalendarDate::FromUnixTime(int64_t seconds) {
+    const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+    const int64_t z = days + 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const int64_t doe = z - era * 146097;
     const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d));
+    CalendarDate date;
+    date.Day = int(doy - (153 * mp + 2) / 5 + 1);
+    date.Month = int(mp < 10 ? mp + 3 : mp - 9);
+    date.Year = int(yoe + era * 400 + (date.Month <= 2 ? 1 : 0));
+    return date;
+}
+
+CalendarDate CalendarDate::TodayUtc() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return FromUnixTime(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+std::string CalendarDate::ToString() const {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", Year, Month, Day);
     return text;
 }
 
@@ -57,7 +68,7 @@ std::optional<CalendarDate> CalendarDate::Parse(const std::string& text) {
         }
     const int y = parts[0], m = parts[1], d = parts[2];
     if (y < 1970 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return std::nullopt;
-    return FromCivil(y, m, d);
+    return CalendarDate{y, m, d};
 }
 
 }  // namespace upshot

@@ -9,20 +9,25 @@
 
 namespace upshot {
 
-class CalendarDate {
-public:
-    /// Days since 1970-01-01 (negative before it).
-    int64_t Days = 0;
+/// A day of the proleptic Gregorian calendar.
+struct CalendarDate {
+    int Year = 1970;
+    int Month = 1;  ///< 1 to 12
+    int Day = 1;    ///< 1 to the month's length
 
-    /// "YYYY-MM-DD" with a real month and day (leap years counted), years 1970 to 9999; nothing
-    /// for anything else.
+    /// Reads "YYYY-MM-DD" (exactly that form, years 1970 to 9999, a real day); nothing otherwise.
     static std::optional<CalendarDate> Parse(const std::string& text);
-    static CalendarDate FromCivil(int year, int month, int day);
+    /// The UTC date of a moment (seconds since 1970-01-01 00:00 UTC).
+    static CalendarDate FromUnixTime(int64_t seconds);
+    /// Today's UTC date by the machine's clock.
+    static CalendarDate TodayUtc();
     /// "YYYY-MM-DD".
     std::string ToString() const;
-
-    bool operator==(const CalendarDate&) const = default;
-    auto operator<=>(const CalendarDate&) const = default;
+    /// Days since 1970-01-01 (that day is 0).
+    int64_t DaysSinceEpoch() const;
+    bool operator==(const CalendarDate& o) const {
+        return Year == o.Year && Month == o.Month && Day == o.Day;
+    }
 };
 
 }  // namespace upshot

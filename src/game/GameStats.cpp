@@ -57,7 +57,7 @@ bool ReadDaily(const ordered_json& j, std::vector<DailyDay>& out, std::string& p
             problem = at + ".date is not a date (YYYY-MM-DD)";
             return false;
         }
-        if (!out.empty() && !(out.back().Date < *date)) {
+        if (!out.empty() && out.back().Date.DaysSinceEpoch() >= date->DaysSinceEpoch()) {
             problem = at + ".date does not follow the day before it";
             return false;
         }
@@ -184,8 +184,10 @@ namespace upshot {
 
 DailyOutcome GameStats::AddDailyGame(CalendarDate day, int score) {
     score = std::max(score, 0);
-    auto at = std::lower_bound(Daily.begin(), Daily.end(), day,
-                               [](const DailyDay& d, CalendarDate x) { return d.Date < x; });
+    auto at =
+        std::lower_bound(Daily.begin(), Daily.end(), day, [](const DailyDay& d, CalendarDate x) {
+            return d.Date.DaysSinceEpoch() < x.DaysSinceEpoch();
+        });
     if (at != Daily.end() && at->Date == day) {
         at->Best = std::max(at->Best, score);
         ++at->Games;
@@ -204,11 +206,13 @@ const DailyDay* GameStats::DailyOf(CalendarDate day) const {
 int GameStats::DailyStreak(CalendarDate today) const {
     // Walk back from the newest day not after today.
     int streak = 0;
-    int64_t expected = today.Days;
+    const int64_t now = today.DaysSinceEpoch();
+    int64_t expected = now;
     for (auto it = Daily.rbegin(); it != Daily.rend(); ++it) {
-        if (it->Date.Days > today.Days) continue;
-        if (streak == 0 && it->Date.Days == today.Days - 1) expected = it->Date.Days;
-        if (it->Date.Days != expected) break;
+        const int64_t d = it->Date.DaysSinceEpoch();
+        if (d > now) continue;
+        if (streak == 0 && d == now - 1) expected = d;
+        if (d != expected) break;
         ++streak;
         --expected;
     }
@@ -218,7 +222,9 @@ int GameStats::DailyStreak(CalendarDate today) const {
 int GameStats::BestDailyStreak() const {
     int best = 0, run = 0;
     for (size_t i = 0; i < Daily.size(); ++i) {
-        run = i > 0 && Daily[i].Date.Days == Daily[i - 1].Date.Days + 1 ? run + 1 : 1;
+        const bool next =
+            i > 0 && Daily[i].Date.DaysSinceEpoch() == Daily[i - 1].Date.DaysSinceEpoch() + 1;
+        run = next ? run + 1 : 1;
         best = std::max(best, run);
     }
     return best;

@@ -145,8 +145,9 @@ std::string ShareLink::Encode(const SharedGame& game) {
     out += char(kVersion);
     out += char(game.Daily ? kDailyFlag : 0);
     if (game.Daily) {
-        if (game.Date.Days < 0) throw std::invalid_argument("a daily board before 1970");
-        PutVarint(out, uint64_t(game.Date.Days));
+        if (game.Date.DaysSinceEpoch() < 0)
+            throw std::invalid_argument("a daily board before 1970");
+        PutVarint(out, uint64_t(game.Date.DaysSinceEpoch()));
     }
     PutFixed(out, game.Seed, 4);
     PutFixed(out, game.DataHash, 8);
@@ -202,7 +203,15 @@ std::optional<SharedGame> ShareLink::Decode(const std::string& text, std::string
         return std::nullopt;
     }
     game.Daily = flags & kDailyFlag;
-    if (game.Daily) game.Date.Days = int64_t(in.Varint() & 0xFFFFFFFF);
+    if (game.Daily) {
+        const uint64_t days = in.Varint();
+        // Days up to the year 9999: a larger count is damage, not a date.
+        if (days > 2932896) {
+            problem = "the link is damaged (its date)";
+            return std::nullopt;
+        }
+        game.Date = CalendarDate::FromUnixTime(int64_t(days) * 86400);
+    }
     game.Seed = uint32_t(in.Fixed(4));
     game.DataHash = in.Fixed(8);
     game.GridWidth = in.Byte();

@@ -21,9 +21,10 @@ TEST(CalendarDateTest, DaysAreCountedAcrossMonthYearAndLeapDayEdges) {
     for (const Case& c : cases) {
         const auto date = CalendarDate::Parse(c.text);
         ASSERT_TRUE(date.has_value()) << c.text;
-        EXPECT_EQ(date->Days, c.days) << c.text;
+        EXPECT_EQ(date->DaysSinceEpoch(), c.days) << c.text;
         EXPECT_EQ(date->ToString(), c.text);
-        EXPECT_EQ(CalendarDate{c.days}.ToString(), c.text);
+        EXPECT_EQ(CalendarDate::FromUnixTime(c.days * 86400).ToString(), c.text);
+        EXPECT_EQ(CalendarDate::FromUnixTime(c.days * 86400 + 86399).ToString(), c.text);
     }
 }
 
