@@ -45,6 +45,7 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
         if (_options.audio == AudioOutput::Capture)
             _capture = std::make_unique<AudioCapture>(*_engine, *_mixer);
     }
+    _options.capabilities.GameSeed = _options.seed;
     RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }
 
