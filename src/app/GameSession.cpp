@@ -34,7 +34,10 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
         Analytics::SetSink(std::move(_options.analytics));
         _analyticsReplaced = true;
     }
+    if (_options.hz < 1) throw std::invalid_argument("a session needs at least one step a second");
+    _frameTime = 1.0f / float(_options.hz);
     Random::InitState(_options.seed);
+    EffectsRandom::InitState(EffectsRandom::SeedFor(_options.seed));
     _engine = std::make_unique<Engine>();
     _physics = std::make_unique<PhysicsWorld>(*_engine);
     std::optional<GameSoundBank> sounds;
@@ -79,7 +82,7 @@ void GameSession::Step() {
         if (*_framesLeft == 0) throw std::runtime_error("the session's frame cap is reached");
         --*_framesLeft;
     }
-    _engine->Step(kFrameTime);
+    _engine->Step(_frameTime);
     // A restart builds a new game manager at the end of the frame; follow it before the next
     // frame can raise anything.
     FollowGameManager();

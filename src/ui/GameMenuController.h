@@ -81,6 +81,10 @@ private:
     void OnGameLost();
     /// Moves the game time played since the last checkpoint into the stats.
     void CheckpointTime();
+    void CountMissions();
+    /// Saves the stats and the game in progress (after a turn, at a pause, a quit or the end of
+    /// the scene).
+    void SaveProgress();
     /// Ends the current game's record (a loss or a restart); returns what it achieved.
     GameResult FinishGame();
     void StartGameRecord();
@@ -102,6 +106,7 @@ private:
     int _turnRows = 0;
     double _timeCheckpoint = 0;
     bool _paused = false;
+    bool _turnRunning = false;
     ObjectId _followed;
     std::array<double, 32> _shown{};
 };

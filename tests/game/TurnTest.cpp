@@ -268,10 +268,10 @@ TEST_F(TurnTest, AnErrorInsideAWaitedRoutineLeavesTheGameReadyForTheNextDrawing)
     Rows rows(16, "........");
     rows[0] = "111.1111";
     game.SetBoard(rows);
-    Random::SetSource(std::make_unique<FailingFractureRandom>());
+    EffectsRandom::SetSource(std::make_unique<FailingFractureRandom>());
     game.Draw(kVerticalLineAt3);
     ASSERT_TRUE(game.Settle());
-    Random::SetSource(nullptr);
+    EffectsRandom::SetSource(nullptr);
     EXPECT_EQ(game.log().Texts(LogLevel::Error), std::vector<std::string>{"fracture failed"});
     EXPECT_TRUE(game.drawing().CanDraw);
     EXPECT_EQ(game.gm().RunningTurns(), 0);
