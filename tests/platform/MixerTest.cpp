@@ -72,6 +72,19 @@ TEST(MixerTest, ABurstOfPlaysIsLimitedByCooldownInstancesVoicesAndTheLimiter) {
     EXPECT_EQ(mixer.Stats().VoicesStarted, s.VoicesStarted + 1);
 }
 
+TEST(MixerTest, ADelayedPlayStartsThatManySamplesLater) {
+    for (const float delay : {0.0f, 0.01f}) {
+        SCOPED_TRACE(delay);
+        Mixer mixer(Def());
+        const SoundId sound = mixer.AddSound(Loud(0.1f), {0.0f, 1});
+        mixer.Play(sound, 1, 1, 0, delay);
+        const std::vector<float> out = Render(mixer, kRate / 20);
+        size_t first = 0;
+        while (first < out.size() / 2 && out[2 * first] == 0) ++first;
+        EXPECT_EQ(first, size_t(delay * kRate));
+    }
+}
+
 TEST(MixerTest, EachSwitchSilencesItsPartAtOnce) {
     struct Case {
         const char* name;

@@ -81,7 +81,7 @@ void Mixer::Push(const Command& c) {
     _head.store(head + 1, std::memory_order_release);
 }
 
-void Mixer::Play(SoundId sound, float gain, float pitch, float pan) {
+void Mixer::Play(SoundId sound, float gain, float pitch, float pan, float delay) {
     if (gain <= 0) return;  // nothing to hear
     if (sound == 0 || !_effectsOn) {
         _droppedOnGameThread.fetch_add(1, std::memory_order_relaxed);
@@ -93,6 +93,7 @@ void Mixer::Play(SoundId sound, float gain, float pitch, float pan) {
     c.Gain = std::clamp(gain, 0.0f, 1.0f);
     c.Pitch = std::clamp(pitch, 0.125f, 8.0f);
     c.Pan = std::clamp(pan, -1.0f, 1.0f);
+    c.Delay = std::clamp(delay, 0.0f, 1.0f);
     Push(c);
 }
 
@@ -212,6 +213,7 @@ void Mixer::StartVoice(const Command& c) {
     slot->Step = c.Pitch;
     slot->Left = c.Gain * std::cos(angle);
     slot->Right = c.Gain * std::sin(angle);
+    slot->Wait = int(c.Delay * float(_def.SampleRate));
     slot->Started = ++_serial;
     _lastStart[index] = _frame;
     _everStarted[index] = true;
@@ -249,6 +251,10 @@ void Mixer::Render(float* out, int frames) {
         if (_effectsLevel > 0) {
             for (Voice& v : _voices) {
                 if (!v.Source) continue;
+                if (v.Wait > 0) {
+                    --v.Wait;
+                    continue;
+                }
                 const std::vector<float>& s = v.Source->Buffer.Samples;
                 const size_t k = size_t(v.Position);
                 if (k + 1 >= s.size()) {

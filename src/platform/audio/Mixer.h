@@ -76,9 +76,9 @@ public:
     /// call is ignored (returns false).
     bool SetMusic(SoundBuffer loop);
     /// Plays a sound at `gain` (0 to 1), `pitch` (a rate: 2 is an octave up) and `pan`
-    /// (-1 left to 1 right). Never waits; a play that does not fit is dropped, a silent one
-    /// (gain 0) ignored.
-    void Play(SoundId sound, float gain = 1, float pitch = 1, float pan = 0);
+    /// (-1 left to 1 right), starting `delay` seconds (0 to 1) after the next Render begins.
+    /// Never waits; a play that does not fit is dropped, a silent one (gain 0) ignored.
+    void Play(SoundId sound, float gain = 1, float pitch = 1, float pan = 0, float delay = 0);
     /// The switches: each takes effect at the next Render, with a short fade.
     void SetEffectsOn(bool on);
     void SetMusicOn(bool on);
@@ -106,7 +106,7 @@ private:
         CommandType Type = CommandType::Play;
         bool Flag = false;
         SoundId Sound = 0;
-        float Gain = 1, Pitch = 1, Pan = 0;
+        float Gain = 1, Pitch = 1, Pan = 0, Delay = 0;
     };
     struct Sound {
         SoundBuffer Buffer;
@@ -120,6 +120,7 @@ private:
         float Left = 0, Right = 0;
         float Fade = 1;  ///< 1 while playing; falls to 0 when the voice is ended early
         bool Ending = false;
+        int Wait = 0;          ///< output frames of silence before its first sample
         uint64_t Started = 0;  ///< serial of its start, for "oldest"
     };
 
