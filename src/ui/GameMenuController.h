@@ -15,12 +15,16 @@
 #include "game/GameStats.h"
 #include "game/ShareLink.h"
 #include "game/ShareText.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
 
 namespace upshot {
 
 class GameManager;
+
+/// What a tap on a panel's control did, for the sounds.
+enum class MenuControl { Button, SwitchOn, SwitchOff };
 
 class GameMenuController final : public Cloneable<GameMenuController, Behaviour> {
 public:
@@ -36,6 +40,9 @@ public:
         Handle<Label> State;
         Handle<UiImage> Knob;
     };
+
+    /// A panel's button or switch was tapped.
+    Event<MenuControl> ControlUsedEvent;
 
     std::vector<ValueLabel> Values;
     std::vector<SwitchView> Switches;
@@ -81,6 +88,8 @@ public:
     void Share();
     /// Runs the action named in the panel data ("Resume", ...).
     void Act(const std::string& action);
+    /// Flips one of the player's switches (a tap on the settings panel).
+    void ToggleSetting(PlayerSetting setting);
 
 protected:
     void Start() override;
