@@ -12,6 +12,12 @@
 namespace upshot {
 
 void GameManager::SpawnPlayerFigure(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
+    if (_gameOver) {
+        // A game that has ended takes no drawing (only a caller that ignores CanDraw gets here).
+        RecoverFromFailedTurn(cubes);
+        if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = false;
+        return;
+    }
     // The turn runs on by itself; the handle is kept only to notice a turn that failed.
     _turnCubes = cubes;
     _turn = RunTurn(std::move(points), std::move(cubes));
@@ -71,6 +77,9 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_return;
     }
 
+    ++_turnsInScene;
+    ++_current.Turns;
+    if (!TurnTakenEvent.Empty()) TurnTakenEvent.Raise(points);
     if (!FigureShotEvent.Empty()) FigureShotEvent.Raise();
     co_await _gridController->MovePlayerFigure(points, steps, cubes);
     if (!FigureImpactEvent.Empty()) FigureImpactEvent.Raise();
@@ -86,6 +95,7 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         ++tetrises;
         if (!RowBurstEvent.Empty()) RowBurstEvent.Raise(y, tetrises);
         co_await _gridController->CompleteTetris(y);
+        AddRow();
         if (!OnClearedLineEvent.Empty()) OnClearedLineEvent.Raise(y);
         co_await _gridController->MoveUpOneStep(y);
     }
@@ -94,6 +104,9 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_await _gridController->MoveDownOneStep();
         co_await _gridController->SpawnRandomFigures(8);
     } else if (tetrises >= 2) {
+        ++_current.Combos;
+        const ScoreRules& points = Configuration->Rules.Score;
+        _current.Score += tetrises >= 3 ? points.ComboOfThree : points.ComboOfTwo;
         if (!OnComboEvent.Empty()) OnComboEvent.Raise(tetrises);
     }
 
@@ -106,15 +119,33 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         Log::Info("no legal drawing left");
         lost = true;
     }
-    if (lost)
+    const DailyRules& daily = Configuration->Rules.Daily;
+    if (lost) {
+        const bool over = _mode.IsDaily() && daily.LossEndsGame;
+        if (over) _gameOver = true;
+        FinishGame(true);
         co_await EndGame(false);
-    else
+        if (over) {
+            // The daily game is over: nothing more is drawn or placed.
+            if ((dc = _drawingController.Get())) dc->CanDraw = false;
+            co_return;
+        }
+    } else {
+        _current.Score += Configuration->Rules.Score.TurnSurvived;
         ToggleWarning(GetMinBlockHeightAboveDrawingArea() <
                       Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
+    }
 
     if (!AnyBlocksExist()) {
         if (!OnClearedAllCubesEvent.Empty()) OnClearedAllCubesEvent.Raise();
         co_await _gridController->SpawnRandomFigures(8);
+    }
+
+    if (_mode.IsDaily() && !_gameOver && _current.Turns >= daily.Turns) {
+        _gameOver = true;
+        if ((dc = _drawingController.Get())) dc->CanDraw = false;
+        ToggleWarning(false);
+        FinishGame(false);
     }
 }
 
