@@ -45,11 +45,18 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     _physics = std::make_unique<PhysicsWorld>(*_engine);
     std::optional<GameSoundBank> sounds;
     if (_options.audio != AudioOutput::None) {
-        // Every sound and the music are rendered here, once, before any device can pull.
         _mixer = std::make_unique<Mixer>(_data->Audio.Mixer);
         sounds = GameSoundBank::Load(*_mixer, _data->Audio);
-        if (_options.audio == AudioOutput::Capture)
+        if (_options.audio == AudioOutput::Capture) {
+            // A capture hears every sound from the first frame on: the same run, the same sound.
+            while (_mixer->RenderPending()) {
+            }
             _capture = std::make_unique<AudioCapture>(*_engine, *_mixer);
+        } else {
+            // A window's first frame does not wait for synthesis: the sounds are rendered on
+            // the side, and a play before its sound is there is not heard.
+            _mixer->RenderPendingInBackground();
+        }
     }
     RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }

@@ -67,8 +67,11 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         }
     }
 
-    std::vector<Int2>* collisionPoints = nullptr;
-    const int steps = _gridController->SimulateFigurePathUpwards(points, collisionPoints);
+    std::vector<Int2>* sharedCollisionPoints = nullptr;
+    const int steps = _gridController->SimulateFigurePathUpwards(points, sharedCollisionPoints);
+    // The grid controller's list is shared with the drop-in of placed figures, which empties and
+    // refills it when it ends; the turn keeps its own cells across the flight.
+    const std::vector<Int2> collisionPoints = *sharedCollisionPoints;
     if (steps < 0) {
         // A drawn cell is itself occupied; the drawing input refuses such cells, so this only
         // guards the board against cubes leaving the grid or landing on others.
@@ -83,7 +86,7 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
     if (!FigureShotEvent.Empty()) FigureShotEvent.Raise();
     co_await _gridController->MovePlayerFigure(points, steps, cubes);
     if (!FigureImpactEvent.Empty()) FigureImpactEvent.Raise();
-    co_await _gridController->AnimateCollision(*collisionPoints, float(steps), 1.0f);
+    co_await _gridController->AnimateCollision(collisionPoints, float(steps), 1.0f);
 
     int tetrises = 0;
     int y = Configuration->DrawingAreaHeight;
@@ -110,8 +113,6 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         if (!OnComboEvent.Empty()) OnComboEvent.Raise(tetrises);
     }
 
-    if ((dc = _drawingController.Get())) dc->CanDraw = true;
-
     // A block in the lose row ends the game, and so does a drawing area left without room for
     // a drawing: the player could never move again.
     bool lost = CheckLoseCondition();
@@ -125,11 +126,8 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         if (over) _gameOver = true;
         FinishGame(true);
         co_await EndGame(false);
-        if (over) {
-            // The daily game is over: nothing more is drawn or placed.
-            if ((dc = _drawingController.Get())) dc->CanDraw = false;
-            co_return;
-        }
+        // The daily game is over: nothing more is drawn or placed (drawing stays off).
+        if (over) co_return;
     } else {
         _current.Score += Configuration->Rules.Score.TurnSurvived;
         ToggleWarning(GetMinBlockHeightAboveDrawingArea() <
@@ -142,11 +140,15 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
     }
 
     if (_mode.IsDaily() && !_gameOver && _current.Turns >= daily.Turns) {
+        // The daily game is over: drawing stays off.
         _gameOver = true;
-        if ((dc = _drawingController.Get())) dc->CanDraw = false;
         ToggleWarning(false);
         FinishGame(false);
+        co_return;
     }
+    // Drawing comes back only when the turn is over, the refill of an emptied board included: a
+    // drawing taken earlier would start a second turn beside this one.
+    if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 
 Task GameManager::EndGame(bool win) {
@@ -173,7 +175,6 @@ Task GameManager::EndGame(bool win) {
 
     if (::upshot::UiController* ui = UiController.Get()) co_await ui->PlayLoseAnimation();
     if (!OnGameLostEvent.Empty()) OnGameLostEvent.Raise();
-    if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 
 void GameManager::RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes) {

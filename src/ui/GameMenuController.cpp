@@ -235,7 +235,16 @@ void GameMenuController::Quit() {
     GetGameObject().GetEngine().RequestQuit();
 }
 
+void GameMenuController::ToggleSetting(PlayerSetting setting) {
+    PlayerSettings& settings = PlayerSettings::Instance();
+    settings.Toggle(setting);
+    if (!ControlUsedEvent.Empty())
+        ControlUsedEvent.Raise(settings.Get(setting) ? MenuControl::SwitchOn
+                                                     : MenuControl::SwitchOff);
+}
+
 void GameMenuController::Act(const std::string& action) {
+    if (!ControlUsedEvent.Empty()) ControlUsedEvent.Raise(MenuControl::Button);
     if (action == "Resume") Resume();
     if (action == "Restart") Restart();
     if (action == "Settings") OpenSettings();

@@ -13,12 +13,16 @@
 #include "framework/gui/PanelNameID.h"
 #include "framework/settings/PlayerSettings.h"
 #include "game/GameStats.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
 
 namespace upshot {
 
 class GameManager;
+
+/// What a tap on a panel's control did, for the sounds.
+enum class MenuControl { Button, SwitchOn, SwitchOff };
 
 class GameMenuController final : public Cloneable<GameMenuController, Behaviour> {
 public:
@@ -34,6 +38,9 @@ public:
         Handle<Label> State;
         Handle<UiImage> Knob;
     };
+
+    /// A panel's button or switch was tapped.
+    Event<MenuControl> ControlUsedEvent;
 
     std::vector<ValueLabel> Values;
     std::vector<SwitchView> Switches;
@@ -69,6 +76,8 @@ public:
     void Quit();
     /// Runs the action named in the panel data ("Resume", ...).
     void Act(const std::string& action);
+    /// Flips one of the player's switches (a tap on the settings panel).
+    void ToggleSetting(PlayerSetting setting);
 
 protected:
     void Start() override;
