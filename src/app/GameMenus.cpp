@@ -73,7 +73,9 @@ struct Builder {
         } else if (e.Kind == "Button") {
             UiButton& button = AddFace(go, e.Tint);
             GameObject& caption = Rect("Caption", go.GetTransform(), {0.5f, 0.5f}, {0, 0}, e.Size);
-            AddLabel(caption, e.Text, e.FontSize, e.TextColor);
+            Label& captionLabel = AddLabel(caption, e.Text, e.FontSize, e.TextColor);
+            if (!e.Value.empty())
+                controller.Values.push_back({e.Value, Handle<Label>(&captionLabel)});
             const std::string action = e.Action;
             // The actions are safe to repeat, so no input lock: the framework's lock ends on
             // game time, which a pause stops.
@@ -149,7 +151,6 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     // In this order on the object, which is the order of their frames: the controller answers
     // the back key before the panel system could, and presses reach the buttons after it.
     auto& controller = menus.AddComponent<GameMenuController>();
-    controller.GameSeed = capabilities.GameSeed;
     // A page has said where it lives before the game starts; elsewhere links lead to the
     // designer's address.
     if (Sharing::PageAddress().empty()) Sharing::SetPageAddress(data.Menus.ShareAddress);

@@ -421,12 +421,12 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};
-const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Quit",
-                                           "Back",   "Continue", "Pause",    "Share"};
+const std::vector<std::string> kActions = {"Resume",   "Restart", "Settings", "Quit", "Back",
+                                           "Continue", "Pause",   "Share",    "Mode"};
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
-const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial",
-                                          "Stats",   "Summary",  "Shared"};
+const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats",
+                                          "Summary", "Shared",   "Mode",     "ModeSwitch"};
 const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
                                               "GameoverWin", "GameoverLose", "Pause"};
 
@@ -452,6 +452,7 @@ void ReadElement(const DataReader& e, UiElementData& out) {
         e.Fail("Action", "must be one of " + Listed(kActions));
     if (e.Read("Setting", out.Setting, toggle) && !OneOf(kSettings, out.Setting))
         e.Fail("Setting", "must be one of " + Listed(kSettings));
+    // A button may show a value as its caption instead of a fixed text.
     if (e.Read("Value", out.Value, value) && !OneOf(kValues, out.Value))
         e.Fail("Value", "must be one of " + Listed(kValues));
     struct Owned {
@@ -460,7 +461,7 @@ void ReadElement(const DataReader& e, UiElementData& out) {
         const char* owner;
     };
     for (const Owned& o : {Owned{"Action", button, "Button"}, Owned{"Setting", toggle, "Switch"},
-                           Owned{"Value", value, "Value"}})
+                           Owned{"Value", value || button, "Value or Button"}})
         if (!o.wanted && e.Has(o.field))
             e.Fail(o.field, std::string("only a ") + o.owner + " has one");
     e.Read("DesktopOnly", out.DesktopOnly, false);

@@ -19,7 +19,7 @@ namespace upshot {
 
 namespace {
 
-enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag };
+enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag, kTurnTag, kEndedTag };
 
 std::string Duration(double seconds) {
     const long total = long(std::floor(std::max(0.0, seconds)));
@@ -61,6 +61,11 @@ void GameMenuController::OnDestroy() {
 
 void GameMenuController::Follow(GameManager& gm) {
     _followed = gm.GetGameObject().Id();
+    _scene = SharedGame();
+    _scene.Daily = gm.Mode().IsDaily();
+    _scene.Date = gm.Mode().Date;
+    _scene.Seed = gm.Mode().Seed;
+    _scene.GridWidth = std::clamp(gm.Configuration->GridSize.x, 1, 255);
     gm.OnClearedLineEvent.Add(this, kLineTag, [this](int) {
         ++_game.Rows;
         _stats.AddRows(1);
@@ -71,13 +76,13 @@ void GameMenuController::Follow(GameManager& gm) {
     gm.DrawnFigureEvent.Add(this, kDrawnTag, [this]() {
         ++_game.Turns;
         _turnRows = 0;
-        // Raised right after the hand-off: the controller still holds the cells as drawn.
-        const GameManager* m = GameManager::Instance();
-        if (const DrawingController* dc = m ? m->GetDrawingController() : nullptr)
-            _shared.Drawings.push_back(dc->DrawnPoints());
+    });
+    gm.TurnTakenEvent.Add(this, kTurnTag, [this](const std::vector<Int2>& cells) {
+        _scene.Drawings.push_back(cells);
         _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
+    gm.OnGameEndedEvent.Add(this, kEndedTag, [this]() { OnGameEnded(); });
 }
 
 void GameMenuController::Unfollow() {
@@ -88,6 +93,8 @@ void GameMenuController::Unfollow() {
         gm->OnComboEvent.Remove(this, kComboTag);
         gm->DrawnFigureEvent.Remove(this, kDrawnTag);
         gm->OnGameLostEvent.Remove(this, kLostTag);
+        gm->TurnTakenEvent.Remove(this, kTurnTag);
+        gm->OnGameEndedEvent.Remove(this, kEndedTag);
     }
     _followed = ObjectId();
 }
@@ -95,10 +102,6 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
-    _shared = SharedGame();
-    _shared.Seed = GameSeed;
-    if (const GameManager* m = GameManager::Instance())
-        _shared.GridWidth = std::clamp(m->Configuration->GridSize.x, 1, 255);
     _marks.clear();
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
@@ -134,7 +137,7 @@ GameResult GameMenuController::FinishGame() {
     CheckpointTime();
     CountMissions();
     GameResult finished = _game;
-    _lastShared = _shared;
+    _lastShared = _scene;
     _lastMarks = _marks;
     _shareStatus.clear();
     _stats.CountFinishedGame(finished);
@@ -144,8 +147,31 @@ GameResult GameMenuController::FinishGame() {
     return finished;
 }
 
+void GameMenuController::OnGameEnded() {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    _lastWasDaily = gm->Mode().IsDaily();
+    if (_lastWasDaily) {
+        _lastDailyDate = gm->Mode().Date;
+        _lastDailyScore = gm->LastGame().Score;
+        // A day's board counts on its day (or just after midnight, for a game begun the day
+        // before); a past day's board played again is practice.
+        const int64_t day = _lastDailyDate.DaysSinceEpoch();
+        const int64_t today = CalendarDate::TodayUtc().DaysSinceEpoch();
+        const bool current = day >= today - 1 && day <= today;
+        _lastDailyCounted = current && _stats.AddDailyGame(_lastDailyDate, _lastDailyScore) ==
+                                           DailyOutcome::Counted;
+        _stats.Save();
+    }
+    if (!gm->LastGame().Lost) ShowSummary();
+}
+
 void GameMenuController::OnGameLost() {
     if (!_marks.empty()) _marks.back() = TurnMark::Loss;
+    ShowSummary();
+}
+
+void GameMenuController::ShowSummary() {
     _lastGame = FinishGame();
     GUISystem* panels = Panels();
     if (!panels) return;
@@ -204,8 +230,28 @@ void GameMenuController::Continue() {
 }
 
 void GameMenuController::Restart() {
+    // A restart plays the same kind of game again: the day's board again (practice once the
+    // day has counted), or free play on a fresh seed.
+    const GameManager* gm = GameManager::Instance();
+    if (gm && gm->Mode().IsDaily())
+        RestartInto(GameMode::Daily(gm->Mode().Date));
+    else
+        RestartInto(std::nullopt);
+}
+
+void GameMenuController::SwitchMode() {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || OpenPanel() != PanelNameID::Pause) return;
+    if (gm->Mode().IsDaily())
+        RestartInto(std::nullopt);
+    else
+        RestartInto(GameMode::Daily(CalendarDate::TodayUtc()));
+}
+
+void GameMenuController::RestartInto(std::optional<GameMode> mode) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
+    if (mode) GameManager::SetNextGame(*mode);
     // A restarted game counts as played once the player has drawn in it.
     if (_game.Turns > 0)
         FinishGame();
@@ -259,6 +305,7 @@ std::string GameMenuController::ShareTextOfLastGame() const {
     } catch (const std::invalid_argument& e) {
         Log::Warning(std::string("share: no link for this game: ") + e.what());
     }
+    if (_lastWasDaily) return ShareText::Daily(_lastDailyDate, _lastDailyScore, _lastMarks, link);
     return ShareText::FreePlay(_lastGame.Rows, _lastMarks, link);
 }
 
@@ -288,6 +335,7 @@ void GameMenuController::Act(const std::string& action) {
     if (action == "Continue") Continue();
     if (action == "Pause") Pause();
     if (action == "Share") Share();
+    if (action == "Mode") SwitchMode();
 }
 
 void GameMenuController::LockDrawing() {
@@ -323,7 +371,7 @@ void GameMenuController::Update() {
     if (ShownState() != _shown) Refresh();
 }
 
-std::array<double, 32> GameMenuController::ShownState() const {
+std::array<double, 36> GameMenuController::ShownState() const {
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
     const Mission* mission = mc ? mc->CurrentMission() : nullptr;
@@ -363,7 +411,11 @@ std::array<double, 32> GameMenuController::ShownState() const {
             double(s.BestTurns),
             s.BestSeconds,
             double(Values.size()),
-            double(Switches.size())};
+            double(Switches.size()),
+            gm ? double(gm->CurrentGame().Turns) : 0,
+            gm && gm->GameOver() ? 1.0 : 0.0,
+            gm && gm->Mode().IsDaily() ? 1.0 : 0.0,
+            double(_stats.Daily.size()) + (_lastWasDaily ? 0.5 : 0)};
 }
 
 std::string GameMenuController::MissionText() const {
@@ -388,7 +440,12 @@ std::string GameMenuController::StatsText() const {
            "\nBest missions in a game: " + std::to_string(_stats.BestMissions) +
            "\nRows cleared: " + std::to_string(_stats.TotalRows) +
            "\nBest combo: " + std::to_string(std::max(_stats.BestCombo, _game.BestCombo)) +
-           " rows\nTime played: " + Duration(_stats.TimePlayed);
+           " rows\nTime played: " + Duration(_stats.TimePlayed) +
+           (_stats.Daily.empty()
+                ? std::string()
+                : "\nDaily boards in a row: " +
+                      std::to_string(_stats.DailyStreak(CalendarDate::TodayUtc())) + "  (best " +
+                      std::to_string(_stats.BestDailyStreak()) + ")");
 }
 
 std::string GameMenuController::SummaryText(const GameResult& g) const {
@@ -402,6 +459,37 @@ std::string GameMenuController::SummaryText(const GameResult& g) const {
            "</b>  (best " + Duration(s.BestSeconds) + ")";
 }
 
+std::string GameMenuController::ModeText() const {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->Mode().IsDaily()) return "";
+    const int left = std::max(0, gm->Configuration->Rules.Daily.Turns - gm->CurrentGame().Turns);
+    // An ended daily board stays as it finished; the pause offers free play or another try.
+    if (gm->GameOver()) return "Daily " + gm->Mode().Date.ToString() + "  over: pause to play on";
+    return "Daily " + gm->Mode().Date.ToString() + "  " + std::to_string(left) +
+           (left == 1 ? " turn left" : " turns left");
+}
+
+std::string GameMenuController::DailySummaryText() const {
+    const DailyDay* day = _stats.DailyOf(_lastDailyDate);
+    std::string text = "<b>Daily board " + _lastDailyDate.ToString() + "</b>\nScore: <b>" +
+                       std::to_string(_lastDailyScore) + "</b>";
+    if (_lastDailyCounted)
+        text += "  (the day's game)";
+    else
+        text += "  (practice" +
+                (day && day->Games > 0 && day->Score > 0
+                     ? ": the day counts " + std::to_string(day->Score)
+                     : std::string()) +
+                ")";
+    if (day) text += "\nBest this day: " + std::to_string(day->Best);
+    const int streak = _stats.DailyStreak(CalendarDate::TodayUtc());
+    text += "\nDays in a row: " + std::to_string(streak) + "  (best " +
+            std::to_string(_stats.BestDailyStreak()) + ")";
+    text += "\nRows cleared: <b>" + std::to_string(_lastGame.Rows) + "</b>   Turns: <b>" +
+            std::to_string(_lastGame.Turns) + "</b>";
+    return text;
+}
+
 std::string GameMenuController::ValueText(const std::string& value) const {
     if (value == "Mission") return MissionText();
     if (value == "Progress") {
@@ -412,8 +500,17 @@ std::string GameMenuController::ValueText(const std::string& value) const {
     }
     if (value == "Tutorial") return TutorialText();
     if (value == "Stats") return StatsText();
-    if (value == "Summary") return SummaryText(_lastGame);
-    if (value == "Shared") return _shareStatus;
+    if (value == "Summary") return _lastWasDaily ? DailySummaryText() : SummaryText(_lastGame);
+    if (value == "Shared") {
+        if (!_lastWasDaily) return _shareStatus;
+        std::string text = ShareText::Daily(_lastDailyDate, _lastDailyScore, _lastMarks, "");
+        return _shareStatus.empty() ? text : text + "\n" + _shareStatus;
+    }
+    if (value == "Mode") return ModeText();
+    if (value == "ModeSwitch") {
+        const GameManager* gm = GameManager::Instance();
+        return gm && gm->Mode().IsDaily() ? "Free play" : "Daily board";
+    }
     return "";
 }
 

@@ -52,8 +52,6 @@ public:
     std::vector<std::string> TutorialSteps;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
-    /// The seed of the game's rules (a shared link carries it).
-    uint32_t GameSeed = 0;
 
     /// The panel on top (the top of the panel history), or none.
     std::optional<PanelNameID> OpenPanel() const;
@@ -64,7 +62,8 @@ public:
     const GameStats& Stats() const { return _stats; }
     /// This game so far.
     const GameResult& CurrentGame() const { return _game; }
-    /// The last finished game as a link holds it, and its turns as the share picture draws them.
+    /// The last finished game as a link holds it (the scene's mode and every turn since the
+    /// scene began, which is what replays it), and its own turns as the share picture draws them.
     const SharedGame& LastGame() const { return _lastShared; }
     const std::vector<TurnMark>& LastGameTurns() const { return _lastMarks; }
     /// The text the summary's Share sends: the last game, its picture and its link.
@@ -86,6 +85,11 @@ public:
     /// Shares the last finished game (the summary's Share): its text and link go to the
     /// platform's share sheet or clipboard; the summary says what happened.
     void Share();
+    /// Starts today's daily board from free play, or free play from a daily game (the pause's
+    /// mode button).
+    void SwitchMode();
+    /// Whether the last finished daily game was the one its day counts (false: practice).
+    bool LastDailyCounted() const { return _lastDailyCounted; }
     /// Runs the action named in the panel data ("Resume", ...).
     void Act(const std::string& action);
     /// Flips one of the player's switches (a tap on the settings panel).
@@ -100,6 +104,14 @@ private:
     void Follow(GameManager& gm);
     void Unfollow();
     void OnGameLost();
+    /// A game has ended by the rules: a daily game is entered in the stats, and one that ended
+    /// by its turns (no loss, so no lose popup) shows its summary now.
+    void OnGameEnded();
+    void ShowSummary();
+    /// Restarts into the given mode (nothing: free play on a fresh seed).
+    void RestartInto(std::optional<GameMode> mode);
+    std::string ModeText() const;
+    std::string DailySummaryText() const;
     /// Moves the game time played since the last checkpoint into the stats.
     void CheckpointTime();
     void CountMissions();
@@ -113,7 +125,7 @@ private:
     void Refresh();
     /// Everything the texts, switches and lights show depends on, as numbers: the frame's
     /// refresh rebuilds the texts only when it changed, so a frame at rest allocates nothing.
-    std::array<double, 32> ShownState() const;
+    std::array<double, 36> ShownState() const;
     std::string SummaryText(const GameResult& game) const;
     std::string StatsText() const;
     std::string MissionText() const;
@@ -123,20 +135,26 @@ private:
     GameStats _stats;
     GameResult _game;
     GameResult _lastGame;
-    /// The drawings and turn marks of this game, and of the last finished one.
-    SharedGame _shared;
+    /// The scene's mode and turns, the marks of this game's turns, and both as the last
+    /// finished game left them.
+    SharedGame _scene;
     std::vector<TurnMark> _marks;
     SharedGame _lastShared;
     std::vector<TurnMark> _lastMarks;
     /// What the last Share did ("Link copied"), shown on the summary until the next game ends.
     std::string _shareStatus;
+    /// The last finished daily game: its day, score, and whether it was the day's counted one.
+    bool _lastWasDaily = false;
+    bool _lastDailyCounted = false;
+    CalendarDate _lastDailyDate;
+    int _lastDailyScore = 0;
     int _missionsAtStart = 0;
     int _turnRows = 0;
     double _timeCheckpoint = 0;
     bool _paused = false;
     bool _turnRunning = false;
     ObjectId _followed;
-    std::array<double, 32> _shown{};
+    std::array<double, 36> _shown{};
 };
 
 }  // namespace upshot

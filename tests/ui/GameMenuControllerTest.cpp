@@ -51,6 +51,11 @@ protected:
         o.saveDir = save.Path();
         o.seed = 11;
         o.data.settingsOverrides = {{"TutorialMode", "Never"}};
+        o.editData = [](SceneData& d) {
+            auto config = std::make_shared<GameConfiguration>(*d.Configuration);
+            config->Rules.Daily.Turns = 2;
+            d.Configuration = config;
+        };
         session.reset();
         session = std::make_unique<GameSession>(std::move(o));
         session->Start();
@@ -255,6 +260,71 @@ TEST_F(GameMenuControllerTest, TheSummarySharesTheGameAsALinkThatHoldsItsDrawing
     session->PressKey(Key::Escape);
     Menus().Act("Share");
     EXPECT_EQ(sent.size(), 2u) << "Share belongs to the summary";
+}
+
+TEST_F(GameMenuControllerTest, TheDailyBoardCountsItsFirstGameOfTheDayAndSharesItsPicture) {
+    // Today's board from the pause, in games of two turns.
+    session->PressKey(Key::Escape);
+    ASSERT_EQ(Panel(), "Pause");
+    EXPECT_EQ(Menus().ValueText("ModeSwitch"), "Daily board");
+    EXPECT_EQ(Menus().ValueText("Mode"), "") << "free play says no day";
+    const CalendarDate today = CalendarDate::TodayUtc();
+    std::vector<std::string> sent;
+    Sharing::SetHandler([&](const std::string& text, const std::string&) {
+        sent.push_back(text);
+        return std::string("Link copied");
+    });
+    const std::vector<Int2> line = {{2, 1}, {3, 1}, {4, 1}, {5, 1}};
+    auto playDailyGame = [&] {
+        session->Steps(2);
+        ASSERT_TRUE(session->Settle());
+        ASSERT_TRUE(session->gm().Mode().IsDaily());
+        EXPECT_EQ(Menus().ValueText("Mode"), "Daily " + today.ToString() + "  2 turns left");
+        ASSERT_TRUE(Drew(line));
+        ASSERT_TRUE(session->Settle());
+        EXPECT_EQ(Menus().ValueText("Mode"), "Daily " + today.ToString() + "  1 turn left");
+        ASSERT_TRUE(Drew(line));
+        ASSERT_TRUE(session->Settle());
+        EXPECT_EQ(Panel(), "GameoverLose") << "the day's turns are played: its summary shows";
+    };
+    Menus().Act("Mode");
+    playDailyGame();
+    const int score = session->gm().LastGame().Score;
+    EXPECT_NE(Menus().ValueText("Summary").find("(the day's game)"), std::string::npos)
+        << Menus().ValueText("Summary");
+    ASSERT_NE(Menus().Stats().DailyOf(today), nullptr);
+    EXPECT_EQ(Menus().Stats().DailyOf(today)->Score, score);
+    EXPECT_EQ(Menus().Stats().DailyStreak(today), 1);
+    Menus().Act("Share");
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string title =
+        "Upshot daily " + today.ToString() + ": " + std::to_string(score) + " points\n";
+    EXPECT_EQ(sent[0].rfind(title, 0), 0u) << sent[0];
+    EXPECT_EQ(Menus().ValueText("Shared").rfind(title, 0), 0u) << "the summary shows the text";
+    const auto link = ShareLink::Fragment(sent[0].substr(sent[0].rfind('\n') + 1));
+    ASSERT_TRUE(link.has_value());
+    std::string problem;
+    const auto shared = ShareLink::Decode(*link, problem);
+    ASSERT_TRUE(shared.has_value()) << problem;
+    EXPECT_TRUE(shared->Daily);
+    EXPECT_EQ(shared->Date, today);
+    EXPECT_EQ(shared->Seed, DailySeed(today));
+    EXPECT_EQ(shared->Drawings.size(), 2u);
+
+    // Another try the same day is practice: the day keeps its first score.
+    session->PressKey(Key::Escape);
+    session->PressKey(Key::Escape);
+    ASSERT_EQ(Panel(), "Pause");
+    EXPECT_EQ(Menus().ValueText("ModeSwitch"), "Free play");
+    Menus().Restart();
+    playDailyGame();
+    Sharing::SetHandler(nullptr);
+    EXPECT_NE(Menus().ValueText("Summary").find("(practice"), std::string::npos)
+        << Menus().ValueText("Summary");
+    EXPECT_FALSE(Menus().LastDailyCounted());
+    EXPECT_EQ(Menus().Stats().DailyOf(today)->Score, score);
+    EXPECT_EQ(Menus().Stats().DailyOf(today)->Games, 2);
+    EXPECT_EQ(GameStats::Load().DailyOf(today)->Games, 2) << "saved at once";
 }
 
 TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheSettings) {
