@@ -426,7 +426,7 @@ const std::vector<std::string> kActions = GameMenuController::ActionNames();
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
 const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats",
-                                          "Summary", "Hint",     "HowToPlay"};
+                                          "Summary", "Shared",   "Hint",     "HowToPlay"};
 const std::vector<std::string> kPanelNames = {"Menu",         "Settings", "Gameplay", "GameoverWin",
                                               "GameoverLose", "Pause",    "HowToPlay"};
 
@@ -501,8 +501,11 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 }
 
 void ReadMenus(const DataReader& r, MenuData& out) {
-    r.RejectUnknown(
-        {"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "Hints", "HintSeconds"});
+    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
+                     "HintSeconds"});
+    if (r.Read("ShareAddress", out.ShareAddress, false) &&
+        out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
+        r.Fail("ShareAddress", "must be an http:// or https:// address");
     DataReader hints(r.Node(), r.File(), "", r.Errors());
     if (r.Child("Hints", hints, false)) {
         std::vector<std::string> names;

@@ -111,6 +111,9 @@ struct MenuData {
     /// What each first-time hint says, by GameHint; and how long one stays, in seconds.
     std::array<std::string, kGameHintCount> Hints;
     float HintSeconds = 5;
+    /// The page a shared link leads to, where the page cannot say its own address (the
+    /// desktop); the page uses the address it was opened at.
+    std::string ShareAddress = "https://upshot.example/";
 };
 
 struct SceneData {
