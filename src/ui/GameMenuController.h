@@ -50,6 +50,8 @@ public:
     ObjectHandle TutorialCells;
     /// What the HUD says for each drawing of the tutorial (the last one stays).
     std::vector<std::string> TutorialSteps;
+    /// The hints "How to play" lists, one a paragraph.
+    std::vector<std::string> HowToPlay;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
 
@@ -90,8 +92,18 @@ public:
     void SwitchMode();
     /// Whether the last finished daily game was the one its day counts (false: practice).
     bool LastDailyCounted() const { return _lastDailyCounted; }
-    /// Runs the action named in the panel data ("Resume", ...).
+    /// Opens the list of hints from the pause panel.
+    void OpenHowToPlay();
+    /// Runs the action named in the panel data ("Resume", ...); an unknown name does nothing
+    /// (the data check refuses it at load).
     void Act(const std::string& action);
+    /// The names the panel data may give a button's Action, each with what it runs.
+    struct Action {
+        const char* Name;
+        void (GameMenuController::*Run)();
+    };
+    static const std::vector<Action>& Actions();
+    static std::vector<std::string> ActionNames();
     /// Flips one of the player's switches (a tap on the settings panel).
     void ToggleSetting(PlayerSetting setting);
 
@@ -131,6 +143,8 @@ private:
     std::string MissionText() const;
     std::string TutorialText() const;
     void ClosePanels();
+    /// Opens a panel from the pause panel (settings, how to play).
+    void OpenOverPause(PanelNameID id);
 
     GameStats _stats;
     GameResult _game;
