@@ -85,9 +85,9 @@ ApiServer::ApiServer(ApiServerDef def, LeaderboardService& service)
         return std::pair<time_t, time_t>(span.count() / 1000, (span.count() % 1000) * 1000);
     };
     _http->set_read_timeout(seconds(_def.socketTimeout).first, seconds(_def.socketTimeout).second);
-    _http->set_write_timeout(seconds(_def.socketTimeout).first,
-                             seconds(_def.socketTimeout).second);
-    _http->set_keep_alive_timeout(5);
+    _http->set_write_timeout(seconds(_def.socketTimeout).first, seconds(_def.socketTimeout).second);
+    // An idle kept-alive connection gives its thread back soon.
+    _http->set_keep_alive_timeout(2);
     _http->set_keep_alive_max_count(100);
     _http->set_payload_max_length(SubmissionReader::kMaxReplayBytes);
     Routes();
@@ -100,9 +100,13 @@ int ApiServer::Bind(const std::string& host, int port) {
     return _http->bind_to_port(host, port) ? port : -1;
 }
 
-bool ApiServer::Listen() { return _http->listen_after_bind(); }
+bool ApiServer::Listen() {
+    return _http->listen_after_bind();
+}
 
-void ApiServer::Stop() { _http->stop(); }
+void ApiServer::Stop() {
+    _http->stop();
+}
 
 void ApiServer::Routes() {
     auto& http = *_http;
@@ -118,13 +122,14 @@ void ApiServer::Routes() {
         }
         std::fprintf(stderr, "upshot-server: error in %s %s: %s\n", req.method.c_str(),
                      req.path.c_str(), what.c_str());
-        SendJson(res, 500, {{"error", "internal"},
-                            {"message", "the server failed to answer; try again later"}});
+        SendJson(
+            res, 500,
+            {{"error", "internal"}, {"message", "the server failed to answer; try again later"}});
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
-        SendJson(res, res.status, {{"error", CodeOfStatus(res.status)},
-                                   {"message", "the request was refused"}});
+        SendJson(res, res.status,
+                 {{"error", CodeOfStatus(res.status)}, {"message", "the request was refused"}});
     });
 
     http.Get("/api/v1/health", [](const httplib::Request&, httplib::Response& res) {
@@ -186,24 +191,25 @@ void ApiServer::Routes() {
                   {"players", run.players}});
     });
 
-    http.Get(R"(/api/v1/runs/([^/]+))", [this](const httplib::Request& req,
-                                                httplib::Response& res) {
-        const std::string id = req.matches[1];
-        if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) {
-            return SendRefusal(res, {400, "bad-run", "a run id is a positive number"});
-        }
-        const auto run = _service.Store().Run(std::stoll(id));
-        if (!run) return SendRefusal(res, {404, "no-such-run", "no run has this id"});
-        res.status = 200;
-        // Stored runs never change: a client may keep them.
-        res.set_header("Cache-Control", "public, max-age=86400, immutable");
-        res.set_header("X-Upshot-Score", std::to_string(run->score));
-        res.set_header("X-Upshot-Date", run->date);
-        res.set_content(run->replay, "application/octet-stream");
-    });
+    http.Get(R"(/api/v1/runs/([^/]+))",
+             [this](const httplib::Request& req, httplib::Response& res) {
+                 const std::string id = req.matches[1];
+                 if (id.empty() || id.size() > 18 ||
+                     id.find_first_not_of("0123456789") != std::string::npos) {
+                     return SendRefusal(res, {400, "bad-run", "a run id is a positive number"});
+                 }
+                 const auto run = _service.Store().Run(std::stoll(id));
+                 if (!run) return SendRefusal(res, {404, "no-such-run", "no run has this id"});
+                 res.status = 200;
+                 // Stored runs never change: a client may keep them.
+                 res.set_header("Cache-Control", "public, max-age=86400, immutable");
+                 res.set_header("X-Upshot-Score", std::to_string(run->score));
+                 res.set_header("X-Upshot-Date", run->date);
+                 res.set_content(run->replay, "application/octet-stream");
+             });
 
     http.Get(R"(/api/v1/daily/([^/]+)/top)", [this](const httplib::Request& req,
-                                                     httplib::Response& res) {
+                                                    httplib::Response& res) {
         const std::string date = req.matches[1];
         if (!IsUtcDate(date)) return SendRefusal(res, {400, "bad-date", "a date is YYYY-MM-DD"});
         const int limit = IntParam(req, "limit", 10, 100);
@@ -215,13 +221,13 @@ void ApiServer::Routes() {
     });
 
     http.Get(R"(/api/v1/daily/([^/]+)/players/([^/]+))", [this](const httplib::Request& req,
-                                                                  httplib::Response& res) {
+                                                                httplib::Response& res) {
         const std::string date = req.matches[1];
         const std::string player = req.matches[2];
         if (!IsUtcDate(date)) return SendRefusal(res, {400, "bad-date", "a date is YYYY-MM-DD"});
         if (!SubmissionReader::IsPlayerId(player)) {
-            return SendRefusal(res, {400, "bad-player",
-                                     "player must be 8 to 64 letters, digits, '-' or '_'"});
+            return SendRefusal(
+                res, {400, "bad-player", "player must be 8 to 64 letters, digits, '-' or '_'"});
         }
         const int around = IntParam(req, "around", 2, 10);
         if (around < 0) return SendRefusal(res, {400, "bad-around", "around is 0 to 10"});
@@ -265,8 +271,7 @@ void ApiServer::Routes() {
         auto in = std::make_shared<std::ifstream>(file->path, std::ios::binary);
         if (error || !*in) return SendRefusal(res, {404, "not-found", "no such file"});
         res.set_content_provider(
-            size, file->contentType,
-            [in](size_t offset, size_t length, httplib::DataSink& sink) {
+            size, file->contentType, [in](size_t offset, size_t length, httplib::DataSink& sink) {
                 char buffer[64 * 1024];
                 in->seekg(static_cast<std::streamoff>(offset));
                 in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));

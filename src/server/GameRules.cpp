@@ -18,6 +18,8 @@ std::unique_ptr<IReplayVerifier> MakeGameReplayVerifier(const std::string&) {
     return std::make_unique<UnavailableVerifier>();
 }
 
-uint64_t GameDailySeed(const std::string&) { return 0; }
+uint64_t GameDailySeed(const std::string&) {
+    return 0;
+}
 
 }  // namespace upshot::server

@@ -23,9 +23,9 @@ std::variant<AcceptedRun, ApiRefusal> LeaderboardService::Submit(const Submissio
         case ReplayFault::Malformed:
             return ApiRefusal{400, "malformed", "not a replay file: " + detail};
         case ReplayFault::OtherVersion:
-            return ApiRefusal{409, "update-the-game",
-                              "this replay is from another version of the game; update the game: " +
-                                  detail};
+            return ApiRefusal{
+                409, "update-the-game",
+                "this replay is from another version of the game; update the game: " + detail};
         case ReplayFault::RefusedDrawing:
             return ApiRefusal{422, "refused-replay", "the game refuses this replay: " + detail};
         case ReplayFault::ResultMismatch:
@@ -55,9 +55,8 @@ std::variant<AcceptedRun, ApiRefusal> LeaderboardService::Submit(const Submissio
     run.turns = verdict->turns;
     run.seed = verdict->seed;
     run.replay = submission.replay;
-    run.submittedAt = std::chrono::duration_cast<std::chrono::seconds>(
-                          _clock().time_since_epoch())
-                          .count();
+    run.submittedAt =
+        std::chrono::duration_cast<std::chrono::seconds>(_clock().time_since_epoch()).count();
     const RecordResult recorded = _store.Record(run);
     if (recorded.outcome == RecordOutcome::OtherPlayer) {
         return ApiRefusal{422, "copied-replay",
@@ -72,7 +71,8 @@ std::variant<AcceptedRun, ApiRefusal> LeaderboardService::Submit(const Submissio
     accepted.runId = recorded.runId;
     accepted.bestRunId = recorded.bestRunId;
     accepted.bestScore = recorded.bestScore;
-    accepted.rank = recorded.bestRunId ? _store.RankOf(run.date, recorded.bestRunId).value_or(0) : 0;
+    accepted.rank =
+        recorded.bestRunId ? _store.RankOf(run.date, recorded.bestRunId).value_or(0) : 0;
     accepted.players = _store.Players(run.date);
     return accepted;
 }

@@ -87,7 +87,9 @@ int64_t Now() {
 }
 }  // namespace
 
-int Migrations::Latest() { return Steps().back().version; }
+int Migrations::Latest() {
+    return Steps().back().version;
+}
 
 int Migrations::Version(SqlDatabase& database) {
     auto session = database.Acquire();

@@ -74,9 +74,8 @@ public:
                 } else if (const auto* blob = std::get_if<SqlBlob>(&params[i])) {
                     texts[i] = HexBytea(blob->bytes);
                 }
-                values.push_back(std::holds_alternative<std::nullptr_t>(params[i])
-                                     ? nullptr
-                                     : texts[i].c_str());
+                values.push_back(
+                    std::holds_alternative<std::nullptr_t>(params[i]) ? nullptr : texts[i].c_str());
             }
             const pqxx::result result =
                 _work ? Exec(*_work, statement.name, values) : ExecAlone(statement.name, values);
@@ -152,10 +151,12 @@ std::string PostgresDatabase::WithoutPassword(const std::string& url) {
     const auto scheme = text.find("://");
     if (scheme != std::string::npos) {
         const auto authorityEnd = text.find_first_of("/?", scheme + 3);
-        const auto at = text.rfind('@', authorityEnd == std::string::npos ? text.size() : authorityEnd);
+        const auto at =
+            text.rfind('@', authorityEnd == std::string::npos ? text.size() : authorityEnd);
         if (at != std::string::npos && at > scheme) {
             const auto colon = text.find(':', scheme + 3);
-            if (colon != std::string::npos && colon < at) text.replace(colon + 1, at - colon - 1, "***");
+            if (colon != std::string::npos && colon < at)
+                text.replace(colon + 1, at - colon - 1, "***");
         }
     }
     for (size_t at = text.find("password="); at != std::string::npos;
@@ -171,6 +172,5 @@ PostgresDatabase::PostgresDatabase(std::string url, int sessions)
       _pool(sessions, [this] { return std::make_unique<PostgresSession>(_url); }) {
     Release(_pool.Take());
 }
-
 
 }  // namespace upshot::server

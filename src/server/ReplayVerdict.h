@@ -12,11 +12,11 @@ namespace upshot::server {
 /// each to one answer the client can act on.
 enum class ReplayFault {
     None,
-    Malformed,        ///< not a replay file: truncated, corrupt, unreadable
-    OtherVersion,     ///< another format version, game version or designer data: update the game
-    RefusedDrawing,   ///< a drawing the rules refuse, or a game that does not play out as recorded
-    ResultMismatch,   ///< the result written in the file differs from the replayed one
-    Unplayable,       ///< playing it crashed, ran too long or took too much memory
+    Malformed,       ///< not a replay file: truncated, corrupt, unreadable
+    OtherVersion,    ///< another format version, game version or designer data: update the game
+    RefusedDrawing,  ///< a drawing the rules refuse, or a game that does not play out as recorded
+    ResultMismatch,  ///< the result written in the file differs from the replayed one
+    Unplayable,      ///< playing it crashed, ran too long or took too much memory
 };
 
 /// The stable name of a fault in worker messages and logs ("malformed", "other-version", ...).

@@ -9,8 +9,8 @@
 namespace upshot::server {
 
 namespace {
-const SqlStatement kFindReplay{
-    "find_replay", "SELECT id, player FROM runs WHERE day = $1 AND replay_hash = $2"};
+const SqlStatement kFindReplay{"find_replay",
+                               "SELECT id, player FROM runs WHERE day = $1 AND replay_hash = $2"};
 const SqlStatement kInsertRun{
     "insert_run",
     "INSERT INTO runs (day, player, name, score, turns, seed, replay, replay_hash, submitted_at) "
@@ -24,22 +24,24 @@ const SqlStatement kRaiseBest{
     "WHERE excluded.score > best.score RETURNING run_id"};
 const SqlStatement kBestOf{"best_of",
                            "SELECT run_id, score FROM best WHERE day = $1 AND player = $2"};
-const SqlStatement kRankOf{
-    "rank_of",
-    "SELECT COUNT(*) FROM best WHERE day = $1 AND "
-    "(score > $2 OR (score = $2 AND run_id < $3))"};
-const SqlStatement kBestRun{"best_run",
-                            "SELECT score FROM best WHERE day = $1 AND run_id = $2"};
+const SqlStatement kRankOf{"rank_of",
+                           "SELECT COUNT(*) FROM best WHERE day = $1 AND "
+                           "(score > $2 OR (score = $2 AND run_id < $3))"};
+const SqlStatement kBestRun{"best_run", "SELECT score FROM best WHERE day = $1 AND run_id = $2"};
 const SqlStatement kTop{
     "top",
     "SELECT r.id, r.name, r.score, r.turns FROM best b JOIN runs r ON r.id = b.run_id "
     "WHERE b.day = $1 ORDER BY b.score DESC, b.run_id ASC LIMIT $2 OFFSET $3"};
 const SqlStatement kPlayers{"players", "SELECT COUNT(*) FROM best WHERE day = $1"};
-const SqlStatement kRun{
-    "run", "SELECT id, day, name, score, turns, seed, replay FROM runs WHERE id = $1"};
+const SqlStatement kRun{"run",
+                        "SELECT id, day, name, score, turns, seed, replay FROM runs WHERE id = $1"};
 
-int64_t Int(const SqlValue& value) { return std::get<int64_t>(value); }
-std::string Text(const SqlValue& value) { return std::get<std::string>(value); }
+int64_t Int(const SqlValue& value) {
+    return std::get<int64_t>(value);
+}
+std::string Text(const SqlValue& value) {
+    return std::get<std::string>(value);
+}
 
 /// Thrown inside a transaction to roll it back and answer `result`.
 struct Unwind {
@@ -91,7 +93,9 @@ std::string Sha256Hex(const std::string& bytes) {
     return hex;
 }
 
-RunStore::RunStore(SqlDatabase& database) : _database(database) { Migrations::Apply(database); }
+RunStore::RunStore(SqlDatabase& database) : _database(database) {
+    Migrations::Apply(database);
+}
 
 RecordResult RunStore::Record(const NewRun& run) {
     const std::string hash = Sha256Hex(run.replay);
@@ -111,13 +115,13 @@ RecordResult RunStore::Record(const NewRun& run) {
                 throw Unwind{bestOf({mine ? RecordOutcome::Duplicate : RecordOutcome::OtherPlayer,
                                      Int(existing[0][0]), 0, 0})};
             }
-            const int64_t id = Int(session
-                                       .Run(kInsertRun, {run.date, run.player, run.name, run.score,
-                                                         int64_t{run.turns},
-                                                         static_cast<int64_t>(run.seed),
-                                                         SqlBlob{run.replay}, hash, run.submittedAt})
-                                       .at(0)
-                                       .at(0));
+            const int64_t id =
+                Int(session
+                        .Run(kInsertRun, {run.date, run.player, run.name, run.score,
+                                          int64_t{run.turns}, static_cast<int64_t>(run.seed),
+                                          SqlBlob{run.replay}, hash, run.submittedAt})
+                        .at(0)
+                        .at(0));
             if (session.Run(kRaiseBest, {run.date, run.player, id, run.score}).empty()) {
                 // Not a new best: the run is not kept.
                 throw Unwind{bestOf({RecordOutcome::NotImproved, 0, 0, 0})};
@@ -136,7 +140,8 @@ std::vector<BoardRow> RunStore::Top(const std::string& date, int limit, int offs
     std::vector<BoardRow> rows;
     int64_t rank = offset;
     for (const auto& row : session->Run(kTop, {date, int64_t{limit}, int64_t{offset}})) {
-        rows.push_back({++rank, Int(row[0]), Text(row[1]), Int(row[2]), static_cast<int>(Int(row[3]))});
+        rows.push_back(
+            {++rank, Int(row[0]), Text(row[1]), Int(row[2]), static_cast<int>(Int(row[3]))});
     }
     return rows;
 }
@@ -160,9 +165,9 @@ std::optional<RunStore::Standing> RunStore::Around(const std::string& date,
     const auto rank = RankOf(date, runId);
     if (!rank) return std::nullopt;
     const int64_t first = std::max<int64_t>(1, *rank - around);
-    return Standing{*rank, runId,
-                    Top(date, static_cast<int>(*rank + around - first + 1),
-                        static_cast<int>(first - 1))};
+    return Standing{
+        *rank, runId,
+        Top(date, static_cast<int>(*rank + around - first + 1), static_cast<int>(first - 1))};
 }
 
 int64_t RunStore::Players(const std::string& date) {

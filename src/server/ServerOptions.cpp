@@ -8,7 +8,8 @@ namespace upshot::server {
 
 namespace {
 bool ToInt(const std::string& text, int low, int high, int& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     const int value = std::stoi(text);
@@ -51,12 +52,32 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     ServerOptions options;
     using Setter = std::function<bool(const std::string&)>;
     const std::map<std::string, Setter> valued{
-        {"--host", [&](const std::string& v) { options.host = v; return !v.empty(); }},
+        {"--host",
+         [&](const std::string& v) {
+             options.host = v;
+             return !v.empty();
+         }},
         {"--port", [&](const std::string& v) { return ToInt(v, 0, 65535, options.port); }},
-        {"--web", [&](const std::string& v) { options.webRoot = v; return !v.empty(); }},
-        {"--data", [&](const std::string& v) { options.dataDir = v; return !v.empty(); }},
-        {"--db", [&](const std::string& v) { options.db = v; return !v.empty(); }},
-        {"--assets", [&](const std::string& v) { options.assets = v; return !v.empty(); }},
+        {"--web",
+         [&](const std::string& v) {
+             options.webRoot = v;
+             return !v.empty();
+         }},
+        {"--data",
+         [&](const std::string& v) {
+             options.dataDir = v;
+             return !v.empty();
+         }},
+        {"--db",
+         [&](const std::string& v) {
+             options.db = v;
+             return !v.empty();
+         }},
+        {"--assets",
+         [&](const std::string& v) {
+             options.assets = v;
+             return !v.empty();
+         }},
         {"--workers", [&](const std::string& v) { return ToInt(v, 1, 256, options.workers); }},
         {"--queue", [&](const std::string& v) { return ToInt(v, 1, 100000, options.queue); }},
         {"--replay-seconds",
@@ -71,7 +92,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
          [&](const std::string& v) { return ToNumber(v, 0, 1e9, options.ratePerMinute); }},
         {"--rate-burst",
          [&](const std::string& v) { return ToNumber(v, 1, 1e9, options.rateBurst); }},
-        {"--db-sessions", [&](const std::string& v) { return ToInt(v, 1, 256, options.dbSessions); }},
+        {"--db-sessions",
+         [&](const std::string& v) { return ToInt(v, 1, 256, options.dbSessions); }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

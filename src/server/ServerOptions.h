@@ -16,9 +16,9 @@ struct ServerOptions {
     /// A SQLite file path or a postgresql:// URL; "" means the SQLite file in the data folder.
     /// Read from UPSHOT_DB when not given, so a URL with a password need not be on a command line.
     std::string db;
-    std::string assets;        ///< the designer data the workers replay with ("" finds it)
-    int workers = 0;           ///< verification worker processes; 0: one per core but one
-    int queue = 0;             ///< submissions waiting for a worker at most; 0: 4 per worker
+    std::string assets;         ///< the designer data the workers replay with ("" finds it)
+    int workers = 0;            ///< verification worker processes; 0: one per core but one
+    int queue = 0;              ///< submissions waiting for a worker at most; 0: 4 per worker
     double replaySeconds = 10;  ///< most time one replay may take
     int workerMemoryMb = 512;   ///< address space of one worker
     double bodySeconds = 10;    ///< most time a request body may take to arrive

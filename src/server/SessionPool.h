@@ -15,7 +15,8 @@ namespace upshot::server {
 class SessionPool {
 public:
     using Factory = std::function<std::unique_ptr<SqlSession>()>;
-    SessionPool(int capacity, Factory factory) : _capacity(capacity), _factory(std::move(factory)) {}
+    SessionPool(int capacity, Factory factory)
+        : _capacity(capacity), _factory(std::move(factory)) {}
 
     /// A free session, a new one while fewer than the capacity exist, else waits for one.
     std::unique_ptr<SqlSession> Take() {

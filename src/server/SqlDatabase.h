@@ -34,7 +34,7 @@ class SqlError : public std::runtime_error {
 public:
     enum class Kind {
         UniqueViolation,  ///< a unique index refused the row (someone else wrote it first)
-        Retry,            ///< busy, deadlock or serialisation failure: the transaction may be redone
+        Retry,  ///< busy, deadlock or serialisation failure: the transaction may be redone
         Other,
     };
     SqlError(Kind kind, const std::string& what) : std::runtime_error(what), _kind(kind) {}

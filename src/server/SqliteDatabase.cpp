@@ -15,16 +15,16 @@ SqlError ErrorOf(sqlite3* db, int code, const std::string& doing) {
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         kind = SqlError::Kind::Retry;
     }
-    return SqlError(kind, "sqlite: " + doing + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+    return SqlError(kind,
+                    "sqlite: " + doing + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
 }
 
 class SqliteSession final : public SqlSession {
 public:
     explicit SqliteSession(const std::string& path) {
-        const int code = sqlite3_open_v2(path.c_str(), &_db,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                             SQLITE_OPEN_NOMUTEX,
-                                         nullptr);
+        const int code = sqlite3_open_v2(
+            path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (code != SQLITE_OK) {
             const SqlError error = ErrorOf(_db, code, "open " + path);
             sqlite3_close(_db);
@@ -58,7 +58,8 @@ public:
             throw SqlError(SqlError::Kind::Other,
                            std::string("sqlite: wrong parameter count for ") + statement.name);
         }
-        for (size_t i = 0; i < params.size(); ++i) Bind(prepared, static_cast<int>(i) + 1, params[i]);
+        for (size_t i = 0; i < params.size(); ++i)
+            Bind(prepared, static_cast<int>(i) + 1, params[i]);
         std::vector<SqlRow> rows;
         for (;;) {
             const int code = sqlite3_step(prepared);
@@ -123,7 +124,8 @@ private:
                     sqlite3_column_bytes(prepared, column));
             case SQLITE_BLOB: {
                 const auto* data = static_cast<const char*>(sqlite3_column_blob(prepared, column));
-                return SqlBlob{std::string(data ? data : "", sqlite3_column_bytes(prepared, column))};
+                return SqlBlob{
+                    std::string(data ? data : "", sqlite3_column_bytes(prepared, column))};
             }
             case SQLITE_NULL:
                 return nullptr;

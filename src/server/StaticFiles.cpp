@@ -82,12 +82,14 @@ bool StaticFiles::Accepts(std::string_view acceptEncoding, std::string_view codi
     return star && starQuality > 0;
 }
 
-std::optional<std::filesystem::path> StaticFiles::Inside(const std::filesystem::path& relative) const {
+std::optional<std::filesystem::path> StaticFiles::Inside(
+    const std::filesystem::path& relative) const {
     std::error_code error;
     const auto full = std::filesystem::canonical(_root / relative, error);
     if (error) return std::nullopt;
     // Every link resolved: the file must still be under the folder.
-    const auto [rootEnd, fullAt] = std::mismatch(_root.begin(), _root.end(), full.begin(), full.end());
+    const auto [rootEnd, fullAt] =
+        std::mismatch(_root.begin(), _root.end(), full.begin(), full.end());
     if (rootEnd != _root.end() || fullAt == full.end()) return std::nullopt;
     if (!std::filesystem::is_regular_file(full, error)) return std::nullopt;
     return full;
@@ -102,8 +104,8 @@ std::optional<StaticFile> StaticFiles::Find(std::string_view urlPath,
     size_t start = 0;
     for (;;) {
         const auto slash = relative.find('/', start);
-        const std::string_view part =
-            std::string_view(relative).substr(start, slash == std::string::npos ? slash : slash - start);
+        const std::string_view part = std::string_view(relative).substr(
+            start, slash == std::string::npos ? slash : slash - start);
         if (part.empty() || part.front() == '.' || part.find('\\') != std::string_view::npos ||
             part.find('\0') != std::string_view::npos) {
             return std::nullopt;

@@ -79,8 +79,7 @@ std::variant<Submission, ApiRefusal> SubmissionReader::Read(std::string_view pla
                                                             std::string_view name,
                                                             std::string_view body) {
     if (!IsPlayerId(player)) {
-        return ApiRefusal{400, "bad-player",
-                          "player must be 8 to 64 letters, digits, '-' or '_'"};
+        return ApiRefusal{400, "bad-player", "player must be 8 to 64 letters, digits, '-' or '_'"};
     }
     std::string checkedName = CheckedName(name);
     if (checkedName.empty()) {

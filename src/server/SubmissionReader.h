@@ -30,8 +30,7 @@ public:
 
     /// The submission, or why it is refused (400 for a bad id, name or empty body, 413 for a
     /// body over the cap). `name` is taken as sent; surrounding spaces are trimmed.
-    static std::variant<Submission, ApiRefusal> Read(std::string_view player,
-                                                     std::string_view name,
+    static std::variant<Submission, ApiRefusal> Read(std::string_view player, std::string_view name,
                                                      std::string_view body);
 
     /// Whether `player` is a well-formed player id.

@@ -40,10 +40,12 @@ std::string UtcDateOf(std::chrono::system_clock::time_point moment) {
 std::optional<std::string> PreviousUtcDate(std::string_view date) {
     const auto parsed = Parse(date);
     if (!parsed) return std::nullopt;
-    return Format(std::chrono::year_month_day{std::chrono::sys_days{*parsed} -
-                                              std::chrono::days(1)});
+    return Format(
+        std::chrono::year_month_day{std::chrono::sys_days{*parsed} - std::chrono::days(1)});
 }
 
-bool IsUtcDate(std::string_view text) { return Parse(text).has_value(); }
+bool IsUtcDate(std::string_view text) {
+    return Parse(text).has_value();
+}
 
 }  // namespace upshot::server

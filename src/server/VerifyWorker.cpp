@@ -71,8 +71,8 @@ bool VerifyWorker::WriteMessage(int fd, const std::string& bytes) {
 std::optional<std::string> VerifyWorker::ReadMessage(int fd) {
     unsigned char header[4];
     if (!ReadAll(fd, reinterpret_cast<char*>(header), 4)) return std::nullopt;
-    const uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) |
-                          (static_cast<uint32_t>(header[3]) << 24);
+    const uint32_t size =
+        header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
     if (size > kMaxMessageBytes) return std::nullopt;
     std::string bytes(size, '\0');
     if (!ReadAll(fd, bytes.data(), size)) return std::nullopt;
@@ -87,8 +87,8 @@ int VerifyWorker::Serve(IReplayVerifier& verifier, int in, int out) {
         try {
             verdict = verifier.Verify(*replay);
         } catch (const std::exception&) {
-            verdict = ReplayVerdict::Refused(ReplayFault::Unplayable,
-                                             "the replay could not be played");
+            verdict =
+                ReplayVerdict::Refused(ReplayFault::Unplayable, "the replay could not be played");
         }
         if (!WriteMessage(out, verdict.ToJson())) return 1;
     }

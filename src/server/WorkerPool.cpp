@@ -150,8 +150,7 @@ std::optional<std::string> WorkerPool::Exchange(Worker& worker, std::string_view
     if (!ReceiveAll(worker.fromWorker, reinterpret_cast<char*>(answerHeader), 4, deadline)) {
         return std::nullopt;
     }
-    const uint32_t answerSize = answerHeader[0] | (answerHeader[1] << 8) |
-                                (answerHeader[2] << 16) |
+    const uint32_t answerSize = answerHeader[0] | (answerHeader[1] << 8) | (answerHeader[2] << 16) |
                                 (static_cast<uint32_t>(answerHeader[3]) << 24);
     if (answerSize > VerifyWorker::kMaxMessageBytes) return std::nullopt;
     std::string answer(answerSize, '\0');

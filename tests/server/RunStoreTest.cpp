@@ -162,7 +162,8 @@ TEST_P(RunStoreTest, ConcurrentWritersLoseNothingAndCountNothingTwice) {
             for (int i = 0; i < kRunsEach; ++i) {
                 const std::string player = "player-" + std::to_string((w / 2) * 100 + i % 5);
                 const int64_t score = (w * 37 + i * 11) % 97;
-                const std::string replay = player + "#" + std::to_string(w) + "#" + std::to_string(i);
+                const std::string replay =
+                    player + "#" + std::to_string(w) + "#" + std::to_string(i);
                 RecordResult result;
                 for (int copy = 0; copy < 2; ++copy) {
                     try {
@@ -173,8 +174,10 @@ TEST_P(RunStoreTest, ConcurrentWritersLoseNothingAndCountNothingTwice) {
                     }
                     std::lock_guard lock(mutex);
                     if (copy == 0) {
-                        bestSent[player] = std::max(bestSent.count(player) ? bestSent[player] : -1, score);
-                        if (result.outcome == RecordOutcome::Stored) storedIds.push_back(result.runId);
+                        bestSent[player] =
+                            std::max(bestSent.count(player) ? bestSent[player] : -1, score);
+                        if (result.outcome == RecordOutcome::Stored)
+                            storedIds.push_back(result.runId);
                     } else {
                         EXPECT_NE(result.outcome, RecordOutcome::Stored) << "counted twice";
                     }

@@ -45,7 +45,8 @@ ReplayVerdict ScriptedVerifier::Verify(std::string_view bytes) {
     const std::string action = fields["do"];
     if (action == "malformed") return ReplayVerdict::Refused(ReplayFault::Malformed, "truncated");
     if (action == "version") {
-        return ReplayVerdict::Refused(ReplayFault::OtherVersion, "recorded with other designer data");
+        return ReplayVerdict::Refused(ReplayFault::OtherVersion,
+                                      "recorded with other designer data");
     }
     if (action == "refuse") {
         return ReplayVerdict::Refused(ReplayFault::RefusedDrawing, "turn 3: figure not recognised");
@@ -59,7 +60,8 @@ ReplayVerdict ScriptedVerifier::Verify(std::string_view bytes) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (action == "hog") {
-        // Touches memory until the worker's limit stops it (2 GiB at most, for a build without one).
+        // Touches memory until the worker's limit stops it (2 GiB at most, for a build without
+        // one).
         std::vector<char*> blocks;
         while (blocks.size() < 128) {
             char* block = static_cast<char*>(std::malloc(16 << 20));

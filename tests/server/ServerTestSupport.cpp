@@ -1,14 +1,14 @@
 #include "server/ServerTestSupport.h"
 
-#include <atomic>
-#include <filesystem>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <stdexcept>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
 
 #include "server/PostgresDatabase.h"
 #include "server/SqliteDatabase.h"
@@ -60,7 +60,8 @@ const std::string& TestPostgresUrl() {
         while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
         const int status = pipe ? pclose(pipe) : -1;
         while (!output.empty() && output.back() == '\n') output.pop_back();
-        const auto lastLine = output.substr(output.rfind('\n') == std::string::npos ? 0 : output.rfind('\n') + 1);
+        const auto lastLine =
+            output.substr(output.rfind('\n') == std::string::npos ? 0 : output.rfind('\n') + 1);
         if (status != 0 || lastLine.rfind("postgresql://", 0) != 0) {
             failure = "the PostgreSQL test cluster did not start: " + lastLine;
             return;
@@ -86,8 +87,8 @@ std::string FreshPostgresDatabase() {
     return url.substr(0, slash + 1) + name + (query == std::string::npos ? "" : url.substr(query));
 }
 
-std::unique_ptr<server::SqlDatabase> OpenTestDatabase(const std::string& engine,
-                                                      const TempDir& dir, int sessions) {
+std::unique_ptr<server::SqlDatabase> OpenTestDatabase(const std::string& engine, const TempDir& dir,
+                                                      int sessions) {
     if (engine == "postgresql") {
         return std::make_unique<server::PostgresDatabase>(FreshPostgresDatabase(), sessions);
     }

@@ -19,7 +19,7 @@ const std::string& TestPostgresUrl();
 std::string FreshPostgresDatabase();
 
 /// A new empty database of `engine` ("sqlite" or "postgresql"); SQLite's file lives in `dir`.
-std::unique_ptr<server::SqlDatabase> OpenTestDatabase(const std::string& engine,
-                                                      const TempDir& dir, int sessions = 4);
+std::unique_ptr<server::SqlDatabase> OpenTestDatabase(const std::string& engine, const TempDir& dir,
+                                                      int sessions = 4);
 
 }  // namespace upshot::test
