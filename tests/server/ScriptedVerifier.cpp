@@ -1,6 +1,7 @@
 #include "server/ScriptedVerifier.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -24,7 +25,9 @@ std::string ScriptedReplay::Bytes() const {
     std::ostringstream out;
     out << "upshot-test-replay\nmode=" << mode << " date=" << date
         << " seed=" << (seed ? seed : ScriptedDailySeed(date)) << " score=" << score
-        << " turns=" << turns << " nonce=" << nonce << " do=" << action << "\n";
+        << " turns=" << turns << " nonce=" << nonce << " do=" << action;
+    if (!until.empty()) out << " until=" << until;
+    out << "\n";
     return out.str();
 }
 
@@ -58,6 +61,11 @@ ReplayVerdict ScriptedVerifier::Verify(std::string_view bytes) {
     if (action == "crash") std::abort();
     if (action == "hang") {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (action == "wait") {
+        while (!std::filesystem::exists(fields["until"])) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     if (action == "hog") {
         // Touches memory until the worker's limit stops it (2 GiB at most, for a build without

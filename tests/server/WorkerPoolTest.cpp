@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include "server/ScriptedVerifier.h"
 #include "server/WorkerPool.h"
+#include "support/TempDir.h"
 
 namespace upshot::server {
 namespace {
@@ -80,15 +82,22 @@ TEST(WorkerPoolTest, EachVerdictComesBackAndABadReplayCostsOnlyItsWorker) {
 }
 
 TEST(WorkerPoolTest, AFullQueueTurnsRequestsAwayAtOnce) {
-    WorkerPool pool(Def(1, 1, 4000));
-    // The only worker hangs on a replay; a second request waits for it; a third finds the
-    // queue full and is turned away without waiting.
-    auto hanging = std::async(std::launch::async, [&] { return pool.Verify(Replay("hang")); });
+    WorkerPool pool(Def(1, 1, 600000));
+    // The only worker is busy with a replay until the test lets it go; a second request waits
+    // for it; a third finds the queue full and is turned away without waiting.
+    test::TempDir dir;
+    ScriptedReplay busy;
+    busy.action = "wait";
+    busy.until = dir.Path() + "/go";
+    auto hanging = std::async(std::launch::async, [&] { return pool.Verify(busy.Bytes()); });
     while (pool.Snapshot().idle != 0) std::this_thread::yield();
     auto waiting = std::async(std::launch::async, [&] { return pool.Verify(Replay("ok")); });
     while (pool.Snapshot().waiting != 1) std::this_thread::yield();
     EXPECT_FALSE(pool.Verify(Replay("ok")).has_value());
-    ASSERT_TRUE(hanging.get().has_value());
+    std::ofstream(dir.Path() + "/go") << "go";
+    const auto first = hanging.get();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->fault, ReplayFault::None);
     const auto waited = waiting.get();
     ASSERT_TRUE(waited.has_value());
     EXPECT_EQ(waited->fault, ReplayFault::None);
