@@ -1,5 +1,7 @@
 #include "server/GameRules.h"
 
+#include "game/GameMode.h"
+
 namespace upshot::server {
 
 namespace {
@@ -18,8 +20,10 @@ std::unique_ptr<IReplayVerifier> MakeGameReplayVerifier(const std::string&) {
     return std::make_unique<UnavailableVerifier>();
 }
 
-uint64_t GameDailySeed(const std::string&) {
-    return 0;
+uint64_t GameDailySeed(const std::string& date) {
+    const auto parsed = CalendarDate::Parse(date);
+    // The server only asks for dates it checked; an unreadable one matches no replay's seed.
+    return parsed ? DailySeed(*parsed) : ~uint64_t{0};
 }
 
 }  // namespace upshot::server
