@@ -188,8 +188,9 @@
     retryMs = Math.min(LAST_RETRY_MS, retryMs * 2);
   }
 
-  // Sends every waiting run, oldest first; what the server cannot take now waits on.
-  async function flush() {
+  // Sends every waiting run, oldest first; what the server cannot take now waits on (and, when
+  // `announce`, the player is told so).
+  async function flush(announce) {
     if (sending) return;
     sending = true;
     try {
@@ -212,6 +213,7 @@
         // Later: no answer, the server busy, failing or not a leaderboard (a plain file server).
         if (status === 0 || status === 408 || status === 429 || status >= 500 ||
             status === 404 || status === 405) {
+          if (announce) line('The daily board cannot be reached now; your run is kept and sent later.');
           scheduleRetry();
           return;
         }
@@ -240,7 +242,7 @@
       list.push({ id: Date.now() + '-' + Math.random().toString(36).slice(2), date: date,
                   replay: toBase64(bytes) });
       savePending(list);
-      return flush();
+      return flush(true);
     },
     flush: flush,
     show: show,

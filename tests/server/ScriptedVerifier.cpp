@@ -1,9 +1,9 @@
 #include "server/ScriptedVerifier.h"
 
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <stdexcept>

@@ -26,7 +26,6 @@ struct ScriptedReplay {
     std::string action = "ok";
     std::string until;  ///< the file a "wait" replay waits for
 
-
     std::string Bytes() const;
 };
 

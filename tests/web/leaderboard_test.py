@@ -88,7 +88,7 @@ def main():
         run("UpshotLeaderboard.submit(arguments[0], new Uint8Array(arguments[1]));", today, second)
         wait_for("the page to say it will send it later", lambda: run(
             "const p = document.getElementById('upshot-leaderboard');"
-            "return !p || !p.textContent.includes('Your rank');"))
+            "return p && p.textContent.includes('sent later');"))
         if run("return UpshotLeaderboard.pendingCount();") != 1:
             fail("the run made offline was not kept")
 
