@@ -31,6 +31,8 @@ std::variant<AcceptedRun, ApiRefusal> LeaderboardService::Submit(const Submissio
         case ReplayFault::ResultMismatch:
             return ApiRefusal{422, "result-mismatch",
                               "the result in the replay is not what its game gives: " + detail};
+        case ReplayFault::WrongSeed:
+            return ApiRefusal{422, "wrong-seed", "the replay's seed is not the daily board's"};
         case ReplayFault::Unplayable:
             return ApiRefusal{422, "unplayable", "the replay could not be played: " + detail};
     }

@@ -7,12 +7,13 @@
 namespace upshot::server {
 
 namespace {
-constexpr std::array<std::pair<ReplayFault, const char*>, 6> kNames{{
+constexpr std::array<std::pair<ReplayFault, const char*>, 7> kNames{{
     {ReplayFault::None, "none"},
     {ReplayFault::Malformed, "malformed"},
     {ReplayFault::OtherVersion, "other-version"},
     {ReplayFault::RefusedDrawing, "refused-drawing"},
     {ReplayFault::ResultMismatch, "result-mismatch"},
+    {ReplayFault::WrongSeed, "wrong-seed"},
     {ReplayFault::Unplayable, "unplayable"},
 }};
 }  // namespace

@@ -16,6 +16,7 @@ enum class ReplayFault {
     OtherVersion,    ///< another format version, game version or designer data: update the game
     RefusedDrawing,  ///< a drawing the rules refuse, or a game that does not play out as recorded
     ResultMismatch,  ///< the result written in the file differs from the replayed one
+    WrongSeed,       ///< a daily game whose seed is not its date's
     Unplayable,      ///< playing it crashed, ran too long or took too much memory
 };
 

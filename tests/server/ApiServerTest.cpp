@@ -193,6 +193,8 @@ TEST_F(ApiServerTest, RefusalsAreSpecificAndChangeNothing) {
          "wrong-date"},
         {"another seed", "player-0001", "Ann", with([](auto& r) { r.seed = 4242; }), 422,
          "wrong-seed"},
+        {"a seed the rules refuse", "player-0001", "Ann", with([](auto& r) { r.action = "seed"; }),
+         422, "wrong-seed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

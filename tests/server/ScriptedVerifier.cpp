@@ -57,6 +57,9 @@ ReplayVerdict ScriptedVerifier::Verify(std::string_view bytes) {
     if (action == "mismatch") {
         return ReplayVerdict::Refused(ReplayFault::ResultMismatch, "recorded 900, replayed 40");
     }
+    if (action == "seed") {
+        return ReplayVerdict::Refused(ReplayFault::WrongSeed, "not the seed of 2026-12-25");
+    }
     if (action == "throw") throw std::runtime_error("a failure inside the rules");
     if (action == "crash") std::abort();
     if (action == "hang") {

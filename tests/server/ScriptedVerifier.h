@@ -5,9 +5,9 @@
 //   upshot-test-replay
 //   mode=daily date=2026-12-25 seed=123 score=40 turns=30 nonce=7 do=ok
 //
-// `do` is ok, malformed, version, refuse, mismatch, throw, crash, hang, hog, or wait (until the
-// file named by `until=` exists, then ok); `nonce` makes replays of the same game differ, as two
-// real games of a day do.
+// `do` is ok, malformed, version, refuse, mismatch, seed, throw, crash, hang, hog, or wait (until
+// the file named by `until=` exists, then ok); `nonce` makes replays of the same game differ, as
+// two real games of a day do.
 
 #include <cstdint>
 #include <string>
