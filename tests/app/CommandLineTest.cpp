@@ -101,8 +101,8 @@ TEST(CommandLineTest, GoodLinesParse) {
 
 TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
     struct Case {
-        const char* line;
-        const char* message;
+        std::string line;
+        std::string message;
     };
     const Case cases[] = {
         {"--seed", "--seed needs a number"},
@@ -137,6 +137,10 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         {"--hz 1001 --frames 1", "--hz: '1001' is not a whole number from 1 to 1000"},
         {"--hz 30", "--hz sets the step of a headless run; add --headless"},
         {"--check-data --hz 30", "--hz sets the step of a headless run; add --headless"},
+        // A pasted file as an option is quoted up to 40 bytes.
+        {"--" + std::string(120000, 'z'), "unknown option --" + std::string(38, 'z') + "..."},
+        {"--seed " + std::string(120000, '7'),
+         "--seed: '" + std::string(40, '7') + "...' is not a whole number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -152,6 +156,9 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         EXPECT_EQ(r.err.rfind(std::string("upshot: ") + c.message + "\n", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    // Control characters are printed as escapes: a terminal shows them instead of obeying.
+    const RunResult r = RunUpshot({"--\x1b]0;title\x07\x1b[2J"});
+    EXPECT_EQ(r.err.rfind("upshot: unknown option --\\x1b]0;title\\x07\\x1b[2J\n", 0), 0u) << r.err;
 }
 
 TEST(CommandLineTest, HelpAndVersionPrintAndSucceed) {
