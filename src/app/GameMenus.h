@@ -15,6 +15,8 @@ struct AppCapabilities {
     bool CanQuit = true;
     /// The app keeps replays of its games in the save folder (ReplayRecorder).
     bool RecordReplays = false;
+    /// The seed the session's rules were seeded with: a shared link carries it.
+    uint32_t GameSeed = 0;
 };
 
 /// Builds the menus into the active scene, after the game manager (the controller follows it).
