@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
+#include "ui/TextWriter.h"
 
 namespace upshot {
 
@@ -21,7 +22,8 @@ namespace {
 
 enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag, kTurnTag, kEndedTag };
 
-std::string Duration(double seconds) {
+/// Writes a time as m:ss or h:mm:ss.
+void WriteDuration(TextWriter& w, double seconds) {
     const long total = long(std::floor(std::max(0.0, seconds)));
     char text[32];
     if (total >= 3600)
@@ -29,7 +31,7 @@ std::string Duration(double seconds) {
                       total % 60);
     else
         std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-    return text;
+    w << text;
 }
 
 GUISystem* Panels() {
@@ -39,6 +41,9 @@ GUISystem* Panels() {
 }  // namespace
 
 void GameMenuController::Start() {
+    for (ValueLabel& v : Values)
+        for (const ShownValue& shown : ShownValues())
+            if (v.Value == shown.Name) v.Write = shown.Write;
     _stats = GameStats::Load();
     _timeCheckpoint = GetGameObject().GetEngine().Time().GameTime;
     if (GameManager* gm = GameManager::Instance()) Follow(*gm);
@@ -66,6 +71,7 @@ void GameMenuController::Follow(GameManager& gm) {
     _scene.Date = gm.Mode().Date;
     _scene.Seed = gm.Mode().Seed;
     _scene.GridWidth = std::clamp(gm.Configuration->GridSize.x, 1, 255);
+    _dailyDay = _scene.Daily ? _scene.Date.ToString() : "";
     gm.OnClearedLineEvent.Add(this, kLineTag, [this](int) {
         ++_game.Rows;
         _stats.AddRows(1);
@@ -173,6 +179,8 @@ void GameMenuController::OnGameLost() {
 
 void GameMenuController::ShowSummary() {
     _lastGame = FinishGame();
+    _lastDailyText =
+        _lastWasDaily ? ShareText::Daily(_lastDailyDate, _lastDailyScore, _lastMarks, "") : "";
     GUISystem* panels = Panels();
     if (!panels) return;
     // A loss while paused cannot happen (time stands still); a summary replaces any other panel.
@@ -395,170 +403,168 @@ void GameMenuController::Update() {
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
-    if (ShownState() != _shown) Refresh();
+    Refresh();
 }
 
-std::array<double, 36> GameMenuController::ShownState() const {
-    const GameManager* gm = GameManager::Instance();
-    const MissionController* mc = gm ? gm->MissionController() : nullptr;
-    const Mission* mission = mc ? mc->CurrentMission() : nullptr;
-    const PlayerSettings& settings = PlayerSettings::Instance();
-    const auto panel = OpenPanel();
-    const GameResult& g = _game;
-    const GameResult& l = _lastGame;
-    const GameStats& s = _stats;
-    return {double(reinterpret_cast<uintptr_t>(gm)),
-            gm && gm->IsTutorial() ? 1.0 : 0.0,
-            double(reinterpret_cast<uintptr_t>(mission)),
-            mission ? double(mission->Type) : -1,
-            mission ? double(mission->Argument) : 0,
-            mc ? double(mc->MissionsCompleted()) : 0,
-            double(_missionsAtStart),
-            panel ? double(int(*panel)) : -1,
-            double(settings.Music()),
-            double(settings.SoundEffects()),
-            double(settings.Vibration()),
-            double(settings.ColourBlindSymbols()),
-            double(settings.ReducedMotion()),
-            double(g.Rows),
-            double(g.Turns),
-            double(g.BestCombo),
-            double(l.Missions),
-            double(l.Rows),
-            double(l.Combos),
-            double(l.Turns),
-            l.Seconds,
-            double(s.GamesPlayed),
-            double(s.BestMissions),
-            double(s.TotalRows),
-            double(s.BestCombo),
-            s.TimePlayed,
-            double(s.BestRows),
-            double(s.BestCombos),
-            double(s.BestTurns),
-            s.BestSeconds,
-            double(Values.size()),
-            double(Switches.size()),
-            gm ? double(gm->CurrentGame().Turns) : 0,
-            gm && gm->GameOver() ? 1.0 : 0.0,
-            gm && gm->Mode().IsDaily() ? 1.0 : 0.0,
-            double(_stats.Daily.size()) + (_lastWasDaily ? 0.5 : 0)};
+const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValues() {
+    static const std::vector<ShownValue> values = {
+        {"Mission", &GameMenuController::WriteMission},
+        {"Progress", &GameMenuController::WriteProgress},
+        {"Tutorial", &GameMenuController::WriteTutorial},
+        {"Stats", &GameMenuController::WriteStats},
+        {"Summary", &GameMenuController::WriteSummary},
+        {"HowToPlay", &GameMenuController::WriteHowToPlay},
+        {"Shared", &GameMenuController::WriteShared},
+        {"Mode", &GameMenuController::WriteMode},
+        {"ModeSwitch", &GameMenuController::WriteModeSwitch},
+    };
+    return values;
 }
 
-std::string GameMenuController::MissionText() const {
+std::vector<std::string> GameMenuController::ShownValueNames() {
+    std::vector<std::string> names;
+    for (const ShownValue& v : ShownValues()) names.push_back(v.Name);
+    return names;
+}
+
+void GameMenuController::WriteMission(TextWriter& w) const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm) return "";
-    if (gm->IsTutorial()) return "<b>Tutorial</b>";
+    if (!gm) return;
+    if (gm->IsTutorial()) {
+        w << "<b>Tutorial</b>";
+        return;
+    }
     const MissionController* mc = gm->MissionController();
     const Mission* mission = mc ? mc->CurrentMission() : nullptr;
-    if (!mission) return mc && mc->MissionsCompleted() > 0 ? "<b>Mission complete!</b>" : "";
-    return "<b>Goal: " + mission->Text + "</b>";
+    if (!mission) {
+        if (mc && mc->MissionsCompleted() > 0) w << "<b>Mission complete!</b>";
+        return;
+    }
+    w << "<b>Goal: " << mission->Text << "</b>";
 }
 
-std::string GameMenuController::TutorialText() const {
+void GameMenuController::WriteProgress(TextWriter& w) const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsTutorial() || TutorialSteps.empty()) return "";
-    const size_t step = std::min(size_t(_game.Turns), TutorialSteps.size() - 1);
-    return TutorialSteps[step];
+    const MissionController* mc = gm ? gm->MissionController() : nullptr;
+    const int missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
+    w << "Missions " << missions << "   Rows " << _game.Rows;
 }
 
-std::string GameMenuController::StatsText() const {
-    return "Games played: " + std::to_string(_stats.GamesPlayed) +
-           "\nBest missions in a game: " + std::to_string(_stats.BestMissions) +
-           "\nRows cleared: " + std::to_string(_stats.TotalRows) +
-           "\nBest combo: " + std::to_string(std::max(_stats.BestCombo, _game.BestCombo)) +
-           " rows\nTime played: " + Duration(_stats.TimePlayed) +
-           (_stats.Daily.empty()
-                ? std::string()
-                : "\nDaily boards in a row: " +
-                      std::to_string(_stats.DailyStreak(CalendarDate::TodayUtc())) + "  (best " +
-                      std::to_string(_stats.BestDailyStreak()) + ")");
+void GameMenuController::WriteTutorial(TextWriter& w) const {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsTutorial() || TutorialSteps.empty()) return;
+    w << TutorialSteps[std::min(size_t(_game.Turns), TutorialSteps.size() - 1)];
 }
 
-std::string GameMenuController::SummaryText(const GameResult& g) const {
+void GameMenuController::WriteStats(TextWriter& w) const {
+    w << "Games played: " << _stats.GamesPlayed
+      << "\nBest missions in a game: " << _stats.BestMissions
+      << "\nRows cleared: " << _stats.TotalRows
+      << "\nBest combo: " << std::max(_stats.BestCombo, _game.BestCombo) << " rows\nTime played: ";
+    WriteDuration(w, _stats.TimePlayed);
+    if (!_stats.Daily.empty())
+        w << "\nDaily boards in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc())
+          << "  (best " << _stats.BestDailyStreak() << ")";
+}
+
+void GameMenuController::WriteSummary(TextWriter& w) const {
+    if (_lastWasDaily) {
+        WriteDailySummary(w);
+        return;
+    }
+    const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    return "Missions completed: <b>" + std::to_string(g.Missions) + "</b>  (best " +
-           std::to_string(s.BestMissions) + ")\nRows cleared: <b>" + std::to_string(g.Rows) +
-           "</b>  (best " + std::to_string(s.BestRows) + ")\nCombos: <b>" +
-           std::to_string(g.Combos) + "</b>  (best " + std::to_string(s.BestCombos) +
-           ")\nTurns without a loss: <b>" + std::to_string(g.Turns) + "</b>  (best " +
-           std::to_string(s.BestTurns) + ")\nTime played: <b>" + Duration(g.Seconds) +
-           "</b>  (best " + Duration(s.BestSeconds) + ")";
+    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+      << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
+      << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
+      << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
+    WriteDuration(w, g.Seconds);
+    w << "</b>  (best ";
+    WriteDuration(w, s.BestSeconds);
+    w << ")";
 }
 
-std::string GameMenuController::ModeText() const {
+void GameMenuController::WriteHowToPlay(TextWriter& w) const {
+    for (size_t i = 0; i < HowToPlay.size(); ++i) w << (i ? "\n\n" : "") << HowToPlay[i];
+}
+
+void GameMenuController::WriteShared(TextWriter& w) const {
+    // After a daily game the summary shows the text it shares, its link left out.
+    w << _lastDailyText << (_lastDailyText.empty() || _shareStatus.empty() ? "" : "\n")
+      << _shareStatus;
+}
+
+void GameMenuController::WriteMode(TextWriter& w) const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->Mode().IsDaily()) return "";
-    const int left = std::max(0, gm->Configuration->Rules.Daily.Turns - gm->CurrentGame().Turns);
+    if (!gm || !gm->Mode().IsDaily()) return;
+    w << "Daily " << _dailyDay << "  ";
     // An ended daily board stays as it finished; the pause offers free play or another try.
-    if (gm->GameOver()) return "Daily " + gm->Mode().Date.ToString() + "  over: pause to play on";
-    return "Daily " + gm->Mode().Date.ToString() + "  " + std::to_string(left) +
-           (left == 1 ? " turn left" : " turns left");
+    if (gm->GameOver()) {
+        w << "over: pause to play on";
+        return;
+    }
+    const int left = std::max(0, gm->Configuration->Rules.Daily.Turns - gm->CurrentGame().Turns);
+    w << left << (left == 1 ? " turn left" : " turns left");
 }
 
-std::string GameMenuController::DailySummaryText() const {
+void GameMenuController::WriteModeSwitch(TextWriter& w) const {
+    const GameManager* gm = GameManager::Instance();
+    w << (gm && gm->Mode().IsDaily() ? "Free play" : "Daily board");
+}
+
+void GameMenuController::WriteDailySummary(TextWriter& w) const {
     const DailyDay* day = _stats.DailyOf(_lastDailyDate);
-    std::string text = "<b>Daily board " + _lastDailyDate.ToString() + "</b>\nScore: <b>" +
-                       std::to_string(_lastDailyScore) + "</b>";
+    const CalendarDate& d = _lastDailyDate;
+    w << "<b>Daily board " << d.Year << (d.Month < 10 ? "-0" : "-") << d.Month
+      << (d.Day < 10 ? "-0" : "-") << d.Day << "</b>\nScore: <b>" << _lastDailyScore << "</b>";
     if (_lastDailyCounted)
-        text += "  (the day's game)";
+        w << "  (the day's game)";
+    else if (day)
+        w << "  (practice: the day counts " << day->Score << ")";
     else
-        text += "  (practice" +
-                (day && day->Games > 0 && day->Score > 0
-                     ? ": the day counts " + std::to_string(day->Score)
-                     : std::string()) +
-                ")";
-    if (day) text += "\nBest this day: " + std::to_string(day->Best);
-    const int streak = _stats.DailyStreak(CalendarDate::TodayUtc());
-    text += "\nDays in a row: " + std::to_string(streak) + "  (best " +
-            std::to_string(_stats.BestDailyStreak()) + ")";
-    text += "\nRows cleared: <b>" + std::to_string(_lastGame.Rows) + "</b>   Turns: <b>" +
-            std::to_string(_lastGame.Turns) + "</b>";
-    return text;
+        w << "  (practice)";
+    if (day) w << "\nBest this day: " << day->Best;
+    w << "\nDays in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
+      << _stats.BestDailyStreak() << ")\nRows cleared: <b>" << _lastGame.Rows << "</b>   Turns: <b>"
+      << _lastGame.Turns << "</b>";
 }
 
 std::string GameMenuController::ValueText(const std::string& value) const {
-    if (value == "Mission") return MissionText();
-    if (value == "Progress") {
-        const GameManager* gm = GameManager::Instance();
-        const MissionController* mc = gm ? gm->MissionController() : nullptr;
-        const int missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
-        return "Missions " + std::to_string(missions) + "   Rows " + std::to_string(_game.Rows);
-    }
-    if (value == "Tutorial") return TutorialText();
-    if (value == "Stats") return StatsText();
-    if (value == "Summary") return _lastWasDaily ? DailySummaryText() : SummaryText(_lastGame);
-    if (value == "Shared") {
-        if (!_lastWasDaily) return _shareStatus;
-        std::string text = ShareText::Daily(_lastDailyDate, _lastDailyScore, _lastMarks, "");
-        return _shareStatus.empty() ? text : text + "\n" + _shareStatus;
-    }
-    if (value == "Mode") return ModeText();
-    if (value == "ModeSwitch") {
-        const GameManager* gm = GameManager::Instance();
-        return gm && gm->Mode().IsDaily() ? "Free play" : "Daily board";
-    }
-    if (value == "HowToPlay") {
-        std::string text;
-        for (const std::string& hint : HowToPlay) text += (text.empty() ? "" : "\n\n") + hint;
-        return text;
-    }
-    return "";
+    std::string text;
+    TextWriter w(text);
+    for (const ShownValue& v : ShownValues())
+        if (value == v.Name) (this->*v.Write)(w);
+    return text;
 }
 
 void GameMenuController::Refresh() {
-    _shown = ShownState();
-    for (ValueLabel& v : Values)
-        if (Label* label = v.Target.Get()) label->Text = ValueText(v.Value);
+    // Each text is fingerprinted every frame (no string is built) and written out only when
+    // its fingerprint changed: the label then lays out again.
+    for (ValueLabel& v : Values) {
+        Label* label = v.Target.Get();
+        if (!label || !v.Write) continue;
+        TextWriter fingerprint;
+        (this->*v.Write)(fingerprint);
+        if (v.Written && fingerprint.Hash() == v.Hash) continue;
+        std::string text;
+        TextWriter w(text);
+        (this->*v.Write)(w);
+        label->Text = std::move(text);
+        v.Hash = fingerprint.Hash();
+        v.Written = true;
+    }
     const PlayerSettings& settings = PlayerSettings::Instance();
     for (SwitchView& s : Switches) {
         const bool on = settings.Get(s.Setting);
-        if (Label* state = s.State.Get()) state->Text = on ? "<b>ON</b>" : "<b>OFF</b>";
+        const char* state = on ? "<b>ON</b>" : "<b>OFF</b>";
+        if (Label* label = s.State.Get(); label && label->Text != state) label->Text = state;
         if (UiImage* knob = s.Knob.Get()) knob->Color = on ? SwitchOnColor : SwitchOffColor;
     }
     const GameManager* gm = GameManager::Instance();
-    if (GameObject* cells = TutorialCells.Get())
-        cells->SetActive(gm && gm->IsTutorial() && !OpenPanel());
+    if (GameObject* cells = TutorialCells.Get()) {
+        const bool lit = gm && gm->IsTutorial() && !OpenPanel();
+        if (cells->ActiveSelf() != lit) cells->SetActive(lit);
+    }
 }
 
 }  // namespace upshot

@@ -18,6 +18,7 @@
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
+#include "ui/TextWriter.h"
 
 namespace upshot {
 
@@ -33,7 +34,19 @@ public:
     struct ValueLabel {
         std::string Value;
         Handle<Label> Target;
+        // What writes it (found by name at start) and the fingerprint of what it shows.
+        void (GameMenuController::*Write)(TextWriter&) const = nullptr;
+        uint64_t Hash = 0;
+        bool Written = false;
     };
+    /// A text the panel data may show in a Value element, by its name ("Stats"): adding one
+    /// is one entry of ShownValues and the function that writes it.
+    struct ShownValue {
+        const char* Name;
+        void (GameMenuController::*Write)(TextWriter&) const;
+    };
+    static const std::vector<ShownValue>& ShownValues();
+    static std::vector<std::string> ShownValueNames();
     /// A switch of the settings panel: its caption's state label and face.
     struct SwitchView {
         PlayerSetting Setting = PlayerSetting::Music;
@@ -54,6 +67,7 @@ public:
     std::vector<std::string> HowToPlay;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
+    /// The seed of the game's rules (a shared link carries it).
 
     /// The panel on top (the top of the panel history), or none.
     std::optional<PanelNameID> OpenPanel() const;
@@ -122,8 +136,9 @@ private:
     void ShowSummary();
     /// Restarts into the given mode (nothing: free play on a fresh seed).
     void RestartInto(std::optional<GameMode> mode);
-    std::string ModeText() const;
-    std::string DailySummaryText() const;
+    void WriteMode(TextWriter& w) const;
+    void WriteModeSwitch(TextWriter& w) const;
+    void WriteDailySummary(TextWriter& w) const;
     /// Moves the game time played since the last checkpoint into the stats.
     void CheckpointTime();
     void CountMissions();
@@ -137,11 +152,13 @@ private:
     void Refresh();
     /// Everything the texts, switches and lights show depends on, as numbers: the frame's
     /// refresh rebuilds the texts only when it changed, so a frame at rest allocates nothing.
-    std::array<double, 36> ShownState() const;
-    std::string SummaryText(const GameResult& game) const;
-    std::string StatsText() const;
-    std::string MissionText() const;
-    std::string TutorialText() const;
+    void WriteMission(TextWriter& w) const;
+    void WriteProgress(TextWriter& w) const;
+    void WriteTutorial(TextWriter& w) const;
+    void WriteStats(TextWriter& w) const;
+    void WriteSummary(TextWriter& w) const;
+    void WriteHowToPlay(TextWriter& w) const;
+    void WriteShared(TextWriter& w) const;
     void ClosePanels();
     /// Opens a panel from the pause panel (settings, how to play).
     void OpenOverPause(PanelNameID id);
@@ -157,18 +174,21 @@ private:
     std::vector<TurnMark> _lastMarks;
     /// What the last Share did ("Link copied"), shown on the summary until the next game ends.
     std::string _shareStatus;
-    /// The last finished daily game: its day, score, and whether it was the day's counted one.
+    /// The day of the scene's daily board ("" in free play), kept as text for the HUD.
+    std::string _dailyDay;
+    /// The last finished daily game: its day, score, share text (without the link), and
+    /// whether it was the day's counted one.
     bool _lastWasDaily = false;
     bool _lastDailyCounted = false;
     CalendarDate _lastDailyDate;
     int _lastDailyScore = 0;
+    std::string _lastDailyText;
     int _missionsAtStart = 0;
     int _turnRows = 0;
     double _timeCheckpoint = 0;
     bool _paused = false;
     bool _turnRunning = false;
     ObjectId _followed;
-    std::array<double, 36> _shown{};
 };
 
 }  // namespace upshot
