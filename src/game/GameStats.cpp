@@ -113,8 +113,12 @@ void GameStats::Save() const {
 }
 
 void GameStats::AddGame(const GameResult& game) {
+    AddRows(game.Rows);
+    CountFinishedGame(game);
+}
+
+void GameStats::CountFinishedGame(const GameResult& game) {
     ++GamesPlayed;
-    TotalRows += game.Rows;
     BestMissions = std::max(BestMissions, game.Missions);
     BestCombo = std::max(BestCombo, game.BestCombo);
     BestRows = std::max(BestRows, game.Rows);
