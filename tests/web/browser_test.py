@@ -8,8 +8,8 @@ Checks, through the page's exported dump query and screenshots: the first frame 
 board; the page neither scrolls nor zooms; a touch drag over the tutorial's cells clears its
 rows and ends the tutorial; after a reload the tutorial is skipped (its flag was saved in the
 browser's storage) and a mouse drag draws a figure; the page starts again offline from the service worker's copy; a corrupt
-store in the browser's storage is kept aside and the game starts; the console shows no error and
-no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
+store in the browser's storage is kept aside and the game starts; the first touch starts the
+sound, which an AudioWorklet plays; the console shows no error and no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
 loading screen whose bar fills with the bytes downloaded. A start that fails (no WebGL 2, a fault
 in the designer data, a missing index.data or index.js) says so in words on the loading screen.
 Fails with one clear line when the build, the browser or its driver is missing.
@@ -324,6 +324,11 @@ def main():
         if len(cleared) < 3:
             fail(f"the tutorial's drag cleared {len(cleared)} rows, not 3: {page.events}")
         step(f"a touch drag over {tutorial_cells} cleared {len(cleared)} rows; tutorial over")
+        # The touch started the sound: the AudioWorklet plays the frames the game renders.
+        page.wait("the AudioWorklet to play the game's sound", lambda: page.js(
+            "return typeof upshotAudio !== 'undefined' && !!upshotAudio.node && "
+            "upshotAudio.context.state === 'running' && upshotAudio.played > 0"), 10)
+        step("the sound plays through an AudioWorklet")
         page.screenshot(os.path.join(work, "after-tutorial.png"))
         page.take_console()
 
