@@ -10,7 +10,7 @@ PREFIX     ?= /usr/local
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps deps-play deps-web configure build play test lint test-asan bench install format clean web play-web
+.PHONY: all deps deps-play deps-web configure build play test lint test-asan bench install format clean web play-web serve
 
 all: build
 
@@ -27,16 +27,17 @@ CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPSHOT_WERROR=$(WERROR)
 
 # With the tests and benchmarks (their packages come with `deps`).
 configure: deps
-	cmake -S . -B $(BUILD) $(CONFIG) -DUPSHOT_BUILD_TESTS=ON -DUPSHOT_BUILD_BENCH=ON
+	cmake -S . -B $(BUILD) $(CONFIG) -DUPSHOT_BUILD_TESTS=ON -DUPSHOT_BUILD_BENCH=ON -DUPSHOT_BUILD_SERVER=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the game: a build folder made here has no tests (their packages may be absent); one made
-# by `make test` keeps its tests and only the game is rebuilt.
+# Only the game: a build folder made here has no tests or server (their packages may be
+# absent); one made by `make test` keeps them and only the game is rebuilt.
 play: deps-play
 	@[ -f $(BUILD)/CMakeCache.txt ] || \
-	  cmake -S . -B $(BUILD) $(CONFIG) -DUPSHOT_BUILD_TESTS=OFF -DUPSHOT_BUILD_BENCH=OFF
+	  cmake -S . -B $(BUILD) $(CONFIG) -DUPSHOT_BUILD_TESTS=OFF -DUPSHOT_BUILD_BENCH=OFF \
+	    -DUPSHOT_BUILD_SERVER=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target upshot
 	$(BUILD)/upshot $(ARGS)
 
@@ -69,6 +70,12 @@ web: deps-web
 
 play-web: web
 	scripts/serve-web $(WEB_BUILD) $(PORT)
+
+# The game's page and its daily leaderboard from one address (127.0.0.1:PORT), with the runs in
+# a SQLite database in the data folder, or DB=postgresql://... (handed over in the environment,
+# so a password in it never shows in the process list; see docs/server.md).
+serve: build web
+	$(if $(DB),UPSHOT_DB='$(DB)') $(BUILD)/upshot-server --web $(WEB_BUILD) --port $(PORT) $(ARGS)
 
 lint: deps
 	@status=0; scripts/check-format || status=1; scripts/check-layers || status=1; exit $$status
