@@ -425,7 +425,8 @@ const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Qu
                                            "Back",   "Continue", "Pause"};
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
-const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats", "Summary"};
+const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial",
+                                          "Stats",   "Summary",  "SaveNotice"};
 const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
                                               "GameoverWin", "GameoverLose", "Pause"};
 

@@ -11,6 +11,7 @@
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Engine.h"
+#include "platform/Storage.h"
 
 namespace upshot {
 
@@ -251,7 +252,20 @@ void GameMenuController::Update() {
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
-    if (ShownState() != _shown) Refresh();
+    RetrySaves();
+    if (ShownState() != _shown || Storage::SaveProblem() != _shownSaveProblem) Refresh();
+}
+
+void GameMenuController::RetrySaves() {
+    const std::string& problem = Storage::SaveProblem();
+    if (problem.empty()) return;
+    // While saving fails, try again now and then: what is kept in memory is written once there
+    // is room again or the other copy of the game has closed.
+    const double now = GetGameObject().GetEngine().Time().RealTime;
+    if (now < _nextSaveRetry) return;
+    _nextSaveRetry = now + kSaveRetrySeconds;
+    if (_stats.Writable()) _stats.Save();
+    PlayerSettings::Instance().SaveIfUnsaved();
 }
 
 std::array<double, 32> GameMenuController::ShownState() const {
@@ -344,11 +358,16 @@ std::string GameMenuController::ValueText(const std::string& value) const {
     if (value == "Tutorial") return TutorialText();
     if (value == "Stats") return StatsText();
     if (value == "Summary") return SummaryText(_lastGame);
+    if (value == "SaveNotice") {
+        const std::string& problem = Storage::SaveProblem();
+        return problem.empty() ? "" : "progress can't be saved: " + problem;
+    }
     return "";
 }
 
 void GameMenuController::Refresh() {
     _shown = ShownState();
+    _shownSaveProblem = Storage::SaveProblem();
     for (ValueLabel& v : Values)
         if (Label* label = v.Target.Get()) label->Text = ValueText(v.Value);
     const PlayerSettings& settings = PlayerSettings::Instance();

@@ -23,7 +23,7 @@ class GameManager;
 class GameMenuController final : public Cloneable<GameMenuController, Behaviour> {
 public:
     /// A label whose text the controller keeps up to date ("Mission", "Progress", "Tutorial",
-    /// "Stats", "Summary").
+    /// "Stats", "Summary", "SaveNotice": why progress is not being saved, empty while it is).
     struct ValueLabel {
         std::string Value;
         Handle<Label> Target;
@@ -94,6 +94,9 @@ private:
     std::string MissionText() const;
     std::string TutorialText() const;
     void ClosePanels();
+    /// Saves again what could not be saved, a few seconds apart, while saving fails.
+    void RetrySaves();
+    static constexpr double kSaveRetrySeconds = 3;
 
     GameStats _stats;
     GameResult _game;
@@ -104,6 +107,8 @@ private:
     bool _paused = false;
     ObjectId _followed;
     std::array<double, 32> _shown{};
+    std::string _shownSaveProblem;
+    double _nextSaveRetry = 0;
 };
 
 }  // namespace upshot
