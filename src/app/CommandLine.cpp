@@ -21,6 +21,7 @@ namespace {
 
 constexpr long long kMaxTurns = 1'000'000;
 constexpr long long kMaxFrames = 100'000'000;
+constexpr long long kMaxHz = 1000;
 
 long long ParseWholeNumber(const std::string& option, const std::string& value, long long min,
                            long long max) {
@@ -123,6 +124,13 @@ const OptionSpec kOptions[] = {
     {"--screenshot", nullptr, Takes::Value, "a PNG file", false, false,
      [](CommandLine& c, const std::string&, const std::string& value) { c.screenshot = value; },
      "--screenshot FILE", "after --frames or --script, write the screen as a PNG file"},
+    {"--hz", nullptr, Takes::Value, "a number of steps a second", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         c.hz = int(ParseWholeNumber(name, value, 1, kMaxHz));
+     },
+     "--hz N",
+     "steps a second of a headless run (1 to 1000, default 60); the game\n"
+     "played is the same at every rate"},
 };
 
 /// The option read in the main loop for `name`; the alone options are not among them, so
@@ -155,6 +163,8 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
     if (!c.screenshot.empty() && !c.frames && c.script.empty())
         throw CommandLineError(
             "--screenshot needs --frames N or --script FILE to say when to take it");
+    if (given("--hz") && (c.checkData || !c.RunsHeadless()))
+        throw CommandLineError("--hz sets the step of a headless run; add --headless");
     if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames)
         throw CommandLineError(
             "--headless needs something to run: --autoplay N, --script FILE or --frames N");
@@ -337,6 +347,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     options.saveDir = saveDir;
     const uint32_t seed = c.seed ? *c.seed : std::random_device{}();
     options.seed = seed;
+    options.hz = c.hz;
     // Only the window sounds; headless runs render no audio at all.
     if (!c.RunsHeadless()) options.audio = AudioOutput::Device;
     std::unique_ptr<GameSession> session;

@@ -38,6 +38,7 @@ struct CommandLine {
     std::string script;  ///< "" for none, "-" for standard input
     std::string screenshot;
     std::optional<int> frames;
+    int hz = 60;  ///< --hz: steps a second of a headless run
 
     /// True when the game runs without a window (--headless or a mode that needs none).
     bool RunsHeadless() const;

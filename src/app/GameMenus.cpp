@@ -95,7 +95,9 @@ struct Builder {
             const PlayerSetting setting = PlayerSettingFromName(e.Setting);
             controller.Switches.push_back(
                 {setting, Handle<Label>(&stateLabel), Handle<UiImage>(&knobImage)});
-            button.OnClick.AddListener([setting] { PlayerSettings::Instance().Toggle(setting); });
+            button.OnClick.AddListener([menu, setting] {
+                if (GameMenuController* m = menu.Get()) m->ToggleSetting(setting);
+            });
         }
     }
 

@@ -40,16 +40,26 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
         Analytics::SetSink(std::move(_options.analytics));
         _analyticsReplaced = true;
     }
+    if (_options.hz < 1) throw std::invalid_argument("a session needs at least one step a second");
+    _frameTime = 1.0f / float(_options.hz);
     Random::InitState(_options.seed);
+    EffectsRandom::InitState(EffectsRandom::SeedFor(_options.seed));
     _engine = std::make_unique<Engine>();
     _physics = std::make_unique<PhysicsWorld>(*_engine);
     std::optional<GameSoundBank> sounds;
     if (_options.audio != AudioOutput::None) {
-        // Every sound and the music are rendered here, once, before any device can pull.
         _mixer = std::make_unique<Mixer>(_data->Audio.Mixer);
         sounds = GameSoundBank::Load(*_mixer, _data->Audio);
-        if (_options.audio == AudioOutput::Capture)
+        if (_options.audio == AudioOutput::Capture) {
+            // A capture hears every sound from the first frame on: the same run, the same sound.
+            while (_mixer->RenderPending()) {
+            }
             _capture = std::make_unique<AudioCapture>(*_engine, *_mixer);
+        } else {
+            // A window's first frame does not wait for synthesis: the sounds are rendered on
+            // the side, and a play before its sound is there is not heard.
+            _mixer->RenderPendingInBackground();
+        }
     }
     RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }
@@ -85,7 +95,7 @@ void GameSession::Step() {
         if (*_framesLeft == 0) throw std::runtime_error("the session's frame cap is reached");
         --*_framesLeft;
     }
-    _engine->Step(kFrameTime);
+    _engine->Step(_frameTime);
     // A restart builds a new game manager at the end of the frame; follow it before the next
     // frame can raise anything.
     FollowGameManager();

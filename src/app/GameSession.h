@@ -48,6 +48,8 @@ struct GameSessionOptions {
     AppCapabilities capabilities;
     /// Changes the loaded data before anything is built (tests make odd boards with it).
     std::function<void(SceneData&)> editData;
+    /// Steps a second of Step (headless runs); the game played does not depend on it.
+    int hz = 60;
     /// Whether the game sounds, and where to.
     AudioOutput audio = AudioOutput::None;
 };
@@ -60,7 +62,7 @@ struct GameEvent {
 
 class GameSession {
 public:
-    /// The duration of one frame, in seconds.
+    /// The duration of one frame at the default step rate, in seconds.
     static constexpr float kFrameTime = 1.0f / 60.0f;
     /// Characters of the board rows: "." empty, a digit i Figures[i]'s material, "#" the
     /// drawing material, "?" any other material (read only).
@@ -89,10 +91,12 @@ public:
     /// The controller of the HUD and the panels, or nullptr when there is none.
     GameMenuController* Menus() const;
 
-    /// One frame of 1/60 s.
+    /// The duration of one Step, in seconds (1 / the options' hz).
+    float FrameTime() const { return _frameTime; }
+    /// One frame of FrameTime().
     void Step();
     void Steps(int n);
-    /// Frames of 1/60 s until `seconds` of game time have passed; while the game is paused
+    /// Frames of FrameTime() until `seconds` of game time have passed; while the game is paused
     /// (game time stands still) the seconds are real time, so a pause panel can be watched.
     void Wait(double seconds);
     /// True while a turn, placement, popup or other routine runs, or drawing is off.
@@ -146,6 +150,7 @@ private:
     ObjectId _followed;
     /// Frames left before Step refuses; nothing when there is no cap.
     std::optional<uint64_t> _framesLeft;
+    float _frameTime = kFrameTime;
 };
 
 }  // namespace upshot

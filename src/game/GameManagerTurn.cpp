@@ -61,8 +61,11 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         }
     }
 
-    std::vector<Int2>* collisionPoints = nullptr;
-    const int steps = _gridController->SimulateFigurePathUpwards(points, collisionPoints);
+    std::vector<Int2>* sharedCollisionPoints = nullptr;
+    const int steps = _gridController->SimulateFigurePathUpwards(points, sharedCollisionPoints);
+    // The grid controller's list is shared with the drop-in of placed figures, which empties and
+    // refills it when it ends; the turn keeps its own cells across the flight.
+    const std::vector<Int2> collisionPoints = *sharedCollisionPoints;
     if (steps < 0) {
         // A drawn cell is itself occupied; the drawing input refuses such cells, so this only
         // guards the board against cubes leaving the grid or landing on others.
@@ -74,7 +77,7 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
     if (!FigureShotEvent.Empty()) FigureShotEvent.Raise();
     co_await _gridController->MovePlayerFigure(points, steps, cubes);
     if (!FigureImpactEvent.Empty()) FigureImpactEvent.Raise();
-    co_await _gridController->AnimateCollision(*collisionPoints, float(steps), 1.0f);
+    co_await _gridController->AnimateCollision(collisionPoints, float(steps), 1.0f);
 
     int tetrises = 0;
     int y = Configuration->DrawingAreaHeight;
@@ -97,8 +100,6 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         if (!OnComboEvent.Empty()) OnComboEvent.Raise(tetrises);
     }
 
-    if ((dc = _drawingController.Get())) dc->CanDraw = true;
-
     // A block in the lose row ends the game, and so does a drawing area left without room for
     // a drawing: the player could never move again.
     bool lost = CheckLoseCondition();
@@ -116,6 +117,9 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         if (!OnClearedAllCubesEvent.Empty()) OnClearedAllCubesEvent.Raise();
         co_await _gridController->SpawnRandomFigures(8);
     }
+    // Drawing comes back only when the turn is over, the refill of an emptied board included: a
+    // drawing taken earlier would start a second turn beside this one.
+    if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 
 Task GameManager::EndGame(bool win) {
@@ -142,7 +146,6 @@ Task GameManager::EndGame(bool win) {
 
     if (::upshot::UiController* ui = UiController.Get()) co_await ui->PlayLoseAnimation();
     if (!OnGameLostEvent.Empty()) OnGameLostEvent.Raise();
-    if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 
 void GameManager::RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes) {

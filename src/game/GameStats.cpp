@@ -202,8 +202,16 @@ void GameStats::AddTime(double seconds) {
 }
 
 void GameStats::AddGame(const GameResult& game) {
+    AddRows(game.Rows);
+    CountFinishedGame(game);
+}
+
+void GameStats::AddRows(int rows) {
+    TotalRows = AddCounts(TotalRows, rows);
+}
+
+void GameStats::CountFinishedGame(const GameResult& game) {
     GamesPlayed = AddCounts(GamesPlayed, 1);
-    TotalRows = AddCounts(TotalRows, game.Rows);
     BestMissions = std::max(BestMissions, game.Missions);
     BestCombo = std::max(BestCombo, game.BestCombo);
     BestRows = std::max(BestRows, game.Rows);

@@ -53,6 +53,11 @@ public:
     /// Adds a finished game: counts it, adds its rows, raises the bests. Its time is added as it
     /// is played (AddTime), so that a game cut short by a quit still counts its time.
     void AddGame(const GameResult& game);
+    /// Counts a finished game whose rows were already added as they were cleared (AddRows):
+    /// the game and its bests, nothing of its rows or time.
+    void CountFinishedGame(const GameResult& game);
+    /// Adds rows as they are cleared, so that a game cut short still counts them.
+    void AddRows(int rows);
     /// Adds game time played.
     void AddTime(double seconds);
 

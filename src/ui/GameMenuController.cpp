@@ -7,6 +7,7 @@
 
 #include "framework/gui/GUIPanel.h"
 #include "framework/gui/GUISystem.h"
+#include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
@@ -41,12 +42,17 @@ void GameMenuController::Start() {
     _timeCheckpoint = GetGameObject().GetEngine().Time().GameTime;
     if (GameManager* gm = GameManager::Instance()) Follow(*gm);
     StartGameRecord();
+    // A game left by a quit or a crash goes on: its record continues (its rows and time are in
+    // the stats already), and it counts as played once, when it ends.
+    if (const auto left = GameInProgress::Load()) {
+        _missionsAtStart -= left->Result.Missions;
+        _game = left->Result;
+    }
     Refresh();
 }
 
 void GameMenuController::OnDestroy() {
-    CheckpointTime();
-    _stats.Save();
+    SaveProgress();
     Unfollow();
     // The pause belongs to this scene; the next one starts with time running.
     if (_paused) GetGameObject().GetEngine().SetTimeScale(1);
@@ -56,6 +62,7 @@ void GameMenuController::Follow(GameManager& gm) {
     _followed = gm.GetGameObject().Id();
     gm.OnClearedLineEvent.Add(this, kLineTag, [this](int) {
         ++_game.Rows;
+        _stats.AddRows(1);
         _game.BestCombo = std::max(_game.BestCombo, ++_turnRows);
     });
     gm.OnComboEvent.Add(this, kComboTag, [this](int) { ++_game.Combos; });
@@ -93,13 +100,30 @@ void GameMenuController::CheckpointTime() {
     _timeCheckpoint = now;
 }
 
-GameResult GameMenuController::FinishGame() {
-    CheckpointTime();
+void GameMenuController::CountMissions() {
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
     _game.Missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
+}
+
+void GameMenuController::SaveProgress() {
+    CheckpointTime();
+    CountMissions();
+    // The game first: a stop between the two writes then leaves a game that has counted no
+    // more than the stats hold.
+    if (_game.Turns > 0)
+        GameInProgress{_game}.Save();
+    else
+        GameInProgress::Clear();
+    _stats.Save();
+}
+
+GameResult GameMenuController::FinishGame() {
+    CheckpointTime();
+    CountMissions();
     GameResult finished = _game;
-    _stats.AddGame(finished);
+    _stats.CountFinishedGame(finished);
+    GameInProgress::Clear();
     _stats.Save();
     StartGameRecord();
     return finished;
@@ -130,8 +154,7 @@ std::string GameMenuController::OpenPanelName() const {
 void GameMenuController::Pause() {
     GUISystem* panels = Panels();
     if (!panels || OpenPanel()) return;
-    CheckpointTime();
-    _stats.Save();
+    SaveProgress();
     _paused = true;
     GetGameObject().GetEngine().SetTimeScale(0);
     panels->OpenPanel(PanelNameID::Pause, true, true);
@@ -170,10 +193,8 @@ void GameMenuController::Restart() {
     // A restarted game counts as played once the player has drawn in it.
     if (_game.Turns > 0)
         FinishGame();
-    else {
-        CheckpointTime();
-        _stats.Save();
-    }
+    else
+        SaveProgress();
     ClosePanels();
     _paused = false;
     GetGameObject().GetEngine().SetTimeScale(1);
@@ -211,12 +232,20 @@ void GameMenuController::Back() {
 }
 
 void GameMenuController::Quit() {
-    CheckpointTime();
-    _stats.Save();
+    SaveProgress();
     GetGameObject().GetEngine().RequestQuit();
 }
 
+void GameMenuController::ToggleSetting(PlayerSetting setting) {
+    PlayerSettings& settings = PlayerSettings::Instance();
+    settings.Toggle(setting);
+    if (!ControlUsedEvent.Empty())
+        ControlUsedEvent.Raise(settings.Get(setting) ? MenuControl::SwitchOn
+                                                     : MenuControl::SwitchOff);
+}
+
 void GameMenuController::Act(const std::string& action) {
+    if (!ControlUsedEvent.Empty()) ControlUsedEvent.Raise(MenuControl::Button);
     if (action == "Resume") Resume();
     if (action == "Restart") Restart();
     if (action == "Settings") OpenSettings();
@@ -247,6 +276,10 @@ void GameMenuController::Update() {
         engine.SetInput(consumed);
     }
     GameManager* gm = GameManager::Instance();
+    // Saved after every turn, so that a crash or a discarded page loses at most the turn played.
+    const bool turnRunning = gm && gm->RunningTurns() > 0;
+    if (_turnRunning && !turnRunning) SaveProgress();
+    _turnRunning = turnRunning;
     if (DrawingController* dc = gm ? gm->GetDrawingController() : nullptr) {
         // Unlocked only once the pointer is up, so the press that closed a panel draws nothing.
         const bool open = OpenPanel().has_value();
@@ -331,7 +364,7 @@ std::string GameMenuController::TutorialText() const {
 std::string GameMenuController::StatsText() const {
     return "Games played: " + std::to_string(_stats.GamesPlayed) +
            "\nBest missions in a game: " + std::to_string(_stats.BestMissions) +
-           "\nRows cleared: " + std::to_string(_stats.TotalRows + _game.Rows) +
+           "\nRows cleared: " + std::to_string(_stats.TotalRows) +
            "\nBest combo: " + std::to_string(std::max(_stats.BestCombo, _game.BestCombo)) +
            " rows\nTime played: " + Duration(_stats.TimePlayed);
 }

@@ -13,12 +13,16 @@
 #include "framework/gui/PanelNameID.h"
 #include "framework/settings/PlayerSettings.h"
 #include "game/GameStats.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
 
 namespace upshot {
 
 class GameManager;
+
+/// What a tap on a panel's control did, for the sounds.
+enum class MenuControl { Button, SwitchOn, SwitchOff };
 
 class GameMenuController final : public Cloneable<GameMenuController, Behaviour> {
 public:
@@ -34,6 +38,9 @@ public:
         Handle<Label> State;
         Handle<UiImage> Knob;
     };
+
+    /// A panel's button or switch was tapped.
+    Event<MenuControl> ControlUsedEvent;
 
     std::vector<ValueLabel> Values;
     std::vector<SwitchView> Switches;
@@ -69,6 +76,8 @@ public:
     void Quit();
     /// Runs the action named in the panel data ("Resume", ...).
     void Act(const std::string& action);
+    /// Flips one of the player's switches (a tap on the settings panel).
+    void ToggleSetting(PlayerSetting setting);
 
 protected:
     void Start() override;
@@ -81,6 +90,10 @@ private:
     void OnGameLost();
     /// Moves the game time played since the last checkpoint into the stats.
     void CheckpointTime();
+    void CountMissions();
+    /// Saves the stats and the game in progress (after a turn, at a pause, a quit or the end of
+    /// the scene).
+    void SaveProgress();
     /// Ends the current game's record (a loss or a restart); returns what it achieved.
     GameResult FinishGame();
     void StartGameRecord();
@@ -105,6 +118,7 @@ private:
     int _turnRows = 0;
     double _timeCheckpoint = 0;
     bool _paused = false;
+    bool _turnRunning = false;
     ObjectId _followed;
     std::array<double, 32> _shown{};
     std::string _shownSaveProblem;

@@ -133,6 +133,10 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
          "--check-data DIR and --data DIR both name an overlay; give one"},
         {"--screenshot a.png",
          "--screenshot needs --frames N or --script FILE to say when to take it"},
+        {"--hz 0 --headless --frames 1", "--hz: '0' is not a whole number from 1 to 1000"},
+        {"--hz 1001 --frames 1", "--hz: '1001' is not a whole number from 1 to 1000"},
+        {"--hz 30", "--hz sets the step of a headless run; add --headless"},
+        {"--check-data --hz 30", "--hz sets the step of a headless run; add --headless"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -50,6 +50,8 @@ struct GameOptions {
     bool start = true;
     /// Whether the game sounds (into a captured buffer for tests).
     AudioOutput audio = AudioOutput::None;
+    /// Steps a second of the session's Step.
+    int hz = 60;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -70,6 +72,10 @@ struct GameOptions {
     }
     GameOptions& Audio(AudioOutput output = AudioOutput::Capture) {
         audio = output;
+        return *this;
+    }
+    GameOptions& Hz(int stepsPerSecond) {
+        hz = stepsPerSecond;
         return *this;
     }
     GameOptions& Deferred() {

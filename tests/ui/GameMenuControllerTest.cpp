@@ -17,6 +17,7 @@
 #include "framework/gui/GUIPanel.h"
 #include "framework/gui/GUISystem.h"
 #include "framework/settings/PlayerSettings.h"
+#include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "game/GameStats.h"
 #include "input/DrawingController.h"
@@ -185,6 +186,38 @@ TEST_F(GameMenuControllerTest, ALossShowsTheSummaryAndTheStatsLastAcrossARestart
     EXPECT_EQ(Menus().Stats().GamesPlayed, 1);
     EXPECT_EQ(Menus().Stats().BestTurns, 1);
     EXPECT_GE(Menus().Stats().TimePlayed, saved.TimePlayed);
+}
+
+TEST_F(GameMenuControllerTest, AGameCutShortKeepsItsRowsAndGoesOnWhetherQuitOrCrashed) {
+    session->SetBoard(Rows({"11....11"}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    session->Step();
+    EXPECT_NE(Menus().ValueText("Stats").find("Rows cleared: 1\n"), std::string::npos)
+        << Menus().ValueText("Stats");
+    // Saved after the turn itself: a crash now (no quit, no pause) loses nothing of it.
+    EXPECT_EQ(GameStats::Load().TotalRows, 1);
+    const auto left = GameInProgress::Load();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->Result.Rows, 1);
+    EXPECT_EQ(left->Result.Turns, 1);
+    EXPECT_GT(left->Result.Seconds, 0.0);
+
+    Menus().Quit();
+    Open();
+    EXPECT_NE(Menus().ValueText("Stats").find("Rows cleared: 1\n"), std::string::npos)
+        << "a quit takes no row back: " << Menus().ValueText("Stats");
+    EXPECT_EQ(Menus().CurrentGame().Rows, 1) << "the game's record goes on";
+    EXPECT_EQ(Menus().CurrentGame().Turns, 1);
+    EXPECT_EQ(Menus().Stats().GamesPlayed, 0) << "a game counts when it ends";
+
+    Menus().Restart();
+    session->Steps(2);
+    ASSERT_TRUE(session->Settle());
+    EXPECT_EQ(Menus().Stats().GamesPlayed, 1);
+    EXPECT_EQ(Menus().Stats().BestRows, 1);
+    EXPECT_EQ(Menus().Stats().TotalRows, 1) << "its rows were counted once, as they were cleared";
+    EXPECT_FALSE(GameInProgress::Load().has_value()) << "the ended game is not resumed";
 }
 
 TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheSettings) {
