@@ -6,6 +6,7 @@
 #include "framework/gui/GUISystem.h"
 #include "game/GameManager.h"
 #include "platform/Rendering.h"
+#include "platform/Sharing.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
 #include "ui/GameMenuController.h"
@@ -148,6 +149,10 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     // In this order on the object, which is the order of their frames: the controller answers
     // the back key before the panel system could, and presses reach the buttons after it.
     auto& controller = menus.AddComponent<GameMenuController>();
+    controller.GameSeed = capabilities.GameSeed;
+    // A page has said where it lives before the game starts; elsewhere links lead to the
+    // designer's address.
+    if (Sharing::PageAddress().empty()) Sharing::SetPageAddress(data.Menus.ShareAddress);
     controller.TutorialCells = ObjectHandle(&cells);
     controller.TutorialSteps = data.Menus.TutorialSteps;
     menus.AddComponent<UiEventDispatcher>();

@@ -44,6 +44,9 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     _frameTime = 1.0f / float(_options.hz);
     Random::InitState(_options.seed);
     EffectsRandom::InitState(EffectsRandom::SeedFor(_options.seed));
+    // The first game plays the session's mode; its seed seeds the rules stream.
+    GameManager::SetNextGame(_options.mode.value_or(GameMode::FreePlay(_options.seed)),
+                             _options.tutorial);
     _engine = std::make_unique<Engine>();
     _physics = std::make_unique<PhysicsWorld>(*_engine);
     std::optional<GameSoundBank> sounds;
@@ -61,6 +64,7 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
             _mixer->RenderPendingInBackground();
         }
     }
+    _options.capabilities.GameSeed = _options.seed;
     RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }
 
@@ -118,8 +122,9 @@ bool GameSession::Busy() const {
     const GameManager* m = GameManager::Instance();
     if (!m) return true;
     const DrawingController* dc = m->GetDrawingController();
-    return !dc || !dc->CanDraw || m->RunningTurns() > 0 ||
-           _engine->Routines().RunningRoutines() > 0;
+    // A game that is over never draws again; it is idle once its last animations have run.
+    const bool waitsForDrawing = !m->GameOver() && (!dc || !dc->CanDraw);
+    return waitsForDrawing || m->RunningTurns() > 0 || _engine->Routines().RunningRoutines() > 0;
 }
 
 bool GameSession::Settle(double limit) {

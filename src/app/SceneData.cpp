@@ -422,11 +422,12 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};
 const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Quit",
-                                           "Back",   "Continue", "Pause"};
+                                           "Back",   "Continue", "Pause",    "Share"};
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
 const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial",
-                                          "Stats",   "Summary",  "SaveNotice"};
+                                          "Stats",   "Summary",  "Shared",
+                                          "SaveNotice"};
 const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
                                               "GameoverWin", "GameoverLose", "Pause"};
 
@@ -501,7 +502,10 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 }
 
 void ReadMenus(const DataReader& r, MenuData& out) {
-    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels"});
+    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress"});
+    if (r.Read("ShareAddress", out.ShareAddress, false) &&
+        out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
+        r.Fail("ShareAddress", "must be an http:// or https:// address");
     ReadElements(r, "Hud", out.Hud);
     std::vector<DataReader> steps;
     if (r.Array("TutorialSteps", steps)) {

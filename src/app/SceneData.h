@@ -107,6 +107,9 @@ struct MenuData {
     std::vector<std::string> TutorialSteps;  ///< the HUD's words for each tutorial drawing
     Color TutorialCellColor{1, 0.85f, 0.3f, 0.35f};
     std::vector<PanelData> Panels;
+    /// The page a shared link leads to, where the page cannot say its own address (the
+    /// desktop); the page uses the address it was opened at.
+    std::string ShareAddress = "https://upshot.example/";
 };
 
 struct SceneData {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
@@ -61,6 +62,67 @@ double AddSeconds(double a, double b) {
     return std::clamp(a + b, 0.0, GameStats::MaxSeconds);
 }
 
+/// The days of both lists, in date order; a day both played keeps the score counted first (the
+/// file's), the better best and the larger count of games.
+std::vector<DailyDay> MergedDaily(const std::vector<DailyDay>& disk,
+                                  const std::vector<DailyDay>& mine) {
+    std::vector<DailyDay> out;
+    size_t i = 0, k = 0;
+    while (i < disk.size() || k < mine.size()) {
+        if (k == mine.size() ||
+            (i < disk.size() && disk[i].Date.DaysSinceEpoch() < mine[k].Date.DaysSinceEpoch())) {
+            out.push_back(disk[i++]);
+        } else if (i == disk.size() ||
+                   mine[k].Date.DaysSinceEpoch() < disk[i].Date.DaysSinceEpoch()) {
+            out.push_back(mine[k++]);
+        } else {
+            DailyDay day = disk[i++];
+            day.Best = std::max(day.Best, mine[k].Best);
+            day.Games = std::max(day.Games, mine[k++].Games);
+            out.push_back(day);
+        }
+    }
+    return out;
+}
+
+bool ReadDaily(const ordered_json& j, std::vector<DailyDay>& out, std::string& problem) {
+    if (!j.is_array()) {
+        problem = "daily is not a list";
+        return false;
+    }
+    for (size_t i = 0; i < j.size(); ++i) {
+        const ordered_json& e = j[i];
+        const std::string at = "daily[" + std::to_string(i) + "]";
+        std::optional<CalendarDate> date;
+        if (e.is_object() && e.contains("date") && e["date"].is_string())
+            date = CalendarDate::Parse(e["date"].get<std::string>());
+        if (!date) {
+            problem = at + ".date is not a date (YYYY-MM-DD)";
+            return false;
+        }
+        if (!out.empty() && out.back().Date.DaysSinceEpoch() >= date->DaysSinceEpoch()) {
+            problem = at + ".date does not follow the day before it";
+            return false;
+        }
+        DailyDay day;
+        day.Date = *date;
+        for (auto [name, value] : {std::pair<const char*, int*>{"score", &day.Score},
+                                   {"best", &day.Best},
+                                   {"games", &day.Games}})
+            if (bool beyond = false;
+                !e.contains(name) || !ReadMember(e[name], *value, beyond) || beyond) {
+                problem = at + "." + name + " is not a number of 0 or more";
+                return false;
+            }
+        if (day.Best < day.Score || day.Games < 1) {
+            problem = at + ": best below the score, or no game";
+            return false;
+        }
+        out.push_back(day);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string GameStats::FilePath() {
@@ -75,6 +137,17 @@ std::string GameStats::ToJson() const {
     ordered_json j;
     GameStats copy = *this;
     ForEachMember(copy, [&](const char* name, auto& value) { j[name] = value; });
+    // Written only once there is a day, so a file without daily games stays as older builds
+    // wrote it.
+    if (!Daily.empty()) {
+        ordered_json days = ordered_json::array();
+        for (const DailyDay& d : Daily)
+            days.push_back({{"date", d.Date.ToString()},
+                            {"score", d.Score},
+                            {"best", d.Best},
+                            {"games", d.Games}});
+        j["daily"] = days;
+    }
     return j.dump();
 }
 
@@ -99,6 +172,7 @@ bool GameStats::FromJson(const std::string& text, GameStats& out, std::string& p
             *clamped += std::string(clamped->empty() ? "" : ", ") + name;
         }
     });
+    if (ok && j.contains("daily")) ok = ReadDaily(j["daily"], read.Daily, problem);
     if (ok) out = read;
     return ok;
 }
@@ -182,6 +256,7 @@ void GameStats::Save() {
             merged.BestCombos = std::max(BestCombos, disk.BestCombos);
             merged.BestTurns = std::max(BestTurns, disk.BestTurns);
             merged.BestSeconds = std::max(BestSeconds, disk.BestSeconds);
+            merged.Daily = MergedDaily(disk.Daily, Daily);
         }
     }
     try {
@@ -218,6 +293,58 @@ void GameStats::CountFinishedGame(const GameResult& game) {
     BestCombos = std::max(BestCombos, game.Combos);
     BestTurns = std::max(BestTurns, game.Turns);
     BestSeconds = std::max(BestSeconds, game.Seconds);
+}
+
+}  // namespace upshot
+
+namespace upshot {
+
+DailyOutcome GameStats::AddDailyGame(CalendarDate day, int score) {
+    score = std::max(score, 0);
+    auto at =
+        std::lower_bound(Daily.begin(), Daily.end(), day, [](const DailyDay& d, CalendarDate x) {
+            return d.Date.DaysSinceEpoch() < x.DaysSinceEpoch();
+        });
+    if (at != Daily.end() && at->Date == day) {
+        at->Best = std::max(at->Best, score);
+        ++at->Games;
+        return DailyOutcome::Practice;
+    }
+    Daily.insert(at, DailyDay{day, score, score, 1});
+    return DailyOutcome::Counted;
+}
+
+const DailyDay* GameStats::DailyOf(CalendarDate day) const {
+    for (const DailyDay& d : Daily)
+        if (d.Date == day) return &d;
+    return nullptr;
+}
+
+int GameStats::DailyStreak(CalendarDate today) const {
+    // Walk back from the newest day not after today.
+    int streak = 0;
+    const int64_t now = today.DaysSinceEpoch();
+    int64_t expected = now;
+    for (auto it = Daily.rbegin(); it != Daily.rend(); ++it) {
+        const int64_t d = it->Date.DaysSinceEpoch();
+        if (d > now) continue;
+        if (streak == 0 && d == now - 1) expected = d;
+        if (d != expected) break;
+        ++streak;
+        --expected;
+    }
+    return streak;
+}
+
+int GameStats::BestDailyStreak() const {
+    int best = 0, run = 0;
+    for (size_t i = 0; i < Daily.size(); ++i) {
+        const bool next =
+            i > 0 && Daily[i].Date.DaysSinceEpoch() == Daily[i - 1].Date.DaysSinceEpoch() + 1;
+        run = next ? run + 1 : 1;
+        best = std::max(best, run);
+    }
+    return best;
 }
 
 }  // namespace upshot

@@ -12,6 +12,8 @@
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Sharing.h"
 #include "platform/Storage.h"
 
 namespace upshot {
@@ -64,11 +66,17 @@ void GameMenuController::Follow(GameManager& gm) {
         ++_game.Rows;
         _stats.AddRows(1);
         _game.BestCombo = std::max(_game.BestCombo, ++_turnRows);
+        if (!_marks.empty()) _marks.back() = ShareText::Mark(_turnRows, false);
     });
     gm.OnComboEvent.Add(this, kComboTag, [this](int) { ++_game.Combos; });
     gm.DrawnFigureEvent.Add(this, kDrawnTag, [this]() {
         ++_game.Turns;
         _turnRows = 0;
+        // Raised right after the hand-off: the controller still holds the cells as drawn.
+        const GameManager* m = GameManager::Instance();
+        if (const DrawingController* dc = m ? m->GetDrawingController() : nullptr)
+            _shared.Drawings.push_back(dc->DrawnPoints());
+        _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
 }
@@ -88,6 +96,11 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
+    _shared = SharedGame();
+    _shared.Seed = GameSeed;
+    if (const GameManager* m = GameManager::Instance())
+        _shared.GridWidth = std::clamp(m->Configuration->GridSize.x, 1, 255);
+    _marks.clear();
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
     _missionsAtStart = mc ? mc->MissionsCompleted() : 0;
@@ -122,6 +135,9 @@ GameResult GameMenuController::FinishGame() {
     CheckpointTime();
     CountMissions();
     GameResult finished = _game;
+    _lastShared = _shared;
+    _lastMarks = _marks;
+    _shareStatus.clear();
     _stats.CountFinishedGame(finished);
     GameInProgress::Clear();
     _stats.Save();
@@ -130,6 +146,7 @@ GameResult GameMenuController::FinishGame() {
 }
 
 void GameMenuController::OnGameLost() {
+    if (!_marks.empty()) _marks.back() = TurnMark::Loss;
     _lastGame = FinishGame();
     GUISystem* panels = Panels();
     if (!panels) return;
@@ -236,6 +253,24 @@ void GameMenuController::Quit() {
     GetGameObject().GetEngine().RequestQuit();
 }
 
+std::string GameMenuController::ShareTextOfLastGame() const {
+    std::string link;
+    try {
+        link = ShareLink::Url(Sharing::PageAddress(), _lastShared);
+    } catch (const std::invalid_argument& e) {
+        Log::Warning(std::string("share: no link for this game: ") + e.what());
+    }
+    return ShareText::FreePlay(_lastGame.Rows, _lastMarks, link);
+}
+
+void GameMenuController::Share() {
+    if (OpenPanel() != PanelNameID::GameoverLose) return;
+    const std::string text = ShareTextOfLastGame();
+    const size_t cut = text.rfind('\n');
+    _shareStatus = Sharing::Share(text, cut == std::string::npos ? "" : text.substr(cut + 1));
+    Refresh();
+}
+
 void GameMenuController::ToggleSetting(PlayerSetting setting) {
     PlayerSettings& settings = PlayerSettings::Instance();
     settings.Toggle(setting);
@@ -253,6 +288,7 @@ void GameMenuController::Act(const std::string& action) {
     if (action == "Back") Back();
     if (action == "Continue") Continue();
     if (action == "Pause") Pause();
+    if (action == "Share") Share();
 }
 
 void GameMenuController::LockDrawing() {
@@ -395,6 +431,7 @@ std::string GameMenuController::ValueText(const std::string& value) const {
         const std::string& problem = Storage::SaveProblem();
         return problem.empty() ? "" : "progress can't be saved: " + problem;
     }
+    if (value == "Shared") return _shareStatus;
     return "";
 }
 

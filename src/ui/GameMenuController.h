@@ -13,6 +13,8 @@
 #include "framework/gui/PanelNameID.h"
 #include "framework/settings/PlayerSettings.h"
 #include "game/GameStats.h"
+#include "game/ShareLink.h"
+#include "game/ShareText.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
@@ -50,6 +52,8 @@ public:
     std::vector<std::string> TutorialSteps;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
+    /// The seed of the game's rules (a shared link carries it).
+    uint32_t GameSeed = 0;
 
     /// The panel on top (the top of the panel history), or none.
     std::optional<PanelNameID> OpenPanel() const;
@@ -60,6 +64,11 @@ public:
     const GameStats& Stats() const { return _stats; }
     /// This game so far.
     const GameResult& CurrentGame() const { return _game; }
+    /// The last finished game as a link holds it, and its turns as the share picture draws them.
+    const SharedGame& LastGame() const { return _lastShared; }
+    const std::vector<TurnMark>& LastGameTurns() const { return _lastMarks; }
+    /// The text the summary's Share sends: the last game, its picture and its link.
+    std::string ShareTextOfLastGame() const;
     bool Paused() const { return _paused; }
 
     // The controls' actions.
@@ -74,6 +83,9 @@ public:
     /// Closes the end-of-game summary; play goes on with the fresh board.
     void Continue();
     void Quit();
+    /// Shares the last finished game (the summary's Share): its text and link go to the
+    /// platform's share sheet or clipboard; the summary says what happened.
+    void Share();
     /// Runs the action named in the panel data ("Resume", ...).
     void Act(const std::string& action);
     /// Flips one of the player's switches (a tap on the settings panel).
@@ -114,6 +126,13 @@ private:
     GameStats _stats;
     GameResult _game;
     GameResult _lastGame;
+    /// The drawings and turn marks of this game, and of the last finished one.
+    SharedGame _shared;
+    std::vector<TurnMark> _marks;
+    SharedGame _lastShared;
+    std::vector<TurnMark> _lastMarks;
+    /// What the last Share did ("Link copied"), shown on the summary until the next game ends.
+    std::string _shareStatus;
     int _missionsAtStart = 0;
     int _turnRows = 0;
     double _timeCheckpoint = 0;

@@ -20,8 +20,10 @@
 #include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "game/GameStats.h"
+#include "game/ShareLink.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
+#include "platform/Sharing.h"
 #include "platform/Storage.h"
 #include "support/TempDir.h"
 #include "ui/GameMenuController.h"
@@ -220,6 +222,42 @@ TEST_F(GameMenuControllerTest, AGameCutShortKeepsItsRowsAndGoesOnWhetherQuitOrCr
     EXPECT_FALSE(GameInProgress::Load().has_value()) << "the ended game is not resumed";
 }
 
+TEST_F(GameMenuControllerTest, TheSummarySharesTheGameAsALinkThatHoldsItsDrawings) {
+    std::vector<std::string> sent;
+    Sharing::SetHandler([&](const std::string& text, const std::string& link) {
+        sent.push_back(text);
+        sent.push_back(link);
+        return std::string("Link copied");
+    });
+    const std::vector<Int2> first = {{2, 1}, {3, 1}, {4, 1}, {5, 1}};
+    const std::vector<Int2> second = {{3, 1}, {2, 1}, {1, 1}, {0, 1}};
+    ASSERT_TRUE(Drew(first));
+    ASSERT_TRUE(session->Settle());
+    session->SetBoard(LosingBoard());
+    ASSERT_TRUE(Drew(second));
+    ASSERT_TRUE(session->Settle());
+    ASSERT_EQ(Panel(), "GameoverLose");
+    Menus().Act("Share");
+    Sharing::SetHandler(nullptr);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Menus().ValueText("Shared"), "Link copied") << "the summary says what happened";
+    EXPECT_EQ(sent[0].rfind("Upshot: 0 rows in 2 turns\n\u25A1\u2715\n", 0), 0u) << sent[0];
+    EXPECT_EQ(sent[0].substr(sent[0].size() - sent[1].size()), sent[1])
+        << "the text ends with the link";
+    const auto fragment = ShareLink::Fragment(sent[1]);
+    ASSERT_TRUE(fragment.has_value()) << sent[1];
+    std::string problem;
+    const auto game = ShareLink::Decode(*fragment, problem);
+    ASSERT_TRUE(game.has_value()) << problem;
+    EXPECT_EQ(game->Seed, 11u);
+    EXPECT_FALSE(game->Daily);
+    EXPECT_EQ(game->Drawings, (std::vector<std::vector<Int2>>{first, second}));
+
+    session->PressKey(Key::Escape);
+    Menus().Act("Share");
+    EXPECT_EQ(sent.size(), 2u) << "Share belongs to the summary";
+}
+
 TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheSettings) {
     const Mission* mission = session->gm().MissionController()->CurrentMission();
     ASSERT_NE(mission, nullptr);
@@ -323,6 +361,9 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
                          if (e.value("Action", "") == "Continue") e["Action"] = "Restart";
          },
          "the panel GameoverLose needs a Button with the Action Continue"},
+        {"a share address that is no web address",
+         [](nlohmann::json& j) { j["ShareAddress"] = "file:///etc/passwd"; },
+         "panels.json: ShareAddress: must be an http:// or https:// address"},
         {"a switch of no setting",
          [](nlohmann::json& j) { j["Panels"][1]["Elements"][1]["Setting"] = "Loudness"; },
          "Panels[1].Elements[1].Setting: must be one of"},
