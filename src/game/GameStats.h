@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/CalendarDate.h"
+#include "game/GameMode.h"
 
 namespace upshot {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/CalendarDate.h"
+#include "game/GameMode.h"
 #include "platform/Math.h"
 
 namespace upshot {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/CalendarDate.h"
+#include "game/GameMode.h"
 
 namespace upshot::test {
 namespace {
