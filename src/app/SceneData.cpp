@@ -425,9 +425,8 @@ const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Qu
                                            "Back",   "Continue", "Pause",    "Share"};
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
-const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial",
-                                          "Stats",   "Summary",  "Shared",
-                                          "SaveNotice"};
+const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial",  "Stats",
+                                          "Summary", "Shared",   "SaveNotice"};
 const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
                                               "GameoverWin", "GameoverLose", "Pause"};
 

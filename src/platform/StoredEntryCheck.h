@@ -18,9 +18,9 @@ public:
     /// What the rules say of one entry.
     struct Verdict {
         bool Ok = false;
-        std::string Path;    ///< the normalised path to restore at (inside `root`)
-        bool Folder = false; ///< a folder (else a plain file)
-        uint32_t Mode = 0;   ///< the mode to give it: its kind and permission bits only
+        std::string Path;     ///< the normalised path to restore at (inside `root`)
+        bool Folder = false;  ///< a folder (else a plain file)
+        uint32_t Mode = 0;    ///< the mode to give it: its kind and permission bits only
         double TimestampMs = 0;
         std::string Reason;  ///< why it is refused, when it is
         /// {"ok":true,"path":...,"folder":...,"mode":...,"timestamp":...} or
