@@ -12,6 +12,7 @@
 #include "framework/config/ResourceStore.h"
 #include "game/GameConfigurationLoader.h"
 #include "platform/Input.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot {
 
@@ -421,14 +422,14 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};
-const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Quit",
-                                           "Back",   "Continue", "Pause",    "Share"};
+const std::vector<std::string> kActions = GameMenuController::ActionNames();
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
-const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial",  "Stats",
-                                          "Summary", "Shared",   "SaveNotice"};
-const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
-                                              "GameoverWin", "GameoverLose", "Pause"};
+const std::vector<std::string> kValues = {"Mission", "Progress",  "Tutorial",
+                                          "Stats",   "Summary",   "Shared",
+                                          "Hint",    "HowToPlay", "SaveNotice"};
+const std::vector<std::string> kPanelNames = {"Menu",         "Settings", "Gameplay", "GameoverWin",
+                                              "GameoverLose", "Pause",    "HowToPlay"};
 
 bool OneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -501,10 +502,23 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 }
 
 void ReadMenus(const DataReader& r, MenuData& out) {
-    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress"});
+    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
+                     "HintSeconds"});
     if (r.Read("ShareAddress", out.ShareAddress, false) &&
         out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
         r.Fail("ShareAddress", "must be an http:// or https:// address");
+    DataReader hints(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Hints", hints, false)) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < kGameHintCount; ++i) names.push_back(GameHintName(GameHint(i)));
+        hints.RejectUnknown(names);
+        for (size_t i = 0; i < kGameHintCount; ++i)
+            if (hints.Read(names[i], out.Hints[i], false) && out.Hints[i].empty())
+                hints.Fail(names[i], "must not be empty (leave the hint out instead)");
+    }
+    if (r.Read("HintSeconds", out.HintSeconds, false) &&
+        !(out.HintSeconds >= 1 && out.HintSeconds <= 30))
+        r.Fail("HintSeconds", "must lie within 1 .. 30 s");
     ReadElements(r, "Hud", out.Hud);
     std::vector<DataReader> steps;
     if (r.Array("TutorialSteps", steps)) {
@@ -548,6 +562,13 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     RequirePanel(r, out, "Pause", "Resume");
     RequirePanel(r, out, "Settings", "Back");
     RequirePanel(r, out, "GameoverLose", "Continue");
+    // "How to play" is offered by a button; its panel must then be there and lead back.
+    for (const PanelData& p : out.Panels)
+        for (const UiElementData& e : p.Elements)
+            if (e.Kind == "Button" && e.Action == "HowToPlay") {
+                RequirePanel(r, out, "HowToPlay", "Back");
+                return;
+            }
 }
 
 void ReadScene(const DataReader& r, SceneData& out) {

@@ -182,7 +182,8 @@ void GameMenuController::Pause() {
 void GameMenuController::ClosePanels() {
     GUISystem* panels = Panels();
     if (!panels) return;
-    for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose})
+    for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose,
+                           PanelNameID::HowToPlay})
         panels->ClosePopup(id);
     panels->panelHistory.clear();
 }
@@ -218,10 +219,10 @@ void GameMenuController::Restart() {
     gm->Restart();
 }
 
-void GameMenuController::OpenSettings() {
+void GameMenuController::OpenOverPause(PanelNameID id) {
     GUISystem* panels = Panels();
     if (!panels || OpenPanel() != PanelNameID::Pause) return;
-    panels->OpenPanel(PanelNameID::Settings, true, true);
+    panels->OpenPanel(id, true, true);
     // A pause still fading in is not closed by the step above (it closes visible panels only).
     for (const GUIPanel* panel : panels->allGuiPanels)
         if (panel->nameID == PanelNameID::Pause && !panel->isPanelVisible) {
@@ -229,6 +230,14 @@ void GameMenuController::OpenSettings() {
             break;
         }
     Refresh();
+}
+
+void GameMenuController::OpenSettings() {
+    OpenOverPause(PanelNameID::Settings);
+}
+
+void GameMenuController::OpenHowToPlay() {
+    OpenOverPause(PanelNameID::HowToPlay);
 }
 
 void GameMenuController::Back() {
@@ -279,16 +288,34 @@ void GameMenuController::ToggleSetting(PlayerSetting setting) {
                                                      : MenuControl::SwitchOff);
 }
 
+const std::vector<GameMenuController::Action>& GameMenuController::Actions() {
+    static const std::vector<Action> actions = {
+        {"Resume", &GameMenuController::Resume},
+        {"Restart", &GameMenuController::Restart},
+        {"Settings", &GameMenuController::OpenSettings},
+        {"Quit", &GameMenuController::Quit},
+        {"Back", &GameMenuController::Back},
+        {"Continue", &GameMenuController::Continue},
+        {"Pause", &GameMenuController::Pause},
+        {"HowToPlay", &GameMenuController::OpenHowToPlay},
+        {"Share", &GameMenuController::Share},
+    };
+    return actions;
+}
+
+std::vector<std::string> GameMenuController::ActionNames() {
+    std::vector<std::string> names;
+    for (const Action& a : Actions()) names.push_back(a.Name);
+    return names;
+}
+
 void GameMenuController::Act(const std::string& action) {
     if (!ControlUsedEvent.Empty()) ControlUsedEvent.Raise(MenuControl::Button);
-    if (action == "Resume") Resume();
-    if (action == "Restart") Restart();
-    if (action == "Settings") OpenSettings();
-    if (action == "Quit") Quit();
-    if (action == "Back") Back();
-    if (action == "Continue") Continue();
-    if (action == "Pause") Pause();
-    if (action == "Share") Share();
+    for (const Action& a : Actions())
+        if (action == a.Name) {
+            (this->*a.Run)();
+            return;
+        }
 }
 
 void GameMenuController::LockDrawing() {
@@ -430,6 +457,11 @@ std::string GameMenuController::ValueText(const std::string& value) const {
     if (value == "SaveNotice") {
         const std::string& problem = Storage::SaveProblem();
         return problem.empty() ? "" : "progress can't be saved: " + problem;
+    }
+    if (value == "HowToPlay") {
+        std::string text;
+        for (const std::string& hint : HowToPlay) text += (text.empty() ? "" : "\n\n") + hint;
+        return text;
     }
     if (value == "Shared") return _shareStatus;
     return "";

@@ -50,6 +50,8 @@ public:
     ObjectHandle TutorialCells;
     /// What the HUD says for each drawing of the tutorial (the last one stays).
     std::vector<std::string> TutorialSteps;
+    /// The hints "How to play" lists, one a paragraph.
+    std::vector<std::string> HowToPlay;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
     /// The seed of the game's rules (a shared link carries it).
@@ -86,8 +88,18 @@ public:
     /// Shares the last finished game (the summary's Share): its text and link go to the
     /// platform's share sheet or clipboard; the summary says what happened.
     void Share();
-    /// Runs the action named in the panel data ("Resume", ...).
+    /// Opens the list of hints from the pause panel.
+    void OpenHowToPlay();
+    /// Runs the action named in the panel data ("Resume", ...); an unknown name does nothing
+    /// (the data check refuses it at load).
     void Act(const std::string& action);
+    /// The names the panel data may give a button's Action, each with what it runs.
+    struct Action {
+        const char* Name;
+        void (GameMenuController::*Run)();
+    };
+    static const std::vector<Action>& Actions();
+    static std::vector<std::string> ActionNames();
     /// Flips one of the player's switches (a tap on the settings panel).
     void ToggleSetting(PlayerSetting setting);
 
@@ -122,6 +134,8 @@ private:
     /// Saves again what could not be saved, a few seconds apart, while saving fails.
     void RetrySaves();
     static constexpr double kSaveRetrySeconds = 3;
+    /// Opens a panel from the pause panel (settings, how to play).
+    void OpenOverPause(PanelNameID id);
 
     GameStats _stats;
     GameResult _game;

@@ -155,8 +155,8 @@ TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThe
         EXPECT_EQ(Menus().CurrentGame().Turns, 0);
         counts.push_back(objectsBesideCubes());
     }
-    EXPECT_EQ(counts[0], 7u)
-        << "a game manager, its drawing, the menus, the panel system, 3 panels";
+    EXPECT_EQ(counts[0], 8u)
+        << "a game manager, its drawing, the menus, the panel system, 4 panels";
     EXPECT_EQ(counts[1], counts[0]) << "no second game left over";
     EXPECT_EQ(counts[2], counts[0]);
 }
@@ -367,6 +367,18 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
         {"a switch of no setting",
          [](nlohmann::json& j) { j["Panels"][1]["Elements"][1]["Setting"] = "Loudness"; },
          "Panels[1].Elements[1].Setting: must be one of"},
+        {"a hint of nothing the game knows",
+         [](nlohmann::json& j) { j["Hints"]["Rainbow"] = "Look up"; },
+         "Hints.Rainbow: unknown field"},
+        {"an empty hint", [](nlohmann::json& j) { j["Hints"]["Combo"] = ""; },
+         "Hints.Combo: must not be empty"},
+        {"how to play with no panel to show it",
+         [](nlohmann::json& j) {
+             auto& panels = j["Panels"];
+             for (size_t i = 0; i < panels.size(); ++i)
+                 if (panels[i]["Name"] == "HowToPlay") panels.erase(i);
+         },
+         "Panels: needs a panel named HowToPlay"},
     };
     for (const Case& c : cases) {
         TempDir dir;
