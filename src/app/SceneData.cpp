@@ -108,7 +108,7 @@ void ReadMaterials(const DataReader& r, SceneData& out) {
         m.Read("Color", material->Color);
         std::string symbol;
         if (m.Read("Symbol", symbol, false) && !CubeSymbolFromName(symbol, material->Symbol))
-            m.Fail("Symbol", "unknown symbol \"" + symbol +
+            m.Fail("Symbol", "unknown symbol \"" + Shorten(symbol) +
                                  "\" (circle, triangle, square, cross, diamond, plus or none)");
         out.Materials[it.key()] = material;
     }
@@ -157,7 +157,7 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                     clipReader.Fail("Length", "must be greater than 0");
                 clipReader.Read("Loop", clip.Loop, false);
                 if (controller->FindClip(clip.Name))
-                    clipReader.Fail("Name", "clip \"" + clip.Name + "\" is defined twice");
+                    clipReader.Fail("Name", "clip \"" + Shorten(clip.Name) + "\" is defined twice");
                 std::vector<DataReader> tracks;
                 if (clipReader.Array("Tracks", tracks, false)) {
                     for (auto& t : tracks) {
@@ -168,7 +168,9 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                         if (t.Read("Property", property)) {
                             bool ok = false;
                             track.Property = ParseProperty(property, ok);
-                            if (!ok) t.Fail("Property", "unknown property \"" + property + "\"");
+                            if (!ok)
+                                t.Fail("Property",
+                                       "unknown property \"" + Shorten(property) + "\"");
                         }
                         t.Read("Curve", track.Curve);
                         clip.Tracks.push_back(std::move(track));
@@ -184,9 +186,9 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                 AnimatorState state;
                 s.Read("Name", state.Name);
                 if (s.Read("Clip", state.Clip) && !controller->FindClip(state.Clip))
-                    s.Fail("Clip", "no clip named \"" + state.Clip + "\"");
+                    s.Fail("Clip", "no clip named \"" + Shorten(state.Clip) + "\"");
                 if (controller->FindState(state.Name))
-                    s.Fail("Name", "state \"" + state.Name + "\" is defined twice");
+                    s.Fail("Name", "state \"" + Shorten(state.Name) + "\" is defined twice");
                 controller->States.push_back(std::move(state));
             }
         }
@@ -226,22 +228,25 @@ void RequireController(const DataReader& r, const std::string& field, const std:
                        const std::vector<std::string>& clips) {
     auto it = data.Animators.find(name);
     if (it == data.Animators.end()) {
-        r.Fail(field, "no animation controller named \"" + name + "\" in " + kAnimationsFile);
+        r.Fail(field,
+               "no animation controller named \"" + Shorten(name) + "\" in " + kAnimationsFile);
         return;
     }
     for (auto& s : states)
         if (!it->second->FindState(s))
-            r.Fail(field, "controller \"" + name + "\" lacks the state \"" + s + "\"");
+            r.Fail(field,
+                   "controller \"" + Shorten(name) + "\" lacks the state \"" + Shorten(s) + "\"");
     for (auto& c : clips)
         if (!it->second->FindClip(c))
-            r.Fail(field, "controller \"" + name + "\" lacks the clip \"" + c + "\"");
+            r.Fail(field,
+                   "controller \"" + Shorten(name) + "\" lacks the clip \"" + Shorten(c) + "\"");
 }
 
 void ReadRecordingHand(const DataReader& recording, SceneData::RecordingHandData& h) {
     recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
     recording.Read("Enabled", h.Enabled, false);
     if (recording.Read("Key", h.Key, false) && KeyFromName(h.Key) == Key::None)
-        recording.Fail("Key", "unknown key \"" + h.Key + "\"");
+        recording.Fail("Key", "unknown key \"" + Shorten(h.Key) + "\"");
     recording.Read("Sprite", h.Sprite, false);
     recording.Read("Color", h.Tint, false);
     recording.Read("Size", h.Size, false);
@@ -330,7 +335,7 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
     if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
         !out.Materials.count(out.CubeDrawingMaterial))
         drawing.Fail("CubeDrawingMaterial",
-                     "no material named \"" + out.CubeDrawingMaterial + "\"");
+                     "no material named \"" + Shorten(out.CubeDrawingMaterial) + "\"");
     if (drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false) &&
         out.DrawingCancellationZoneHeight < 0)
         drawing.Fail("DrawingCancellationZoneHeight", "must not be negative");

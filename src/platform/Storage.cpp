@@ -144,7 +144,7 @@ void CheckPlainTarget(const std::string& path) {
                                                : "a special file";
     const int code = S_ISLNK(info.st_mode) ? ELOOP : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     // The callers warn with this message; a second line here would say the same.
-    throw StorageError("Refusing to write " + path + ": it is " + what + ", not a plain file",
+    throw StorageError("Refusing to write " + path + ": it is " + what + ", not a regular file",
                        code);
 }
 
@@ -503,6 +503,17 @@ bool Storage::ClaimPersistentDataPath() {
         // claimed; the saves themselves then fail or succeed on their own.
         Log::Warning("Cannot lock the save folder " + folder + ": " + std::strerror(errno));
         return true;
+    }
+    if (fd <= 2) {
+        // With a standard stream closed the lock would take its number, and whatever reads
+        // that stream (a script on standard input) would read the lock file instead.
+        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        ::close(fd);
+        fd = high;
+        if (fd < 0) {
+            Log::Warning("Cannot lock the save folder " + folder + ": " + std::strerror(errno));
+            return true;
+        }
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         guard.claimed[folder] = fd;
