@@ -10,7 +10,7 @@ PREFIX     ?= /usr/local
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build play test lint test-asan bench install format clean web play-web
+.PHONY: all deps configure build play test lint test-asan bench install format clean web play-web serve
 
 all: build
 
@@ -57,6 +57,12 @@ web: deps
 
 play-web: web
 	scripts/serve-web $(WEB_BUILD) $(PORT)
+
+# The game's page and its daily leaderboard from one address (127.0.0.1:PORT), with the runs in
+# a SQLite database in the data folder, or DB=postgresql://... (handed over in the environment,
+# so a password in it never shows in the process list; see docs/server.md).
+serve: build web
+	$(if $(DB),UPSHOT_DB='$(DB)') $(BUILD)/upshot-server --web $(WEB_BUILD) --port $(PORT) $(ARGS)
 
 lint: deps
 	@status=0; scripts/check-format || status=1; scripts/check-layers || status=1; exit $$status

@@ -171,8 +171,7 @@ public:
                     break;
                 case WindowAction::ToggleFullscreen:
                     _fullscreen = !_fullscreen;
-                    SDL_SetWindowFullscreen(_context.Window(),
-                                            _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    _context.SetFullscreen(_fullscreen);
                     break;
                 // The engine keeps stepping without focus: the game hears it through the input
                 // state, stops its own time and shows its pause, which animates on real time.
