@@ -474,9 +474,12 @@ const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Va
 const std::vector<std::string> kActions = GameMenuController::ActionNames();
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
-const std::vector<std::string> kValues = {"Mission", "Progress",  "Tutorial",
-                                          "Stats",   "Summary",   "Shared",
-                                          "Hint",    "HowToPlay", "SaveNotice"};
+// The texts of the menu controller, and the hints' line.
+const std::vector<std::string> kValues = [] {
+    std::vector<std::string> names = GameMenuController::ShownValueNames();
+    names.push_back("Hint");
+    return names;
+}();
 const std::vector<std::string> kPanelNames = {"Menu",         "Settings", "Gameplay", "GameoverWin",
                                               "GameoverLose", "Pause",    "HowToPlay"};
 
