@@ -27,6 +27,7 @@ void ForEachMember(GameStats& s, Visit&& visit) {
     visit("bestCombos", s.BestCombos);
     visit("bestTurns", s.BestTurns);
     visit("bestSeconds", s.BestSeconds);
+    visit("bestScore", s.BestScore);
 }
 
 bool ReadMember(const ordered_json& j, int& out) {
@@ -176,6 +177,7 @@ void GameStats::CountFinishedGame(const GameResult& game) {
     BestCombos = std::max(BestCombos, game.Combos);
     BestTurns = std::max(BestTurns, game.Turns);
     BestSeconds = std::max(BestSeconds, game.Seconds);
+    BestScore = std::max(BestScore, game.Score);
 }
 
 }  // namespace upshot

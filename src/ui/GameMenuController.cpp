@@ -19,7 +19,7 @@ namespace upshot {
 
 namespace {
 
-enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag };
+enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag, kEndedTag };
 
 std::string Duration(double seconds) {
     const long total = long(std::floor(std::max(0.0, seconds)));
@@ -78,6 +78,11 @@ void GameMenuController::Follow(GameManager& gm) {
         _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
+    // The rules end a game at its loss, before the lose popup; its score is final from then.
+    gm.OnGameEndedEvent.Add(this, kEndedTag, [this, &gm]() {
+        _game.Score = gm.LastGame().Score;
+        _scoreFinal = true;
+    });
 }
 
 void GameMenuController::Unfollow() {
@@ -88,6 +93,7 @@ void GameMenuController::Unfollow() {
         gm->OnComboEvent.Remove(this, kComboTag);
         gm->DrawnFigureEvent.Remove(this, kDrawnTag);
         gm->OnGameLostEvent.Remove(this, kLostTag);
+        gm->OnGameEndedEvent.Remove(this, kEndedTag);
     }
     _followed = ObjectId();
 }
@@ -95,6 +101,7 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
+    _scoreFinal = false;
     _shared = SharedGame();
     _shared.Seed = GameSeed;
     if (const GameManager* m = GameManager::Instance()) {
@@ -341,6 +348,7 @@ void GameMenuController::Update() {
         engine.SetInput(consumed);
     }
     GameManager* gm = GameManager::Instance();
+    if (gm && !_scoreFinal) _game.Score = gm->CurrentGame().Score;
     // Saved after every turn, so that a crash or a discarded page loses at most the turn played.
     const bool turnRunning = gm && gm->RunningTurns() > 0;
     if (_turnRunning && !turnRunning) SaveProgress();
@@ -353,7 +361,7 @@ void GameMenuController::Update() {
     if (ShownState() != _shown) Refresh();
 }
 
-std::array<double, 32> GameMenuController::ShownState() const {
+std::array<double, 35> GameMenuController::ShownState() const {
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
     const Mission* mission = mc ? mc->CurrentMission() : nullptr;
@@ -393,7 +401,10 @@ std::array<double, 32> GameMenuController::ShownState() const {
             double(s.BestTurns),
             s.BestSeconds,
             double(Values.size()),
-            double(Switches.size())};
+            double(Switches.size()),
+            double(g.Score),
+            double(l.Score),
+            double(s.BestScore)};
 }
 
 std::string GameMenuController::MissionText() const {
@@ -403,7 +414,7 @@ std::string GameMenuController::MissionText() const {
     const MissionController* mc = gm->MissionController();
     const Mission* mission = mc ? mc->CurrentMission() : nullptr;
     if (!mission) return mc && mc->MissionsCompleted() > 0 ? "<b>Mission complete!</b>" : "";
-    return "<b>Goal: " + mission->Text + "</b>";
+    return "<b>Goal: " + mission->Text + "</b>   Score " + std::to_string(_game.Score);
 }
 
 std::string GameMenuController::TutorialText() const {
@@ -423,13 +434,15 @@ std::string GameMenuController::StatsText() const {
 
 std::string GameMenuController::SummaryText(const GameResult& g) const {
     const GameStats& s = _stats;
-    return "Missions completed: <b>" + std::to_string(g.Missions) + "</b>  (best " +
-           std::to_string(s.BestMissions) + ")\nRows cleared: <b>" + std::to_string(g.Rows) +
-           "</b>  (best " + std::to_string(s.BestRows) + ")\nCombos: <b>" +
-           std::to_string(g.Combos) + "</b>  (best " + std::to_string(s.BestCombos) +
-           ")\nTurns without a loss: <b>" + std::to_string(g.Turns) + "</b>  (best " +
-           std::to_string(s.BestTurns) + ")\nTime played: <b>" + Duration(g.Seconds) +
-           "</b>  (best " + Duration(s.BestSeconds) + ")";
+    return "Score: <b>" + std::to_string(g.Score) + "</b>  (best " +
+           std::to_string(std::max(s.BestScore, g.Score)) + ")\nMissions completed: <b>" +
+           std::to_string(g.Missions) + "</b>  (best " + std::to_string(s.BestMissions) +
+           ")\nRows cleared: <b>" + std::to_string(g.Rows) + "</b>  (best " +
+           std::to_string(s.BestRows) + ")\nCombos: <b>" + std::to_string(g.Combos) +
+           "</b>  (best " + std::to_string(s.BestCombos) + ")\nTurns without a loss: <b>" +
+           std::to_string(g.Turns) + "</b>  (best " + std::to_string(s.BestTurns) +
+           ")\nTime played: <b>" + Duration(g.Seconds) + "</b>  (best " + Duration(s.BestSeconds) +
+           ")";
 }
 
 std::string GameMenuController::ValueText(const std::string& value) const {

@@ -125,7 +125,7 @@ private:
     void Refresh();
     /// Everything the texts, switches and lights show depends on, as numbers: the frame's
     /// refresh rebuilds the texts only when it changed, so a frame at rest allocates nothing.
-    std::array<double, 32> ShownState() const;
+    std::array<double, 35> ShownState() const;
     std::string SummaryText(const GameResult& game) const;
     std::string StatsText() const;
     std::string MissionText() const;
@@ -146,11 +146,13 @@ private:
     std::string _shareStatus;
     int _missionsAtStart = 0;
     int _turnRows = 0;
+    /// The game's score is final: the rules ended it (its tally has gone on to the next game).
+    bool _scoreFinal = false;
     double _timeCheckpoint = 0;
     bool _paused = false;
     bool _turnRunning = false;
     ObjectId _followed;
-    std::array<double, 32> _shown{};
+    std::array<double, 35> _shown{};
 };
 
 }  // namespace upshot
