@@ -28,6 +28,7 @@ void ForEachMember(GameStats& s, Visit&& visit) {
     visit("bestCombos", s.BestCombos);
     visit("bestTurns", s.BestTurns);
     visit("bestSeconds", s.BestSeconds);
+    visit("bestScore", s.BestScore);
 }
 
 /// Reads a count: false when it is not a whole number; one beyond 0..MaxCount is held at the
@@ -293,6 +294,7 @@ void GameStats::CountFinishedGame(const GameResult& game) {
     BestCombos = std::max(BestCombos, game.Combos);
     BestTurns = std::max(BestTurns, game.Turns);
     BestSeconds = std::max(BestSeconds, game.Seconds);
+    BestScore = std::max(BestScore, game.Score);
 }
 
 }  // namespace upshot

@@ -20,6 +20,7 @@ struct GameResult {
     int BestCombo = 0;   ///< most rows cleared in one turn
     int Turns = 0;       ///< drawings taken: the run of turns without a loss
     double Seconds = 0;  ///< game time played (a pause stops it)
+    int Score = 0;       ///< points by the score rules
 };
 
 /// The daily board of one day, as the stats keep it.
@@ -44,6 +45,7 @@ public:
     int BestCombos = 0;      ///< most combos in one game
     int BestTurns = 0;       ///< longest run of turns without a loss
     double BestSeconds = 0;  ///< longest game
+    int BestScore = 0;       ///< highest score of one game
     /// The days a daily game was finished, oldest first, one entry a day.
     std::vector<DailyDay> Daily;
 

@@ -21,7 +21,7 @@ namespace upshot {
 
 namespace {
 
-enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag };
+enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag, kEndedTag };
 
 /// Writes a time as m:ss or h:mm:ss.
 void WriteDuration(TextWriter& w, double seconds) {
@@ -84,6 +84,11 @@ void GameMenuController::Follow(GameManager& gm) {
         _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
+    // The rules end a game at its loss, before the lose popup; its score is final from then.
+    gm.OnGameEndedEvent.Add(this, kEndedTag, [this, &gm]() {
+        _game.Score = gm.LastGame().Score;
+        _scoreFinal = true;
+    });
 }
 
 void GameMenuController::Unfollow() {
@@ -94,6 +99,7 @@ void GameMenuController::Unfollow() {
         gm->OnComboEvent.Remove(this, kComboTag);
         gm->DrawnFigureEvent.Remove(this, kDrawnTag);
         gm->OnGameLostEvent.Remove(this, kLostTag);
+        gm->OnGameEndedEvent.Remove(this, kEndedTag);
     }
     _followed = ObjectId();
 }
@@ -101,6 +107,7 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
+    _scoreFinal = false;
     _shared = SharedGame();
     _shared.Seed = GameSeed;
     if (const GameManager* m = GameManager::Instance()) {
@@ -347,6 +354,7 @@ void GameMenuController::Update() {
         engine.SetInput(consumed);
     }
     GameManager* gm = GameManager::Instance();
+    if (gm && !_scoreFinal) _game.Score = gm->CurrentGame().Score;
     // Saved after every turn, so that a crash or a discarded page loses at most the turn played.
     const bool turnRunning = gm && gm->RunningTurns() > 0;
     if (_turnRunning && !turnRunning) SaveProgress();
@@ -404,7 +412,7 @@ void GameMenuController::WriteMission(TextWriter& w) const {
         if (mc && mc->MissionsCompleted() > 0) w << "<b>Mission complete!</b>";
         return;
     }
-    w << "<b>Goal: " << mission->Text << "</b>";
+    w << "<b>Goal: " << mission->Text << "</b>   Score " << _game.Score;
 }
 
 void GameMenuController::WriteProgress(TextWriter& w) const {
@@ -431,7 +439,8 @@ void GameMenuController::WriteStats(TextWriter& w) const {
 void GameMenuController::WriteSummary(TextWriter& w) const {
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score)
+      << ")\nMissions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
       << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
       << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
       << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";

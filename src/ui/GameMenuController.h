@@ -166,6 +166,8 @@ private:
     std::string _shareStatus;
     int _missionsAtStart = 0;
     int _turnRows = 0;
+    /// The game's score is final: the rules ended it (its tally has gone on to the next game).
+    bool _scoreFinal = false;
     double _timeCheckpoint = 0;
     bool _paused = false;
     bool _turnRunning = false;

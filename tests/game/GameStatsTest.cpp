@@ -22,8 +22,8 @@ protected:
 TEST_F(GameStatsTest, FinishedGamesRaiseTheBestsAndTheRecordSurvivesASaveAndALoad) {
     EXPECT_EQ(GameStats::Load().GamesPlayed, 0) << "no file: empty stats";
     GameStats stats;
-    stats.AddGame({2, 7, 1, 3, 40, 61.5});
-    stats.AddGame({1, 9, 0, 1, 12, 20.0});
+    stats.AddGame({2, 7, 1, 3, 40, 61.5, 310});
+    stats.AddGame({1, 9, 0, 1, 12, 20.0, 95});
     stats.AddTime(81.5);
     EXPECT_EQ(stats.GamesPlayed, 2);
     EXPECT_EQ(stats.TotalRows, 16);
@@ -33,10 +33,22 @@ TEST_F(GameStatsTest, FinishedGamesRaiseTheBestsAndTheRecordSurvivesASaveAndALoa
     EXPECT_EQ(stats.BestCombos, 1);
     EXPECT_EQ(stats.BestTurns, 40);
     EXPECT_DOUBLE_EQ(stats.BestSeconds, 61.5);
+    EXPECT_EQ(stats.BestScore, 310);
     stats.Save();
     const GameStats read = GameStats::Load();
     EXPECT_EQ(read.ToJson(), stats.ToJson());
     EXPECT_TRUE(read.Writable());
+}
+
+TEST_F(GameStatsTest, AFileOfAnOlderBuildWithoutAScoreLoadsWithABestScoreOfZero) {
+    Storage::WriteAllText(GameStats::FilePath(),
+                          R"({"gamesPlayed":3,"bestMissions":1,"totalRows":12,"bestCombo":2,)"
+                          R"("timePlayed":90.5,"bestRows":6,"bestCombos":1,"bestTurns":20,)"
+                          R"("bestSeconds":40.0})");
+    const GameStats read = GameStats::Load();
+    EXPECT_TRUE(read.Writable());
+    EXPECT_EQ(read.GamesPlayed, 3);
+    EXPECT_EQ(read.BestScore, 0);
 }
 
 TEST_F(GameStatsTest, AnUnreadableFileIsKeptAsideAndTheGameStartsWithEmptyStats) {

@@ -190,6 +190,25 @@ TEST_F(GameMenuControllerTest, ALossShowsTheSummaryAndTheStatsLastAcrossARestart
     EXPECT_GE(Menus().Stats().TimePlayed, saved.TimePlayed);
 }
 
+TEST_F(GameMenuControllerTest, TheSummaryShowsTheGamesScoreBesideTheBestAndTheStatsKeepTheBest) {
+    session->SetBoard(Rows({"11....11", "2......."}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    session->Step();
+    EXPECT_NE(Menus().ValueText("Mission").find("   Score 11"), std::string::npos)
+        << "a row (10) and a turn survived (1): " << Menus().ValueText("Mission");
+    session->SetBoard(LosingBoard());
+    ASSERT_TRUE(Drew({{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    ASSERT_TRUE(session->Settle());
+    ASSERT_EQ(Panel(), "GameoverLose");
+    const std::string summary = Menus().ValueText("Summary");
+    EXPECT_EQ(summary.find("Score: <b>11</b>  (best 11)\n"), 0u) << summary;
+    EXPECT_EQ(Menus().Stats().BestScore, 11);
+    EXPECT_EQ(Menus().CurrentGame().Score, 0) << "the next game starts from nothing";
+    Open();  // closing and opening the app
+    EXPECT_EQ(Menus().Stats().BestScore, 11);
+}
+
 TEST_F(GameMenuControllerTest, AGameCutShortKeepsItsRowsAndGoesOnWhetherQuitOrCrashed) {
     session->SetBoard(Rows({"11....11"}));
     ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
@@ -261,7 +280,7 @@ TEST_F(GameMenuControllerTest, TheSummarySharesTheGameAsALinkThatHoldsItsDrawing
 TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheSettings) {
     const Mission* mission = session->gm().MissionController()->CurrentMission();
     ASSERT_NE(mission, nullptr);
-    EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + mission->Text + "</b>");
+    EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + mission->Text + "</b>   Score 0");
     EXPECT_EQ(Menus().ValueText("Progress"), "Missions 0   Rows 0");
 
     session->SetBoard(Rows({"11....11"}));
@@ -269,9 +288,10 @@ TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheS
     ASSERT_TRUE(session->Settle());
     EXPECT_NE(Menus().ValueText("Progress").find("Rows 1"), std::string::npos)
         << Menus().ValueText("Progress");
-    // The label follows the mission's live text ("fill 3 lines", then "fill 2 lines"...).
+    // The label follows the mission's live text ("fill 3 lines", then "fill 2 lines"...) and
+    // the score: the row (10), the emptied board's "clear the level" (100), the turn (1).
     if (const Mission* now = session->gm().MissionController()->CurrentMission()) {
-        EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + now->Text + "</b>");
+        EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + now->Text + "</b>   Score 111");
     }
 
     PlayerSettings& settings = PlayerSettings::Instance();
@@ -327,7 +347,7 @@ TEST_F(GameMenuControllerTest, AShownLabelFollowsEverythingItsTextShowsWithinAFr
     ASSERT_NE(goal, nullptr);
     mission->Text = "reworded";
     session->Step();
-    EXPECT_EQ(goal->Text, "<b>Goal: reworded</b>");
+    EXPECT_EQ(goal->Text, "<b>Goal: reworded</b>   Score 0");
 }
 
 TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
