@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
+#include "platform/Storage.h"
 #include "ui/TextWriter.h"
 
 namespace upshot {
@@ -88,7 +89,12 @@ void GameMenuController::Follow(GameManager& gm) {
         _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
-    gm.OnGameEndedEvent.Add(this, kEndedTag, [this]() { OnGameEnded(); });
+    // The rules end a game at its loss, before the lose popup; its score is final from then.
+    gm.OnGameEndedEvent.Add(this, kEndedTag, [this, &gm]() {
+        _game.Score = gm.LastGame().Score;
+        _scoreFinal = true;
+        OnGameEnded();
+    });
 }
 
 void GameMenuController::Unfollow() {
@@ -108,6 +114,7 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
+    _scoreFinal = false;
     _marks.clear();
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
@@ -394,6 +401,7 @@ void GameMenuController::Update() {
         engine.SetInput(consumed);
     }
     GameManager* gm = GameManager::Instance();
+    if (gm && !_scoreFinal) _game.Score = gm->CurrentGame().Score;
     // Saved after every turn, so that a crash or a discarded page loses at most the turn played.
     const bool turnRunning = gm && gm->RunningTurns() > 0;
     if (_turnRunning && !turnRunning) SaveProgress();
@@ -403,7 +411,19 @@ void GameMenuController::Update() {
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
+    RetrySaves();
     Refresh();
+}
+
+void GameMenuController::RetrySaves() {
+    if (Storage::SaveProblem().empty()) return;
+    // While saving fails, try again now and then: what is kept in memory is written once there
+    // is room again or the other copy of the game has closed.
+    const double now = GetGameObject().GetEngine().Time().RealTime;
+    if (now < _nextSaveRetry) return;
+    _nextSaveRetry = now + kSaveRetrySeconds;
+    if (_stats.Writable()) _stats.Save();
+    PlayerSettings::Instance().SaveIfUnsaved();
 }
 
 const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValues() {
@@ -417,6 +437,7 @@ const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValu
         {"Shared", &GameMenuController::WriteShared},
         {"Mode", &GameMenuController::WriteMode},
         {"ModeSwitch", &GameMenuController::WriteModeSwitch},
+        {"SaveNotice", &GameMenuController::WriteSaveNotice},
     };
     return values;
 }
@@ -440,7 +461,7 @@ void GameMenuController::WriteMission(TextWriter& w) const {
         if (mc && mc->MissionsCompleted() > 0) w << "<b>Mission complete!</b>";
         return;
     }
-    w << "<b>Goal: " << mission->Text << "</b>";
+    w << "<b>Goal: " << mission->Text << "</b>   Score " << _game.Score;
 }
 
 void GameMenuController::WriteProgress(TextWriter& w) const {
@@ -474,7 +495,8 @@ void GameMenuController::WriteSummary(TextWriter& w) const {
     }
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score)
+      << ")\nMissions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
       << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
       << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
       << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
@@ -527,6 +549,11 @@ void GameMenuController::WriteDailySummary(TextWriter& w) const {
     w << "\nDays in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
       << _stats.BestDailyStreak() << ")\nRows cleared: <b>" << _lastGame.Rows << "</b>   Turns: <b>"
       << _lastGame.Turns << "</b>";
+}
+
+void GameMenuController::WriteSaveNotice(TextWriter& w) const {
+    if (const std::string& problem = Storage::SaveProblem(); !problem.empty())
+        w << "progress can't be saved: " << problem;
 }
 
 std::string GameMenuController::ValueText(const std::string& value) const {
