@@ -303,7 +303,8 @@ std::string ScriptRunner::Dump() {
         j["paused"] = menus->Paused();
         j["hud"] = {{"mission", menus->ValueText("Mission")},
                     {"progress", menus->ValueText("Progress")},
-                    {"tutorial", menus->ValueText("Tutorial")}};
+                    {"tutorial", menus->ValueText("Tutorial")},
+                    {"saveNotice", menus->ValueText("SaveNotice")}};
         j["stats"] = ordered_json::parse(menus->Stats().ToJson());
     } else {
         j["paused"] = false;

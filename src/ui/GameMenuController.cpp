@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
+#include "platform/Storage.h"
 #include "ui/TextWriter.h"
 
 namespace upshot {
@@ -363,7 +364,19 @@ void GameMenuController::Update() {
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
+    RetrySaves();
     Refresh();
+}
+
+void GameMenuController::RetrySaves() {
+    if (Storage::SaveProblem().empty()) return;
+    // While saving fails, try again now and then: what is kept in memory is written once there
+    // is room again or the other copy of the game has closed.
+    const double now = GetGameObject().GetEngine().Time().RealTime;
+    if (now < _nextSaveRetry) return;
+    _nextSaveRetry = now + kSaveRetrySeconds;
+    if (_stats.Writable()) _stats.Save();
+    PlayerSettings::Instance().SaveIfUnsaved();
 }
 
 const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValues() {
@@ -375,6 +388,7 @@ const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValu
         {"Summary", &GameMenuController::WriteSummary},
         {"HowToPlay", &GameMenuController::WriteHowToPlay},
         {"Shared", &GameMenuController::WriteShared},
+        {"SaveNotice", &GameMenuController::WriteSaveNotice},
     };
     return values;
 }
@@ -442,6 +456,11 @@ void GameMenuController::WriteHowToPlay(TextWriter& w) const {
 
 void GameMenuController::WriteShared(TextWriter& w) const {
     w << _shareStatus;
+}
+
+void GameMenuController::WriteSaveNotice(TextWriter& w) const {
+    if (const std::string& problem = Storage::SaveProblem(); !problem.empty())
+        w << "progress can't be saved: " << problem;
 }
 
 std::string GameMenuController::ValueText(const std::string& value) const {

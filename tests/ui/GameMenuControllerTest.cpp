@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -307,6 +308,34 @@ TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheS
     settings.Toggle(PlayerSetting::Music);
 }
 
+TEST_F(GameMenuControllerTest, AFullDiskIsShownKeptInMemoryAndSavedOnceThereIsRoom) {
+    EXPECT_EQ(Menus().ValueText("SaveNotice"), "");
+    Storage::SetFault([](Storage::Operation op, const std::string&) {
+        return op == Storage::Operation::Write ? ENOSPC : 0;
+    });
+    session->SetBoard(Rows({"11....11"}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    Menus().Pause();
+    session->Step();
+    EXPECT_EQ(Menus().ValueText("SaveNotice"), "progress can't be saved: storage full");
+    const bool music = PlayerSettings::Instance().Music();
+    PlayerSettings::Instance().Toggle(PlayerSetting::Music);
+    Menus().Restart();  // the played game is counted, in memory
+    ASSERT_TRUE(session->Settle());
+    EXPECT_EQ(Menus().Stats().GamesPlayed, 1);
+    EXPECT_FALSE(Storage::Exists(GameStats::FilePath()));
+
+    // Space returns: within a few seconds the game writes what it kept, and the notice goes.
+    Storage::SetFault({});
+    for (int i = 0; i < 60 * 5 && !Menus().ValueText("SaveNotice").empty(); ++i) session->Step();
+    EXPECT_EQ(Menus().ValueText("SaveNotice"), "");
+    EXPECT_EQ(GameStats::Load().GamesPlayed, 1);
+    PlayerSettings::ResetInstance();
+    EXPECT_EQ(PlayerSettings::Instance().Music(), !music) << "the switch was not saved later";
+    PlayerSettings::Instance().Toggle(PlayerSetting::Music);
+}
+
 TEST_F(GameMenuControllerTest, AShownLabelFollowsEverythingItsTextShowsWithinAFrame) {
     // Whatever a text depends on, its label has it by the next frame: here a mission's own
     // words, which no count of the game changes.
@@ -336,6 +365,7 @@ TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
     EXPECT_TRUE(dumps[2]["panel"].is_null());
     EXPECT_EQ(dumps[0]["hud"]["progress"], "Missions 0   Rows 0");
     EXPECT_EQ(dumps[0]["hud"]["tutorial"], "");
+    EXPECT_EQ(dumps[0]["hud"]["saveNotice"], "");
     EXPECT_EQ(dumps[0]["stats"]["gamesPlayed"], 0);
 }
 
