@@ -171,8 +171,7 @@ public:
                     break;
                 case WindowAction::ToggleFullscreen:
                     _fullscreen = !_fullscreen;
-                    SDL_SetWindowFullscreen(_context.Window(),
-                                            _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    _context.SetFullscreen(_fullscreen);
                     break;
                 // The engine keeps stepping without focus: the game hears it through the input
                 // state, stops its own time and shows its pause, which animates on real time.
@@ -200,6 +199,7 @@ public:
         _last = now;
         _engine.InputEvents().SetScreenSize(view.ViewSize());
         _engine.Step(dt);
+        if (_audio) _audio->Pump();  // this frame's sounds, in a page
         if (_engine.QuitRequested()) _running = false;
 
         // A picture that still stands is not drawn again: at rest the window only steps the
