@@ -238,6 +238,7 @@ void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerPar
     auto material = data.Materials.find(data.CubeDrawingMaterial);
     if (material != data.Materials.end()) drawing.CubeDrawingMaterial = material->second;
     drawing.DrawingCancellationZoneHeight = data.DrawingCancellationZoneHeight;
+    drawing.DrawingCancellationTolerance = data.DrawingCancellationTolerance;
     game.SetActive(true);
 }
 

@@ -126,7 +126,8 @@ public:
     void Move(Int2 cell);
     void Release();
     /// Presses over the first cell, moves over each following one (a frame each) and releases
-    /// in a further frame.
+    /// in a further frame. A cell that does not touch the one before is reached back over the
+    /// drawn cells, within its frame, as a finger draws a branch.
     void Draw(const std::vector<Int2>& cells);
     /// Presses a key for one frame.
     void PressKey(Key key);

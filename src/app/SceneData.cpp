@@ -325,7 +325,8 @@ void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& 
 }
 
 void ReadDrawing(const DataReader& drawing, SceneData& out) {
-    drawing.RejectUnknown({"CubeDrawingMaterial", "DrawingCancellationZoneHeight"});
+    drawing.RejectUnknown(
+        {"CubeDrawingMaterial", "DrawingCancellationZoneHeight", "DrawingCancellationTolerance"});
     if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
         !out.Materials.count(out.CubeDrawingMaterial))
         drawing.Fail("CubeDrawingMaterial",
@@ -333,6 +334,9 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
     if (drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false) &&
         out.DrawingCancellationZoneHeight < 0)
         drawing.Fail("DrawingCancellationZoneHeight", "must not be negative");
+    if (drawing.Read("DrawingCancellationTolerance", out.DrawingCancellationTolerance, false) &&
+        !(out.DrawingCancellationTolerance >= 0 && out.DrawingCancellationTolerance < 1))
+        drawing.Fail("DrawingCancellationTolerance", "must be at least 0 and below 1 row");
 }
 
 void ReadWarning(const DataReader& warning, SceneData& out) {

@@ -117,6 +117,7 @@ struct SceneData {
     std::vector<FracturePiece> FracturedCube;
     std::string CubeDrawingMaterial;
     float DrawingCancellationZoneHeight = 1.0f;
+    float DrawingCancellationTolerance = 0.0f;  ///< rows of the strip a finger may drift into
     SpriteData ColumnHighlight;
     SpriteData Warning;
     std::string WarningController;

@@ -40,15 +40,20 @@ struct TraceCase {
     std::vector<Int2> accepted;
 };
 
-// The shipped scene: an 8-wide board, drawing area rows 0 to 4, row 0 cancels.
+// The shipped scene: an 8-wide board, drawing area rows 0 to 4, row 0 cancels. A trace moves
+// the pointer in a straight line from cell to cell, so the cells between two of its cells are
+// crossed too, as a finger would cross them.
 TEST_F(DrawingControllerTest, OnlyConnectedFreeCellsOfTheDrawingAreaAreAdded) {
     const TraceCase cases[] = {
         {"an L branching from an earlier cell",
          {},
-         {{0, 1}, {0, 2}, {0, 3}, {1, 1}},
+         {{0, 1}, {0, 2}, {0, 3}, {0, 2}, {0, 1}, {1, 1}},
          {{0, 1}, {0, 2}, {0, 3}, {1, 1}}},
-        {"a cell two columns away", {}, {{2, 2}, {4, 2}, {3, 2}}, {{2, 2}, {3, 2}}},
-        {"a diagonal neighbour", {}, {{2, 2}, {3, 3}}, {{2, 2}}},
+        {"a cell two columns away, reached over the drawing area",
+         {},
+         {{2, 4}, {2, 5}, {4, 5}, {4, 4}, {3, 4}},
+         {{2, 4}, {3, 4}}},
+        {"a diagonal neighbour past two taken cells", {{3, 2}, {2, 3}}, {{2, 2}, {3, 3}}, {{2, 2}}},
         {"a fifth cell",
          {},
          {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}},
@@ -167,7 +172,7 @@ TEST_F(DrawingControllerTest, FourCellsAreHandedOverInDrawingOrderThenTheEventIs
     // The L of the shipped figures, drawn foot last; on an empty board it flies 12 rows up.
     const std::vector<Int2> cells = {{0, 1}, {0, 2}, {0, 3}, {1, 1}};
     const int steps = 12;
-    Trace(cells);
+    Trace({{0, 1}, {0, 2}, {0, 3}, {0, 2}, {0, 1}, {1, 1}});
     const std::vector<ObjectHandle> cubes = game.drawing().SpawnedCubes();
     ASSERT_EQ(cubes.size(), 4u);
 
