@@ -12,6 +12,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/ScriptRunner.h"
 #include "app/Version.h"
+#include "platform/DataReader.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
 
@@ -124,6 +125,16 @@ const OptionSpec kOptions[] = {
     {"--screenshot", nullptr, Takes::Value, "a PNG file", false, false,
      [](CommandLine& c, const std::string&, const std::string& value) { c.screenshot = value; },
      "--screenshot FILE", "after --frames or --script, write the screen as a PNG file"},
+    {"--daily", nullptr, Takes::Value, "a date (YYYY-MM-DD)", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         c.daily = CalendarDate::Parse(value);
+         if (!c.daily)
+             throw CommandLineError(name + ": '" + Shorten(value) +
+                                    "' is not a date written YYYY-MM-DD (from 1970)");
+     },
+     "--daily DATE",
+     "play the daily board of DATE (YYYY-MM-DD, a UTC day): the same\n"
+     "board for everyone that day, a fixed number of turns or to the first loss"},
     {"--hz", nullptr, Takes::Value, "a number of steps a second", false, false,
      [](CommandLine& c, const std::string& name, const std::string& value) {
          c.hz = int(ParseWholeNumber(name, value, 1, kMaxHz));
@@ -163,6 +174,9 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
     if (!c.screenshot.empty() && !c.frames && c.script.empty())
         throw CommandLineError(
             "--screenshot needs --frames N or --script FILE to say when to take it");
+    if (c.daily && c.seed)
+        throw CommandLineError(
+            "--daily plays the date's own seed; --seed cannot be combined with it");
     if (given("--hz") && (c.checkData || !c.RunsHeadless()))
         throw CommandLineError("--hz sets the step of a headless run; add --headless");
     if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames)
@@ -348,6 +362,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     const uint32_t seed = c.seed ? *c.seed : std::random_device{}();
     options.seed = seed;
     options.hz = c.hz;
+    if (c.daily) options.mode = GameMode::Daily(*c.daily);
     // Only the window sounds; headless runs render no audio at all.
     if (!c.RunsHeadless()) options.audio = AudioOutput::Device;
     std::unique_ptr<GameSession> session;
@@ -363,7 +378,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
 
     if (c.autoplay) {
         HeadlessRunner runner(*session);
-        const AutoplayReport report = runner.Autoplay(*c.autoplay, seed);
+        const AutoplayReport report =
+            runner.Autoplay(*c.autoplay, c.daily ? DailySeed(*c.daily) : seed);
         out << report.ToJson() << '\n';
         if (!report.failure.empty()) {
             err << "upshot: autoplay stopped: " << report.failure << '\n';

@@ -39,15 +39,25 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     _frameTime = 1.0f / float(_options.hz);
     Random::InitState(_options.seed);
     EffectsRandom::InitState(EffectsRandom::SeedFor(_options.seed));
+    // The first game plays the session's mode; its seed seeds the rules stream.
+    GameManager::SetNextGame(_options.mode.value_or(GameMode::FreePlay(_options.seed)),
+                             _options.tutorial);
     _engine = std::make_unique<Engine>();
     _physics = std::make_unique<PhysicsWorld>(*_engine);
     std::optional<GameSoundBank> sounds;
     if (_options.audio != AudioOutput::None) {
-        // Every sound and the music are rendered here, once, before any device can pull.
         _mixer = std::make_unique<Mixer>(_data->Audio.Mixer);
         sounds = GameSoundBank::Load(*_mixer, _data->Audio);
-        if (_options.audio == AudioOutput::Capture)
+        if (_options.audio == AudioOutput::Capture) {
+            // A capture hears every sound from the first frame on: the same run, the same sound.
+            while (_mixer->RenderPending()) {
+            }
             _capture = std::make_unique<AudioCapture>(*_engine, *_mixer);
+        } else {
+            // A window's first frame does not wait for synthesis: the sounds are rendered on
+            // the side, and a play before its sound is there is not heard.
+            _mixer->RenderPendingInBackground();
+        }
     }
     RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }
@@ -106,8 +116,9 @@ bool GameSession::Busy() const {
     const GameManager* m = GameManager::Instance();
     if (!m) return true;
     const DrawingController* dc = m->GetDrawingController();
-    return !dc || !dc->CanDraw || m->RunningTurns() > 0 ||
-           _engine->Routines().RunningRoutines() > 0;
+    // A game that is over never draws again; it is idle once its last animations have run.
+    const bool waitsForDrawing = !m->GameOver() && (!dc || !dc->CanDraw);
+    return waitsForDrawing || m->RunningTurns() > 0 || _engine->Routines().RunningRoutines() > 0;
 }
 
 bool GameSession::Settle(double limit) {

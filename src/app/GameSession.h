@@ -13,6 +13,7 @@
 
 #include "app/GameMenus.h"
 #include "app/SceneData.h"
+#include "game/GameMode.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Event.h"
@@ -38,8 +39,14 @@ struct GameSessionOptions {
     DataSource data = DataSource::Shipped();
     /// The persistent data folder (key-value store, analytics); empty keeps the current one.
     std::string saveDir;
-    /// Seeds the global random generator before anything is built.
+    /// Seeds the random streams before anything is built, and the first game unless `mode` is
+    /// given.
     uint32_t seed = 0;
+    /// The first game's mode (free play on `seed` when not given); its seed seeds the rules
+    /// stream when the game starts.
+    std::optional<GameMode> mode;
+    /// Whether the first game runs the tutorial; nothing lets the designer data decide.
+    std::optional<bool> tutorial;
     /// Receives the analytics reports; null keeps the default sink (a file in the save folder).
     std::unique_ptr<AnalyticsSink> analytics;
     /// The screen the pointer positions refer to, in pixels (portrait).

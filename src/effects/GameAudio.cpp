@@ -51,14 +51,20 @@ GameSoundBank GameSoundBank::Load(Mixer& mixer, const GameAudioData& data) {
     bank.Output = &mixer;
     for (size_t i = 0; i < kGameSoundCount; ++i) {
         const GameSoundData& s = data.Sounds[i];
-        bank.Ids[i] = mixer.AddSound(Synth::RenderSound(s.Sound, mixer.SampleRate()), s.Options);
+        // Synthesis waits for the mixer's owner to ask for it (a window renders the sounds
+        // beside its first frame, a capture at once).
+        const int rate = mixer.SampleRate();
+        bank.Ids[i] = mixer.AddSoundLater(
+            [sound = s.Sound, rate] { return Synth::RenderSound(sound, rate); }, s.Options);
         bank.Gains[i] = s.Gain;
         bank.PitchSteps[i] = s.PitchStep;
         bank.PitchJitters[i] = s.PitchJitter;
         bank.GainJitters[i] = s.GainJitter;
         bank.DelayJitters[i] = s.DelayJitter;
     }
-    mixer.SetMusic(Synth::RenderMusic(data.Music, mixer.SampleRate()));
+    mixer.SetMusicLater([music = data.Music, rate = mixer.SampleRate()] {
+        return Synth::RenderMusic(music, rate);
+    });
     bank.FigureShotVibration = data.FigureShotVibration;
     bank.RowBurstVibration = data.RowBurstVibration;
     bank.WarningPulseSeconds = data.WarningPulseSeconds;

@@ -92,7 +92,8 @@ struct GameSoundBank {
     VibrationData RowBurstVibration;
     float WarningPulseSeconds = 0;
 
-    /// Renders every sound and the music loop of `data` into `mixer` (once, at start).
+    /// Registers every sound and the music loop of `data` with `mixer`, to be rendered when the
+    /// mixer's owner asks (Mixer::RenderPending, Mixer::RenderPendingInBackground).
     static GameSoundBank Load(Mixer& mixer, const GameAudioData& data);
 };
 

@@ -12,6 +12,12 @@
 namespace upshot {
 
 void GameManager::SpawnPlayerFigure(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
+    if (_gameOver) {
+        // A game that has ended takes no drawing (only a caller that ignores CanDraw gets here).
+        RecoverFromFailedTurn(cubes);
+        if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = false;
+        return;
+    }
     // The turn runs on by itself; the handle is kept only to notice a turn that failed.
     _turnCubes = cubes;
     _turn = RunTurn(std::move(points), std::move(cubes));
@@ -74,6 +80,9 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_return;
     }
 
+    ++_turnsInScene;
+    ++_current.Turns;
+    if (!TurnTakenEvent.Empty()) TurnTakenEvent.Raise(points);
     if (!FigureShotEvent.Empty()) FigureShotEvent.Raise();
     co_await _gridController->MovePlayerFigure(points, steps, cubes);
     if (!FigureImpactEvent.Empty()) FigureImpactEvent.Raise();
@@ -89,6 +98,7 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         ++tetrises;
         if (!RowBurstEvent.Empty()) RowBurstEvent.Raise(y, tetrises);
         co_await _gridController->CompleteTetris(y);
+        AddRow();
         if (!OnClearedLineEvent.Empty()) OnClearedLineEvent.Raise(y);
         co_await _gridController->MoveUpOneStep(y);
     }
@@ -97,6 +107,9 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_await _gridController->MoveDownOneStep();
         co_await _gridController->SpawnRandomFigures(8);
     } else if (tetrises >= 2) {
+        ++_current.Combos;
+        const ScoreRules& points = Configuration->Rules.Score;
+        _current.Score += tetrises >= 3 ? points.ComboOfThree : points.ComboOfTwo;
         if (!OnComboEvent.Empty()) OnComboEvent.Raise(tetrises);
     }
 
@@ -107,15 +120,31 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         Log::Info("no legal drawing left");
         lost = true;
     }
-    if (lost)
+    const DailyRules& daily = Configuration->Rules.Daily;
+    if (lost) {
+        const bool over = _mode.IsDaily() && daily.LossEndsGame;
+        if (over) _gameOver = true;
+        FinishGame(true);
         co_await EndGame(false);
-    else
+        // The daily game is over: nothing more is drawn or placed (drawing stays off).
+        if (over) co_return;
+    } else {
+        _current.Score += Configuration->Rules.Score.TurnSurvived;
         ToggleWarning(GetMinBlockHeightAboveDrawingArea() <
                       Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
+    }
 
     if (!AnyBlocksExist()) {
         if (!OnClearedAllCubesEvent.Empty()) OnClearedAllCubesEvent.Raise();
         co_await _gridController->SpawnRandomFigures(8);
+    }
+
+    if (_mode.IsDaily() && !_gameOver && _current.Turns >= daily.Turns) {
+        // The daily game is over: drawing stays off.
+        _gameOver = true;
+        ToggleWarning(false);
+        FinishGame(false);
+        co_return;
     }
     // Drawing comes back only when the turn is over, the refill of an emptied board included: a
     // drawing taken earlier would start a second turn beside this one.

@@ -137,6 +137,11 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         {"--hz 1001 --frames 1", "--hz: '1001' is not a whole number from 1 to 1000"},
         {"--hz 30", "--hz sets the step of a headless run; add --headless"},
         {"--check-data --hz 30", "--hz sets the step of a headless run; add --headless"},
+        {"--daily 2026-02-29",
+         "--daily: '2026-02-29' is not a date written YYYY-MM-DD (from 1970)"},
+        {"--daily today", "--daily: 'today' is not a date written YYYY-MM-DD (from 1970)"},
+        {"--daily 2026-12-25 --seed 3",
+         "--daily plays the date's own seed; --seed cannot be combined with it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

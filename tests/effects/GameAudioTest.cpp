@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/SceneData.h"
 #include "effects/GameAudio.h"
 #include "framework/settings/PlayerSettings.h"
 #include "platform/audio/Haptics.h"
@@ -47,6 +48,17 @@ GameOptions Only(std::vector<GameSound> kept) {
                 d.Audio.Sounds[i].Gain = 0;
         d.Audio.Mixer.MusicGain = 0;
     });
+}
+
+TEST(GameAudioTest, LoadingTheSoundBankLeavesTheSynthesisToTheMixersOwner) {
+    const SceneData data = LoadSceneData(DataSource::Shipped());
+    Mixer mixer(data.Audio.Mixer);
+    const GameSoundBank bank = GameSoundBank::Load(mixer, data.Audio);
+    EXPECT_TRUE(mixer.SoundsPending()) << "a window's first frame does not wait for synthesis";
+    size_t rendered = 0;
+    while (mixer.RenderPending()) ++rendered;
+    EXPECT_EQ(rendered, kGameSoundCount + 1) << "every sound and the music, once each";
+    for (SoundId id : bank.Ids) EXPECT_NE(id, 0u);
 }
 
 TEST(GameAudioTest, RowBurstsSoundInTheFramesTheyBurstAndNotBefore) {

@@ -2,7 +2,7 @@
 # The real `upshot` window under Xvfb, driven by xdotool: a vertical line of four cells drawn
 # with the mouse in the drawing area leaves it on release and its coloured cubes stand higher up
 # in the same column of the board; a resized window keeps the portrait view between black bars,
-# and SIGTERM closes the game cleanly. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
+# SIGTERM closes the game cleanly, and a display that does not answer is refused. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
 # import is missing. upshot_sceneshot (tests/tools/SceneShot.cpp) only reads pixels and maps
 # cells to window pixels.
 #   window_test.sh path/to/upshot path/to/upshot_sceneshot
@@ -124,4 +124,18 @@ code=0
 wait "$pid" || code=$?
 pid=
 [ "$code" -eq 0 ] || fail "the game exited with $code after SIGTERM"
+# A display that does not answer: SDL would fall back to a driver that shows nothing and the game
+# would run unseen; it says so in one line and fails instead, for X11 and Wayland alike.
+absent=99
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
+for display in "DISPLAY=:$absent" "WAYLAND_DISPLAY=upshot-no-such-display"; do
+    code=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$display" \
+        timeout 30 "$game" --save-dir "$work/save" 2>"$work/nodisplay.txt" || code=$?
+    [ "$code" -eq 1 ] || fail "with only $display the game exited with $code, not 1"
+    lines=$(grep -c 'upshot\|window' "$work/nodisplay.txt" || true)
+    [ "$lines" -eq 1 ] && grep -q 'no display answers' "$work/nodisplay.txt" ||
+        fail "with only $display: $(cat "$work/nodisplay.txt")"
+done
+
 echo "PASS: window test (column 2 of the board: $before cubes before the shot, $after after)"

@@ -18,6 +18,7 @@ GameFixture::GameFixture(GameOptions options) {
     o.seed = options.seed;
     o.audio = options.audio;
     o.hz = options.hz;
+    o.mode = options.mode;
     o.analytics = std::make_unique<RecordingAnalytics>(_analytics);
     o.editData = std::move(options.edit);
     _session = std::make_unique<GameSession>(std::move(o));

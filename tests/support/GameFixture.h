@@ -52,6 +52,8 @@ struct GameOptions {
     AudioOutput audio = AudioOutput::None;
     /// Steps a second of the session's Step.
     int hz = 60;
+    /// The first game's mode (free play on `seed` when not given).
+    std::optional<GameMode> mode;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -72,6 +74,10 @@ struct GameOptions {
     }
     GameOptions& Audio(AudioOutput output = AudioOutput::Capture) {
         audio = output;
+        return *this;
+    }
+    GameOptions& Mode(const GameMode& m) {
+        mode = m;
         return *this;
     }
     GameOptions& Hz(int stepsPerSecond) {

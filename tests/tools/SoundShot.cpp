@@ -73,10 +73,11 @@ int main(int argc, char** argv) {
                     MomentaryLoudnessOfMono(b.Samples, rate, data.Sounds[i].Gain * effects));
     }
     SoundBuffer music = Synth::RenderMusic(data.Music, rate);
-    std::printf("%-28s music played at %.1f LUFS (ducked %.1f)\n", "",
-                MomentaryLoudnessOfMono(music.Samples, rate, data.Mixer.MusicGain),
-                MomentaryLoudnessOfMono(music.Samples, rate,
-                                        data.Mixer.MusicGain * data.Mixer.DuckedMusic));
+    std::printf(
+        "%-28s music played at %.1f LUFS (ducked %.1f)\n", "",
+        MomentaryLoudnessOfMono(music.Samples, rate, data.Mixer.MusicGain * std::sqrt(2.0f)),
+        MomentaryLoudnessOfMono(music.Samples, rate,
+                                data.Mixer.MusicGain * data.Mixer.DuckedMusic * std::sqrt(2.0f)));
     SoundBuffer twice = music;
     twice.Samples.insert(twice.Samples.end(), music.Samples.begin(), music.Samples.end());
     WriteMono(out, "MusicLoopTwice", twice);

@@ -136,7 +136,8 @@ public:
         _minFrameSeconds = 1.0 / double(std::clamp(refresh, 30, 240));
         _frequency = double(SDL_GetPerformanceFrequency());
         _last = SDL_GetPerformanceCounter();
-        if (options.mixer) _audio = std::make_unique<AudioDevice>(*options.mixer);
+        _mixer = options.mixer;
+        if (_mixer) _audio = std::make_unique<AudioDevice>(*_mixer);
         Haptics::SetSink(OpenDeviceHaptics());
         _ok = true;
     }
@@ -220,6 +221,9 @@ public:
                           " boxes in one instanced call)");
             }
         }
+        // Sounds left to synthesise (a page has no worker thread for them) are rendered one a
+        // frame once the first picture stands, so that neither waits for the other.
+        if (_reported && _mixer) _mixer->RenderPending();
 #ifdef __EMSCRIPTEN__
         WritePersistentFolder();
 #endif
@@ -280,6 +284,7 @@ private:
     GlContext _context;
     std::unique_ptr<SceneRenderer> _renderer;
     std::unique_ptr<AudioDevice> _audio;
+    Mixer* _mixer = nullptr;
     EventTranslator _events;
     bool _ok = false, _running = true, _paused = false, _fullscreen = false, _reported = false;
     bool _drew = false;
