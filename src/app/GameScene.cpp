@@ -264,6 +264,19 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
             rect.Anchor =
                 camera->WorldToScreenPoint(strip->GetTransform().Position(), reference) / reference;
     }
+    // The words of a refusal, over the row above the drawing area, where the eyes are.
+    GameObject& reasonObject = engine.CreateObject("ReasonLabel", &ui.GetTransform());
+    auto& reasonRect = reasonObject.AddComponent<RectTransform>();
+    reasonRect.SizeDelta = Vec2(900, d.ReasonTextSize * 1.5f);
+    auto& reason = reasonObject.AddComponent<Label>();
+    reason.Color = d.ReasonTextColor;
+    reason.FontSize = d.ReasonTextSize;
+    if (const Camera* camera = Camera::Main()) {
+        const Vec2 reference(1080, 1920);
+        const GameConfiguration& config = *data.Configuration;
+        const Vec3 over(float(config.GridSize.x - 1) * 0.5f, float(config.DrawingAreaHeight), 0);
+        reasonRect.Anchor = camera->WorldToScreenPoint(over, reference) / reference;
+    }
     auto& feedback = engine.CreateObject("DrawingFeedback").AddComponent<DrawingFeedback>();
     feedback.Drawing = Handle<DrawingController>(GameManager::Instance()->GetDrawingController());
     feedback.FlashPlane = ObjectHandle(&plane);
@@ -276,6 +289,10 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
     feedback.Strip = Handle<SpriteRenderer>(strip);
     feedback.StripLitColor = d.StripLitColor;
     feedback.StripLabel = Handle<Label>(&label);
+    feedback.ReasonLabel = Handle<Label>(&reason);
+    feedback.ShortDrawingText = d.ShortDrawingText;
+    feedback.TutorialCellText = d.TutorialCellText;
+    feedback.ReasonDuration = d.ReasonDuration;
 }
 
 }  // namespace

@@ -401,7 +401,8 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     SceneData::FeedbackData& d = out.Feedback;
     f.RejectUnknown({"FlashSprite", "FlashSize", "FlashSortingOrder", "RefusedColor", "BusyColor",
                      "FlashDuration", "StripBand", "StripLitColor", "StripText", "StripTextColor",
-                     "StripTextSize"});
+                     "StripTextSize", "ShortDrawingText", "TutorialCellText", "ReasonTextColor",
+                     "ReasonTextSize", "ReasonDuration"});
     f.Read("FlashSprite", d.FlashSprite, false);
     if (f.Read("FlashSize", d.FlashSize, false) && !(d.FlashSize.x > 0 && d.FlashSize.y > 0))
         f.Fail("FlashSize", "must be greater than 0 in both directions");
@@ -422,6 +423,14 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     f.Read("StripTextColor", d.StripTextColor, false);
     if (f.Read("StripTextSize", d.StripTextSize, false) && !(d.StripTextSize > 0))
         f.Fail("StripTextSize", "must be greater than 0");
+    f.Read("ShortDrawingText", d.ShortDrawingText, false);
+    f.Read("TutorialCellText", d.TutorialCellText, false);
+    f.Read("ReasonTextColor", d.ReasonTextColor, false);
+    if (f.Read("ReasonTextSize", d.ReasonTextSize, false) && !(d.ReasonTextSize > 0))
+        f.Fail("ReasonTextSize", "must be greater than 0");
+    if (f.Read("ReasonDuration", d.ReasonDuration, false) &&
+        !(d.ReasonDuration > 0 && d.ReasonDuration <= 10))
+        f.Fail("ReasonDuration", "must be greater than 0 and at most 10 seconds");
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};

@@ -155,6 +155,11 @@ struct SceneData {
         std::string StripText = "cancel";
         Color StripTextColor{1, 1, 1, 1};
         float StripTextSize = 56;
+        std::string ShortDrawingText = "4 connected cells";  ///< why a short drawing is refused
+        std::string TutorialCellText = "only the lit cells";
+        Color ReasonTextColor{1, 1, 1, 1};
+        float ReasonTextSize = 56;
+        float ReasonDuration = 1.6f;
     } Feedback;
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};
