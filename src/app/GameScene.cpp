@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "input/DrawingFeedback.h"
+#include "input/LandingGhost.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
 #include "platform/physics/BoxCollider.h"
@@ -290,6 +291,15 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
     feedback.StripLitColor = d.StripLitColor;
     feedback.StripLabel = Handle<Label>(&label);
     feedback.ReasonLabel = Handle<Label>(&reason);
+    // The landing's ghost, in front of the bands (where the flashes are) but behind the cubes.
+    GameObject& ghostPlane = engine.CreateObject("GhostPlane");
+    ghostPlane.GetTransform().SetPosition(Vec3(0, 0, -0.05f));
+    auto& ghost = engine.CreateObject("LandingGhost").AddComponent<LandingGhost>();
+    ghost.Drawing = feedback.Drawing;
+    ghost.Plane = ObjectHandle(&ghostPlane);
+    ghost.GhostColor = d.GhostColor;
+    ghost.LosingColor = d.GhostLosingColor;
+    ghost.MarkColor = d.GhostLosingColor;
     feedback.ShortDrawingText = d.ShortDrawingText;
     feedback.TutorialCellText = d.TutorialCellText;
     feedback.ReasonDuration = d.ReasonDuration;

@@ -402,7 +402,7 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     f.RejectUnknown({"FlashSprite", "FlashSize", "FlashSortingOrder", "RefusedColor", "BusyColor",
                      "FlashDuration", "StripBand", "StripLitColor", "StripText", "StripTextColor",
                      "StripTextSize", "ShortDrawingText", "TutorialCellText", "ReasonTextColor",
-                     "ReasonTextSize", "ReasonDuration"});
+                     "ReasonTextSize", "ReasonDuration", "GhostColor", "GhostLosingColor"});
     f.Read("FlashSprite", d.FlashSprite, false);
     if (f.Read("FlashSize", d.FlashSize, false) && !(d.FlashSize.x > 0 && d.FlashSize.y > 0))
         f.Fail("FlashSize", "must be greater than 0 in both directions");
@@ -431,6 +431,8 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     if (f.Read("ReasonDuration", d.ReasonDuration, false) &&
         !(d.ReasonDuration > 0 && d.ReasonDuration <= 10))
         f.Fail("ReasonDuration", "must be greater than 0 and at most 10 seconds");
+    f.Read("GhostColor", d.GhostColor, false);
+    f.Read("GhostLosingColor", d.GhostLosingColor, false);
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};

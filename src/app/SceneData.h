@@ -160,6 +160,8 @@ struct SceneData {
         Color ReasonTextColor{1, 1, 1, 1};
         float ReasonTextSize = 56;
         float ReasonDuration = 1.6f;
+        Color GhostColor{1, 1, 1, 0.35f};              ///< where a recognised drawing will land
+        Color GhostLosingColor{1, 0.3f, 0.35f, 0.7f};  ///< a landing that loses the game
     } Feedback;
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};

@@ -130,6 +130,8 @@ GameResult GameMenuController::FinishGame() {
 
 void GameMenuController::OnGameLost() {
     _lastGame = FinishGame();
+    const GameManager* gm = GameManager::Instance();
+    _lastLossReason = gm ? gm->LossReason() : std::string();
     GUISystem* panels = Panels();
     if (!panels) return;
     // A loss while paused cannot happen (time stands still); a summary replaces any other panel.
@@ -357,7 +359,10 @@ std::string GameMenuController::StatsText() const {
 
 std::string GameMenuController::SummaryText(const GameResult& g) const {
     const GameStats& s = _stats;
-    return "Missions completed: <b>" + std::to_string(g.Missions) + "</b>  (best " +
+    // Why the game ended comes first: the player wants to know what to avoid.
+    std::string why;
+    if (!_lastLossReason.empty()) why = "<b>Lost: " + _lastLossReason + "</b>\n";
+    return why + "Missions completed: <b>" + std::to_string(g.Missions) + "</b>  (best " +
            std::to_string(s.BestMissions) + ")\nRows cleared: <b>" + std::to_string(g.Rows) +
            "</b>  (best " + std::to_string(s.BestRows) + ")\nCombos: <b>" +
            std::to_string(g.Combos) + "</b>  (best " + std::to_string(s.BestCombos) +

@@ -111,6 +111,7 @@ private:
     GameStats _stats;
     GameResult _game;
     GameResult _lastGame;
+    std::string _lastLossReason;  // why the game of the summary was lost
     int _missionsAtStart = 0;
     int _turnRows = 0;
     double _timeCheckpoint = 0;
