@@ -20,6 +20,9 @@ namespace upshot {
 
 namespace {
 
+/// The longest path quoted in a message, in bytes: a real path fits, a pasted file does not.
+constexpr size_t kMaxQuotedPath = 256;
+
 constexpr long long kMaxTurns = 1'000'000;
 constexpr long long kMaxFrames = 100'000'000;
 constexpr long long kMaxHz = 1000;
@@ -30,7 +33,7 @@ long long ParseWholeNumber(const std::string& option, const std::string& value, 
     const char* end = value.data() + value.size();
     auto [ptr, ec] = std::from_chars(value.data(), end, n);
     if (value.empty() || ec != std::errc() || ptr != end || n < min || n > max)
-        throw CommandLineError(option + ": '" + value + "' is not a whole number from " +
+        throw CommandLineError(option + ": '" + Shorten(value) + "' is not a whole number from " +
                                std::to_string(min) + " to " + std::to_string(max));
     return n;
 }
@@ -211,7 +214,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         const std::optional<std::string> inlineValue =
             eq == std::string::npos ? std::nullopt : std::optional(args[i].substr(eq + 1));
         const OptionSpec* option = FindOption(arg);
-        if (!option) throw CommandLineError("unknown option " + arg);
+        if (!option) throw CommandLineError("unknown option " + Shorten(arg));
         if (option->takes == Takes::Nothing && inlineValue)
             throw CommandLineError(arg + " takes no value");
         if (!option->repeatable) {
@@ -290,22 +293,23 @@ bool IsFolder(const std::string& path) {
 }
 
 int BadInput(std::ostream& err, const std::string& message) {
-    err << "upshot: " << message << '\n';
+    err << "upshot: " << Printable(message) << '\n';
     return 2;
 }
 
 int PrintDataFaults(std::ostream& out, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) out << line << '\n';
+    for (const std::string& line : lines) out << Printable(line) << '\n';
     return 2;
 }
 
 int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream& err,
         const WindowBackend& backend) {
     if (!c.assetsDir.empty() && !IsFolder(c.assetsDir))
-        return BadInput(err, "--assets: '" + c.assetsDir + "' is not a folder");
+        return BadInput(err,
+                        "--assets: '" + Shorten(c.assetsDir, kMaxQuotedPath) + "' is not a folder");
     const AssetsLocation assets = AssetsLocation::Find(c.assetsDir);
     if (assets.folder.empty()) {
-        err << "upshot: " << assets.NotFoundMessage() << '\n';
+        err << "upshot: " << Printable(assets.NotFoundMessage()) << '\n';
         return 1;
     }
     if (assets.environmentIgnored)
@@ -316,7 +320,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     source.overlayDir = c.checkDataDir.empty() ? c.dataDir : c.checkDataDir;
     source.settingsOverrides = c.settings;
     if (!source.overlayDir.empty() && !IsFolder(source.overlayDir))
-        return BadInput(err, "no data folder named '" + source.overlayDir + "'");
+        return BadInput(
+            err, "no data folder named '" + Shorten(source.overlayDir, kMaxQuotedPath) + "'");
 
     if (c.checkData) {
         const std::vector<std::string> faults = CheckSceneData(source);
@@ -330,7 +335,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     {
         std::error_code ec;
         if (std::filesystem::exists(saveDir, ec) && !IsFolder(saveDir))
-            return BadInput(err, "--save-dir: '" + saveDir + "' is not a folder");
+            return BadInput(
+                err, "--save-dir: '" + Shorten(saveDir, kMaxQuotedPath) + "' is not a folder");
     }
 
     std::ifstream scriptFile;
@@ -338,9 +344,13 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     if (c.script == "-") {
         script = &in;
     } else if (!c.script.empty()) {
-        if (IsFolder(c.script)) return BadInput(err, "--script: '" + c.script + "' is a folder");
+        if (IsFolder(c.script))
+            return BadInput(err,
+                            "--script: '" + Shorten(c.script, kMaxQuotedPath) + "' is a folder");
         scriptFile.open(c.script);
-        if (!scriptFile) return BadInput(err, "--script: cannot read '" + c.script + "'");
+        if (!scriptFile)
+            return BadInput(err,
+                            "--script: cannot read '" + Shorten(c.script, kMaxQuotedPath) + "'");
         script = &scriptFile;
     }
 
@@ -382,7 +392,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
             runner.Autoplay(*c.autoplay, c.daily ? DailySeed(*c.daily) : seed);
         out << report.ToJson() << '\n';
         if (!report.failure.empty()) {
-            err << "upshot: autoplay stopped: " << report.failure << '\n';
+            err << "upshot: autoplay stopped: " << Printable(report.failure) << '\n';
             return 1;
         }
         return 0;
@@ -394,15 +404,26 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
             runner.Run(*script);
         } catch (const ScriptError& e) {
             out.flush();
-            err << e.what() << '\n';
+            err << Printable(e.what()) << '\n';
             return e.ExitCode();
         }
     }
     if (c.frames) session->Steps(*c.frames);
-    if (!c.screenshot.empty() &&
-        !backend.renderScreenshot(session->engine(), c.screenshot, assets.folder)) {
-        err << "upshot: could not write the screenshot '" << c.screenshot << "'\n";
-        return 1;
+    if (!c.screenshot.empty()) {
+        // The backend logs why it failed; a line of our own only where it said nothing.
+        bool errorLogged = false;
+        const int sink = Log::AddSink([&](LogLevel level, const std::string&) {
+            errorLogged = errorLogged || level == LogLevel::Error;
+        });
+        const bool written =
+            backend.renderScreenshot(session->engine(), c.screenshot, assets.folder);
+        Log::RemoveSink(sink);
+        if (!written) {
+            if (!errorLogged)
+                err << "upshot: could not write the screenshot '"
+                    << Printable(Shorten(c.screenshot, kMaxQuotedPath)) << "'\n";
+            return 1;
+        }
     }
     return 0;
 }
@@ -415,7 +436,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     try {
         c = CommandLine::Parse(args);
     } catch (const CommandLineError& e) {
-        err << "upshot: " << e.what() << "\nRun `upshot --help` for the options.\n";
+        err << "upshot: " << Printable(e.what()) << "\nRun `upshot --help` for the options.\n";
         return 2;
     }
     if (c.help) {
@@ -430,7 +451,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     try {
         return Run(c, in, out, err, backend);
     } catch (const std::exception& e) {
-        err << "upshot: " << e.what() << '\n';
+        err << "upshot: " << Printable(e.what()) << '\n';
         return 1;
     }
 }

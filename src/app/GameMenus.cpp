@@ -6,8 +6,10 @@
 #include "framework/gui/GUISystem.h"
 #include "game/GameManager.h"
 #include "platform/Rendering.h"
+#include "platform/Sharing.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
+#include "ui/GameHints.h"
 #include "ui/GameMenuController.h"
 
 namespace upshot {
@@ -15,7 +17,7 @@ namespace upshot {
 namespace {
 
 PanelNameID PanelNameIDFromName(const std::string& name) {
-    for (int i = 0; i <= int(PanelNameID::Pause); ++i)
+    for (int i = 0; i <= int(PanelNameID::HowToPlay); ++i)
         if (name == ToString(PanelNameID(i))) return PanelNameID(i);
     return PanelNameID::Menu;  // the data check admits only the names above
 }
@@ -31,6 +33,7 @@ PlayerSetting PlayerSettingFromName(const std::string& name) {
 struct Builder {
     Engine& engine;
     GameMenuController& controller;
+    GameHints& hints;
     const AppCapabilities& capabilities;
 
     GameObject& Rect(const std::string& name, Transform& parent, Vec2 anchor, Vec2 position,
@@ -66,6 +69,8 @@ struct Builder {
         const Handle<GameMenuController> menu(&controller);
         if (e.Kind == "Label") {
             AddLabel(go, e.Text, e.FontSize, e.TextColor);
+        } else if (e.Kind == "Value" && e.Value == "Hint") {
+            hints.Target = Handle<Label>(&AddLabel(go, "", e.FontSize, e.TextColor));
         } else if (e.Kind == "Value") {
             controller.Values.push_back(
                 {e.Value, Handle<Label>(&AddLabel(go, "", e.FontSize, e.TextColor))});
@@ -148,6 +153,10 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     // In this order on the object, which is the order of their frames: the controller answers
     // the back key before the panel system could, and presses reach the buttons after it.
     auto& controller = menus.AddComponent<GameMenuController>();
+    controller.GameSeed = capabilities.GameSeed;
+    // A page has said where it lives before the game starts; elsewhere links lead to the
+    // designer's address.
+    if (Sharing::PageAddress().empty()) Sharing::SetPageAddress(data.Menus.ShareAddress);
     controller.TutorialCells = ObjectHandle(&cells);
     controller.TutorialSteps = data.Menus.TutorialSteps;
     menus.AddComponent<UiEventDispatcher>();
@@ -155,8 +164,13 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     menus.AddComponent<CanvasGroup>();
     menus.AddComponent<GUIManager>();
     auto& system = menus.AddComponent<GUISystem>();
+    auto& hints = menus.AddComponent<GameHints>();
+    hints.Texts = data.Menus.Hints;
+    hints.Seconds = data.Menus.HintSeconds;
+    for (size_t i = 0; i < kGameHintCount; ++i)
+        if (!hints.Texts[i].empty()) controller.HowToPlay.push_back(hints.Texts[i]);
 
-    Builder build{engine, controller, capabilities};
+    Builder build{engine, controller, hints, capabilities};
     GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
     for (const UiElementData& e : data.Menus.Hud) build.Element(e, hud.GetTransform());
     for (const PanelData& p : data.Menus.Panels) {

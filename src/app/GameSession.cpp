@@ -59,6 +59,7 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
             _mixer->RenderPendingInBackground();
         }
     }
+    _options.capabilities.GameSeed = _options.seed;
     RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/config/ResourceStore.h"
 #include "game/GameConfigurationLoader.h"
 #include "platform/Input.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot {
 
@@ -107,7 +108,7 @@ void ReadMaterials(const DataReader& r, SceneData& out) {
         m.Read("Color", material->Color);
         std::string symbol;
         if (m.Read("Symbol", symbol, false) && !CubeSymbolFromName(symbol, material->Symbol))
-            m.Fail("Symbol", "unknown symbol \"" + symbol +
+            m.Fail("Symbol", "unknown symbol \"" + Shorten(symbol) +
                                  "\" (circle, triangle, square, cross, diamond, plus or none)");
         out.Materials[it.key()] = material;
     }
@@ -156,7 +157,7 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                     clipReader.Fail("Length", "must be greater than 0");
                 clipReader.Read("Loop", clip.Loop, false);
                 if (controller->FindClip(clip.Name))
-                    clipReader.Fail("Name", "clip \"" + clip.Name + "\" is defined twice");
+                    clipReader.Fail("Name", "clip \"" + Shorten(clip.Name) + "\" is defined twice");
                 std::vector<DataReader> tracks;
                 if (clipReader.Array("Tracks", tracks, false)) {
                     for (auto& t : tracks) {
@@ -167,7 +168,9 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                         if (t.Read("Property", property)) {
                             bool ok = false;
                             track.Property = ParseProperty(property, ok);
-                            if (!ok) t.Fail("Property", "unknown property \"" + property + "\"");
+                            if (!ok)
+                                t.Fail("Property",
+                                       "unknown property \"" + Shorten(property) + "\"");
                         }
                         t.Read("Curve", track.Curve);
                         clip.Tracks.push_back(std::move(track));
@@ -183,9 +186,9 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                 AnimatorState state;
                 s.Read("Name", state.Name);
                 if (s.Read("Clip", state.Clip) && !controller->FindClip(state.Clip))
-                    s.Fail("Clip", "no clip named \"" + state.Clip + "\"");
+                    s.Fail("Clip", "no clip named \"" + Shorten(state.Clip) + "\"");
                 if (controller->FindState(state.Name))
-                    s.Fail("Name", "state \"" + state.Name + "\" is defined twice");
+                    s.Fail("Name", "state \"" + Shorten(state.Name) + "\" is defined twice");
                 controller->States.push_back(std::move(state));
             }
         }
@@ -225,22 +228,25 @@ void RequireController(const DataReader& r, const std::string& field, const std:
                        const std::vector<std::string>& clips) {
     auto it = data.Animators.find(name);
     if (it == data.Animators.end()) {
-        r.Fail(field, "no animation controller named \"" + name + "\" in " + kAnimationsFile);
+        r.Fail(field,
+               "no animation controller named \"" + Shorten(name) + "\" in " + kAnimationsFile);
         return;
     }
     for (auto& s : states)
         if (!it->second->FindState(s))
-            r.Fail(field, "controller \"" + name + "\" lacks the state \"" + s + "\"");
+            r.Fail(field,
+                   "controller \"" + Shorten(name) + "\" lacks the state \"" + Shorten(s) + "\"");
     for (auto& c : clips)
         if (!it->second->FindClip(c))
-            r.Fail(field, "controller \"" + name + "\" lacks the clip \"" + c + "\"");
+            r.Fail(field,
+                   "controller \"" + Shorten(name) + "\" lacks the clip \"" + Shorten(c) + "\"");
 }
 
 void ReadRecordingHand(const DataReader& recording, SceneData::RecordingHandData& h) {
     recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
     recording.Read("Enabled", h.Enabled, false);
     if (recording.Read("Key", h.Key, false) && KeyFromName(h.Key) == Key::None)
-        recording.Fail("Key", "unknown key \"" + h.Key + "\"");
+        recording.Fail("Key", "unknown key \"" + Shorten(h.Key) + "\"");
     recording.Read("Sprite", h.Sprite, false);
     recording.Read("Color", h.Tint, false);
     recording.Read("Size", h.Size, false);
@@ -330,7 +336,7 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
     if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
         !out.Materials.count(out.CubeDrawingMaterial))
         drawing.Fail("CubeDrawingMaterial",
-                     "no material named \"" + out.CubeDrawingMaterial + "\"");
+                     "no material named \"" + Shorten(out.CubeDrawingMaterial) + "\"");
     if (drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false) &&
         out.DrawingCancellationZoneHeight < 0)
         drawing.Fail("DrawingCancellationZoneHeight", "must not be negative");
@@ -436,13 +442,13 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};
-const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Quit",
-                                           "Back",   "Continue", "Pause"};
+const std::vector<std::string> kActions = GameMenuController::ActionNames();
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
-const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats", "Summary"};
-const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
-                                              "GameoverWin", "GameoverLose", "Pause"};
+const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats",
+                                          "Summary", "Shared",   "Hint",     "HowToPlay"};
+const std::vector<std::string> kPanelNames = {"Menu",         "Settings", "Gameplay", "GameoverWin",
+                                              "GameoverLose", "Pause",    "HowToPlay"};
 
 bool OneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -515,7 +521,23 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 }
 
 void ReadMenus(const DataReader& r, MenuData& out) {
-    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels"});
+    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
+                     "HintSeconds"});
+    if (r.Read("ShareAddress", out.ShareAddress, false) &&
+        out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
+        r.Fail("ShareAddress", "must be an http:// or https:// address");
+    DataReader hints(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Hints", hints, false)) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < kGameHintCount; ++i) names.push_back(GameHintName(GameHint(i)));
+        hints.RejectUnknown(names);
+        for (size_t i = 0; i < kGameHintCount; ++i)
+            if (hints.Read(names[i], out.Hints[i], false) && out.Hints[i].empty())
+                hints.Fail(names[i], "must not be empty (leave the hint out instead)");
+    }
+    if (r.Read("HintSeconds", out.HintSeconds, false) &&
+        !(out.HintSeconds >= 1 && out.HintSeconds <= 30))
+        r.Fail("HintSeconds", "must lie within 1 .. 30 s");
     ReadElements(r, "Hud", out.Hud);
     std::vector<DataReader> steps;
     if (r.Array("TutorialSteps", steps)) {
@@ -559,6 +581,13 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     RequirePanel(r, out, "Pause", "Resume");
     RequirePanel(r, out, "Settings", "Back");
     RequirePanel(r, out, "GameoverLose", "Continue");
+    // "How to play" is offered by a button; its panel must then be there and lead back.
+    for (const PanelData& p : out.Panels)
+        for (const UiElementData& e : p.Elements)
+            if (e.Kind == "Button" && e.Action == "HowToPlay") {
+                RequirePanel(r, out, "HowToPlay", "Back");
+                return;
+            }
 }
 
 void ReadScene(const DataReader& r, SceneData& out) {

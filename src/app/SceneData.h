@@ -15,6 +15,7 @@
 #include "platform/Animator.h"
 #include "platform/DataReader.h"
 #include "platform/ParticleSystem.h"
+#include "ui/GameHints.h"
 
 namespace upshot {
 
@@ -107,6 +108,12 @@ struct MenuData {
     std::vector<std::string> TutorialSteps;  ///< the HUD's words for each tutorial drawing
     Color TutorialCellColor{1, 0.85f, 0.3f, 0.35f};
     std::vector<PanelData> Panels;
+    /// What each first-time hint says, by GameHint; and how long one stays, in seconds.
+    std::array<std::string, kGameHintCount> Hints;
+    float HintSeconds = 5;
+    /// The page a shared link leads to, where the page cannot say its own address (the
+    /// desktop); the page uses the address it was opened at.
+    std::string ShareAddress = "https://upshot.example/";
 };
 
 struct SceneData {

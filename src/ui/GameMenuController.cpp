@@ -12,6 +12,8 @@
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Sharing.h"
 
 namespace upshot {
 
@@ -63,11 +65,17 @@ void GameMenuController::Follow(GameManager& gm) {
         ++_game.Rows;
         _stats.AddRows(1);
         _game.BestCombo = std::max(_game.BestCombo, ++_turnRows);
+        if (!_marks.empty()) _marks.back() = ShareText::Mark(_turnRows, false);
     });
     gm.OnComboEvent.Add(this, kComboTag, [this](int) { ++_game.Combos; });
     gm.DrawnFigureEvent.Add(this, kDrawnTag, [this]() {
         ++_game.Turns;
         _turnRows = 0;
+        // Raised right after the hand-off: the controller still holds the cells as drawn.
+        const GameManager* m = GameManager::Instance();
+        if (const DrawingController* dc = m ? m->GetDrawingController() : nullptr)
+            _shared.Drawings.push_back(dc->DrawnPoints());
+        _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
 }
@@ -87,6 +95,11 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
+    _shared = SharedGame();
+    _shared.Seed = GameSeed;
+    if (const GameManager* m = GameManager::Instance())
+        _shared.GridWidth = std::clamp(m->Configuration->GridSize.x, 1, 255);
+    _marks.clear();
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
     _missionsAtStart = mc ? mc->MissionsCompleted() : 0;
@@ -121,6 +134,9 @@ GameResult GameMenuController::FinishGame() {
     CheckpointTime();
     CountMissions();
     GameResult finished = _game;
+    _lastShared = _shared;
+    _lastMarks = _marks;
+    _shareStatus.clear();
     _stats.CountFinishedGame(finished);
     GameInProgress::Clear();
     _stats.Save();
@@ -129,6 +145,7 @@ GameResult GameMenuController::FinishGame() {
 }
 
 void GameMenuController::OnGameLost() {
+    if (!_marks.empty()) _marks.back() = TurnMark::Loss;
     _lastGame = FinishGame();
     const GameManager* gm = GameManager::Instance();
     _lastLossReason = gm ? gm->LossReason() : std::string();
@@ -166,7 +183,8 @@ void GameMenuController::Pause() {
 void GameMenuController::ClosePanels() {
     GUISystem* panels = Panels();
     if (!panels) return;
-    for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose})
+    for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose,
+                           PanelNameID::HowToPlay})
         panels->ClosePopup(id);
     panels->panelHistory.clear();
 }
@@ -202,10 +220,10 @@ void GameMenuController::Restart() {
     gm->Restart();
 }
 
-void GameMenuController::OpenSettings() {
+void GameMenuController::OpenOverPause(PanelNameID id) {
     GUISystem* panels = Panels();
     if (!panels || OpenPanel() != PanelNameID::Pause) return;
-    panels->OpenPanel(PanelNameID::Settings, true, true);
+    panels->OpenPanel(id, true, true);
     // A pause still fading in is not closed by the step above (it closes visible panels only).
     for (const GUIPanel* panel : panels->allGuiPanels)
         if (panel->nameID == PanelNameID::Pause && !panel->isPanelVisible) {
@@ -213,6 +231,14 @@ void GameMenuController::OpenSettings() {
             break;
         }
     Refresh();
+}
+
+void GameMenuController::OpenSettings() {
+    OpenOverPause(PanelNameID::Settings);
+}
+
+void GameMenuController::OpenHowToPlay() {
+    OpenOverPause(PanelNameID::HowToPlay);
 }
 
 void GameMenuController::Back() {
@@ -237,6 +263,24 @@ void GameMenuController::Quit() {
     GetGameObject().GetEngine().RequestQuit();
 }
 
+std::string GameMenuController::ShareTextOfLastGame() const {
+    std::string link;
+    try {
+        link = ShareLink::Url(Sharing::PageAddress(), _lastShared);
+    } catch (const std::invalid_argument& e) {
+        Log::Warning(std::string("share: no link for this game: ") + e.what());
+    }
+    return ShareText::FreePlay(_lastGame.Rows, _lastMarks, link);
+}
+
+void GameMenuController::Share() {
+    if (OpenPanel() != PanelNameID::GameoverLose) return;
+    const std::string text = ShareTextOfLastGame();
+    const size_t cut = text.rfind('\n');
+    _shareStatus = Sharing::Share(text, cut == std::string::npos ? "" : text.substr(cut + 1));
+    Refresh();
+}
+
 void GameMenuController::ToggleSetting(PlayerSetting setting) {
     PlayerSettings& settings = PlayerSettings::Instance();
     settings.Toggle(setting);
@@ -245,15 +289,34 @@ void GameMenuController::ToggleSetting(PlayerSetting setting) {
                                                      : MenuControl::SwitchOff);
 }
 
+const std::vector<GameMenuController::Action>& GameMenuController::Actions() {
+    static const std::vector<Action> actions = {
+        {"Resume", &GameMenuController::Resume},
+        {"Restart", &GameMenuController::Restart},
+        {"Settings", &GameMenuController::OpenSettings},
+        {"Quit", &GameMenuController::Quit},
+        {"Back", &GameMenuController::Back},
+        {"Continue", &GameMenuController::Continue},
+        {"Pause", &GameMenuController::Pause},
+        {"HowToPlay", &GameMenuController::OpenHowToPlay},
+        {"Share", &GameMenuController::Share},
+    };
+    return actions;
+}
+
+std::vector<std::string> GameMenuController::ActionNames() {
+    std::vector<std::string> names;
+    for (const Action& a : Actions()) names.push_back(a.Name);
+    return names;
+}
+
 void GameMenuController::Act(const std::string& action) {
     if (!ControlUsedEvent.Empty()) ControlUsedEvent.Raise(MenuControl::Button);
-    if (action == "Resume") Resume();
-    if (action == "Restart") Restart();
-    if (action == "Settings") OpenSettings();
-    if (action == "Quit") Quit();
-    if (action == "Back") Back();
-    if (action == "Continue") Continue();
-    if (action == "Pause") Pause();
+    for (const Action& a : Actions())
+        if (action == a.Name) {
+            (this->*a.Run)();
+            return;
+        }
 }
 
 void GameMenuController::LockDrawing() {
@@ -382,6 +445,12 @@ std::string GameMenuController::ValueText(const std::string& value) const {
     if (value == "Tutorial") return TutorialText();
     if (value == "Stats") return StatsText();
     if (value == "Summary") return SummaryText(_lastGame);
+    if (value == "HowToPlay") {
+        std::string text;
+        for (const std::string& hint : HowToPlay) text += (text.empty() ? "" : "\n\n") + hint;
+        return text;
+    }
+    if (value == "Shared") return _shareStatus;
     return "";
 }
 

@@ -13,6 +13,8 @@
 #include "framework/gui/PanelNameID.h"
 #include "framework/settings/PlayerSettings.h"
 #include "game/GameStats.h"
+#include "game/ShareLink.h"
+#include "game/ShareText.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
@@ -48,8 +50,12 @@ public:
     ObjectHandle TutorialCells;
     /// What the HUD says for each drawing of the tutorial (the last one stays).
     std::vector<std::string> TutorialSteps;
+    /// The hints "How to play" lists, one a paragraph.
+    std::vector<std::string> HowToPlay;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
+    /// The seed of the game's rules (a shared link carries it).
+    uint32_t GameSeed = 0;
 
     /// The panel on top (the top of the panel history), or none.
     std::optional<PanelNameID> OpenPanel() const;
@@ -60,6 +66,11 @@ public:
     const GameStats& Stats() const { return _stats; }
     /// This game so far.
     const GameResult& CurrentGame() const { return _game; }
+    /// The last finished game as a link holds it, and its turns as the share picture draws them.
+    const SharedGame& LastGame() const { return _lastShared; }
+    const std::vector<TurnMark>& LastGameTurns() const { return _lastMarks; }
+    /// The text the summary's Share sends: the last game, its picture and its link.
+    std::string ShareTextOfLastGame() const;
     bool Paused() const { return _paused; }
 
     // The controls' actions.
@@ -74,8 +85,21 @@ public:
     /// Closes the end-of-game summary; play goes on with the fresh board.
     void Continue();
     void Quit();
-    /// Runs the action named in the panel data ("Resume", ...).
+    /// Shares the last finished game (the summary's Share): its text and link go to the
+    /// platform's share sheet or clipboard; the summary says what happened.
+    void Share();
+    /// Opens the list of hints from the pause panel.
+    void OpenHowToPlay();
+    /// Runs the action named in the panel data ("Resume", ...); an unknown name does nothing
+    /// (the data check refuses it at load).
     void Act(const std::string& action);
+    /// The names the panel data may give a button's Action, each with what it runs.
+    struct Action {
+        const char* Name;
+        void (GameMenuController::*Run)();
+    };
+    static const std::vector<Action>& Actions();
+    static std::vector<std::string> ActionNames();
     /// Flips one of the player's switches (a tap on the settings panel).
     void ToggleSetting(PlayerSetting setting);
 
@@ -107,11 +131,20 @@ private:
     std::string MissionText() const;
     std::string TutorialText() const;
     void ClosePanels();
+    /// Opens a panel from the pause panel (settings, how to play).
+    void OpenOverPause(PanelNameID id);
 
     GameStats _stats;
     GameResult _game;
     GameResult _lastGame;
     std::string _lastLossReason;  // why the game of the summary was lost
+    /// The drawings and turn marks of this game, and of the last finished one.
+    SharedGame _shared;
+    std::vector<TurnMark> _marks;
+    SharedGame _lastShared;
+    std::vector<TurnMark> _lastMarks;
+    /// What the last Share did ("Link copied"), shown on the summary until the next game ends.
+    std::string _shareStatus;
     int _missionsAtStart = 0;
     int _turnRows = 0;
     double _timeCheckpoint = 0;

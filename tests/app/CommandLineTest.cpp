@@ -101,8 +101,8 @@ TEST(CommandLineTest, GoodLinesParse) {
 
 TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
     struct Case {
-        const char* line;
-        const char* message;
+        std::string line;
+        std::string message;
     };
     const Case cases[] = {
         {"--seed", "--seed needs a number"},
@@ -142,6 +142,10 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         {"--daily today", "--daily: 'today' is not a date written YYYY-MM-DD (from 1970)"},
         {"--daily 2026-12-25 --seed 3",
          "--daily plays the date's own seed; --seed cannot be combined with it"},
+        // A pasted file as an option is quoted up to 40 bytes.
+        {"--" + std::string(120000, 'z'), "unknown option --" + std::string(38, 'z') + "..."},
+        {"--seed " + std::string(120000, '7'),
+         "--seed: '" + std::string(40, '7') + "...' is not a whole number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -157,6 +161,9 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         EXPECT_EQ(r.err.rfind(std::string("upshot: ") + c.message + "\n", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    // Control characters are printed as escapes: a terminal shows them instead of obeying.
+    const RunResult r = RunUpshot({"--\x1b]0;title\x07\x1b[2J"});
+    EXPECT_EQ(r.err.rfind("upshot: unknown option --\\x1b]0;title\\x07\\x1b[2J\n", 0), 0u) << r.err;
 }
 
 TEST(CommandLineTest, HelpAndVersionPrintAndSucceed) {

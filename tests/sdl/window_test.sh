@@ -2,7 +2,8 @@
 # The real `upshot` window under Xvfb, driven by xdotool: a vertical line of four cells drawn
 # with the mouse in the drawing area leaves it on release and its coloured cubes stand higher up
 # in the same column of the board; a resized window keeps the portrait view between black bars,
-# SIGTERM closes the game cleanly, and a display that does not answer is refused. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
+# F11 shows the whole game full screen without a window manager and a second F11 gives the
+# window back, SIGTERM closes the game cleanly, and a display that does not answer is refused. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
 # import is missing. upshot_sceneshot (tests/tools/SceneShot.cpp) only reads pixels and maps
 # cells to window pixels.
 #   window_test.sh path/to/upshot path/to/upshot_sceneshot
@@ -118,6 +119,29 @@ shot resized
 black "$(pixel resized 20 300)" || fail "left bar is $(pixel resized 20 300), not black"
 black "$(pixel resized 880 300)" || fail "right bar is $(pixel resized 880 300), not black"
 if black "$(pixel resized 450 300)"; then fail "the view in the middle is black"; fi
+
+# F11 with no window manager (xvfb-run starts none): the window covers the screen and shows the
+# whole view, portrait between black bars; a second F11 gives the window back as it was.
+eval "$(xdotool getdisplaygeometry --shell)"  # WIDTH, HEIGHT of the screen
+screen_w=$WIDTH screen_h=$HEIGHT
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --window "$wid" F11
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
+    fail "after F11 the window is $WIDTH x $HEIGHT, not the screen's $screen_w x $screen_h"
+shot full
+black "$(pixel full 20 $((screen_h / 2)))" || fail "full screen: no black bar at the left"
+for y in 12 $((screen_h / 2)) $((screen_h - 12)); do
+    if black "$(pixel full $((screen_w / 2)) "$y")"; then
+        fail "full screen: the view is black at ($((screen_w / 2)), $y): not all of it shows"
+    fi
+done
+xdotool key --window "$wid" F11
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -eq 900 ] && [ "$HEIGHT" -eq 600 ] ||
+    fail "a second F11 left the window at $WIDTH x $HEIGHT, not 900 x 600"
 
 kill -TERM "$pid"
 code=0

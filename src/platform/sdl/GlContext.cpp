@@ -1,6 +1,7 @@
 #include "platform/sdl/GlContext.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
@@ -17,6 +18,31 @@ namespace {
 bool InvisibleVideoDriver(const char* driver) {
     return driver &&
            (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+/// False only where the window is known to have no window manager to ask for full screen: an
+/// X11 display without an EWMH manager (none sets _NET_SUPPORTING_WM_CHECK on the root).
+bool WindowManagerAnswers(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(UPSHOT_HAVE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          AnyPropertyType, &type, &format, &items, &after, &data);
+    const bool found = status == Success && data != nullptr && items > 0;
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
 }
 
 /// True when the user named `driver` in SDL_VIDEODRIVER.
@@ -134,6 +160,33 @@ Int2 GlContext::DrawableSize() const {
     if (_window) SDL_GL_GetDrawableSize(_window, &s.x, &s.y);
 #endif
     return s;
+}
+
+void GlContext::SetFullscreen(bool fullscreen) {
+    if (!_window) return;
+    if (!fullscreen) {
+        if (!_coveringDisplay) {
+            SDL_SetWindowFullscreen(_window, 0);
+            return;
+        }
+        _coveringDisplay = false;
+        SDL_SetWindowBordered(_window, SDL_TRUE);
+        SDL_SetWindowSize(_window, _windowedSize.x, _windowedSize.y);
+        SDL_SetWindowPosition(_window, _windowedPosition.x, _windowedPosition.y);
+        return;
+    }
+    if (WindowManagerAnswers(_window)) {
+        SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(_window), &bounds) != 0) return;
+    SDL_GetWindowPosition(_window, &_windowedPosition.x, &_windowedPosition.y);
+    SDL_GetWindowSize(_window, &_windowedSize.x, &_windowedSize.y);
+    _coveringDisplay = true;
+    SDL_SetWindowBordered(_window, SDL_FALSE);
+    SDL_SetWindowPosition(_window, bounds.x, bounds.y);
+    SDL_SetWindowSize(_window, bounds.w, bounds.h);
 }
 
 void GlContext::Swap() {

@@ -35,6 +35,10 @@ public:
     Int2 WindowSize() const;
     Int2 DrawableSize() const;
     void Swap();
+    /// Shows the window over its whole display, or back as it was. Where a window manager
+    /// runs, it is asked (as SDL does); without one nobody would answer while SDL believed
+    /// the window full-screen, so the window is made borderless and covers the display itself.
+    void SetFullscreen(bool fullscreen);
 
 private:
     /// Starts SDL's video; false (logged) when it cannot start or only on a driver that shows
@@ -45,6 +49,8 @@ private:
                                 std::initializer_list<const char*> esDrivers, std::string& error);
 
     SDL_Window* _window = nullptr;
+    bool _coveringDisplay = false;  ///< full screen by our own hand (no window manager)
+    Int2 _windowedPosition{0, 0}, _windowedSize{0, 0};
     void* _context = nullptr;
     bool _videoInitialised = false;
 };
