@@ -11,10 +11,10 @@ namespace upshot {
 
 void LandingGhost::Start() {
     if (GameManager* gm = GameManager::Instance()) {
-        gm->OnGameLosingEvent.Add(this, 1, [this](const std::string& reason,
-                                                  std::optional<Int2> cell) {
-            OnGameLosing(reason, cell);
-        });
+        gm->OnGameLosingEvent.Add(this, 1,
+                                  [this](const std::string& reason, std::optional<Int2> cell) {
+                                      OnGameLosing(reason, cell);
+                                  });
         _subscribed = true;
     }
 }
@@ -114,7 +114,8 @@ void LandingGhost::Show(const std::vector<Int2>& cells, bool losing) {
     }
     if (losing) {
         if (!_sign) {
-            SpriteRenderer& sign = MakeSprite("GhostSign", WarningSprite, WarningSize, {1, 1, 1, 1});
+            SpriteRenderer& sign =
+                MakeSprite("GhostSign", WarningSprite, WarningSize, {1, 1, 1, 1});
             sign.SortingOrder = SortingOrder + 1;
             _sign = ObjectHandle(&sign.GetGameObject());
         }

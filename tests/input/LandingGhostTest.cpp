@@ -39,16 +39,23 @@ TEST(LandingGhostTest, TheGhostShowsWhereTheHeldDrawingLandsAndWhetherItLoses) {
     };
     const std::vector<Int2> line = {{3, 1}, {3, 2}, {3, 3}, {3, 4}};
     const Case cases[] = {
-        {"a line under a block far above", Board({"...1...."}), line,
-         {{3, 11}, {3, 12}, {3, 13}, {3, 14}}, false},
+        {"a line under a block far above",
+         Board({"...1...."}),
+         line,
+         {{3, 11}, {3, 12}, {3, 13}, {3, 14}},
+         false},
         {"a line that lands on the lose row under a stack",
-         Board({"...1....", "...1....", "...1....", "...1....", "...1....", "...1....",
-                "...1...."}),
-         line, {{3, 5}, {3, 6}, {3, 7}, {3, 8}}, true},
+         Board(
+             {"...1....", "...1....", "...1....", "...1....", "...1....", "...1....", "...1...."}),
+         line,
+         {{3, 5}, {3, 6}, {3, 7}, {3, 8}},
+         true},
         {"three cells: no ghost yet", Board({"...1...."}), {{3, 1}, {3, 2}, {3, 3}}, {}, false},
         {"a block in another column comes down into the lose row",
          Board({"", "", "", "", "", "", "", "", "", "1......."}),
-         line, {{3, 12}, {3, 13}, {3, 14}, {3, 15}}, true},
+         line,
+         {{3, 12}, {3, 13}, {3, 14}, {3, 15}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
