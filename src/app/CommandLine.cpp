@@ -10,6 +10,8 @@
 #include "app/AssetsLocation.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
+#include "app/Replay.h"
+#include "app/ReplayVerifier.h"
 #include "app/ScriptRunner.h"
 #include "app/Version.h"
 #include "platform/DataReader.h"
@@ -128,6 +130,12 @@ const OptionSpec kOptions[] = {
     {"--screenshot", nullptr, Takes::Value, "a PNG file", false, false,
      [](CommandLine& c, const std::string&, const std::string& value) { c.screenshot = value; },
      "--screenshot FILE", "after --frames or --script, write the screen as a PNG file"},
+    {"--replay", nullptr, Takes::Value, "a replay file", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.replay = value; },
+     "--replay FILE", "replay a recorded game (with --headless: print its final line)"},
+    {"--verify", nullptr, Takes::Nothing, "", false, false,
+     [](CommandLine& c, const std::string&, const std::string&) { c.verify = true; }, "--verify",
+     "with --replay: exit 0 when the replayed result is the recorded one, 3 when not"},
     {"--daily", nullptr, Takes::Value, "a date (YYYY-MM-DD)", false, false,
      [](CommandLine& c, const std::string& name, const std::string& value) {
          c.daily = CalendarDate::Parse(value);
@@ -177,12 +185,22 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
     if (!c.screenshot.empty() && !c.frames && c.script.empty())
         throw CommandLineError(
             "--screenshot needs --frames N or --script FILE to say when to take it");
+    if (!c.replay.empty()) {
+        for (const char* other : {"--autoplay", "--script", "--frames", "--screenshot", "--seed",
+                                  "--daily", "--check-data"})
+            if (given(other))
+                throw CommandLineError(std::string("--replay cannot be combined with ") + other);
+        if (!c.headless)
+            throw CommandLineError("--replay plays a game back headless here; add --headless");
+    }
+    if (c.verify && c.replay.empty()) throw CommandLineError("--verify needs --replay FILE");
     if (c.daily && c.seed)
         throw CommandLineError(
             "--daily plays the date's own seed; --seed cannot be combined with it");
     if (given("--hz") && (c.checkData || !c.RunsHeadless()))
         throw CommandLineError("--hz sets the step of a headless run; add --headless");
-    if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames)
+    if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames &&
+        c.replay.empty())
         throw CommandLineError(
             "--headless needs something to run: --autoplay N, --script FILE or --frames N");
 }
@@ -190,7 +208,8 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
 }  // namespace
 
 bool CommandLine::RunsHeadless() const {
-    return headless || autoplay || !script.empty() || !screenshot.empty() || frames;
+    return headless || autoplay || !script.empty() || !screenshot.empty() || frames ||
+           !replay.empty();
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -302,6 +321,37 @@ int PrintDataFaults(std::ostream& out, const std::vector<std::string>& lines) {
     return 2;
 }
 
+/// `--headless --replay FILE [--verify]`: exit 0 (or 3 when --verify finds another result), 2 for
+/// a refused replay or bad data, 1 when the replay could not be played.
+int RunReplay(const CommandLine& c, const DataSource& source, std::ostream& out,
+              std::ostream& err) {
+    if (IsFolder(c.replay)) return BadInput(err, "--replay: '" + c.replay + "' is a folder");
+    std::ifstream file(c.replay, std::ios::binary);
+    if (!file) return BadInput(err, "--replay: cannot read '" + c.replay + "'");
+    // One byte more than a replay may have is enough to refuse a larger file.
+    std::string bytes(Replay::kMaxBytes + 1, '\0');
+    file.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(file.gcount()));
+    VerifierData data;
+    try {
+        data = VerifierData::Load(source);
+    } catch (const DataError& e) {
+        return PrintDataFaults(err, e.Lines());
+    }
+    try {
+        const VerifiedReplay v = VerifyReplay(bytes, data, Version(), c.hz);
+        out << Replay::ResultLine(v.Mode, v.Result) << '\n';
+        if (c.verify && !v.Matches) {
+            err << "upshot: " << c.replay << ": the replayed game differs from the recorded one "
+                << Replay::ResultLine(v.Mode, v.Recorded) << '\n';
+            return 3;
+        }
+        return 0;
+    } catch (const ReplayError& e) {
+        return BadInput(err, c.replay + ": " + e.what());
+    }
+}
+
 int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream& err,
         const WindowBackend& backend) {
     if (!c.assetsDir.empty() && !IsFolder(c.assetsDir))
@@ -329,6 +379,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
         out << "designer data OK\n";
         return 0;
     }
+
+    if (!c.replay.empty()) return RunReplay(c, source, out, err);
 
     const std::string saveDir =
         c.saveDir.empty() ? Storage::DefaultPersistentDataPath() : c.saveDir;
@@ -372,6 +424,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     const uint32_t seed = c.seed ? *c.seed : std::random_device{}();
     options.seed = seed;
     options.hz = c.hz;
+    options.capabilities.RecordReplays = true;
     if (c.daily) options.mode = GameMode::Daily(*c.daily);
     // Only the window sounds; headless runs render no audio at all.
     if (!c.RunsHeadless()) options.audio = AudioOutput::Device;

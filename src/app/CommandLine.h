@@ -41,6 +41,8 @@ struct CommandLine {
     std::optional<int> frames;
     int hz = 60;                        ///< --hz: steps a second of a headless run
     std::optional<CalendarDate> daily;  ///< --daily DATE: the daily board of that day
+    std::string replay;                 ///< --replay FILE: a recorded game to play back
+    bool verify = false;                ///< --verify: compare the replayed result
 
     /// True when the game runs without a window (--headless or a mode that needs none).
     bool RunsHeadless() const;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/GameScene.h"
+#include "app/ReplayRecorder.h"
 #include "effects/CubeController.h"
 #include "framework/config/ResourceStore.h"
 #include "game/GameManager.h"
@@ -24,7 +25,8 @@ enum EventTag { kClearedLineTag = 1, kComboTag, kClearedAllTag, kDrawnFigureTag 
 
 GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {
     // Load first: bad data must fail before anything global is touched.
-    _data = std::make_shared<SceneData>(LoadSceneData(_options.data));
+    _data = _options.loaded ? _options.loaded
+                            : std::make_shared<SceneData>(LoadSceneData(_options.data));
     if (_options.editData) _options.editData(*_data);
     if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
     // The framework's settings records live under the shipped assets.
@@ -165,6 +167,9 @@ void GameSession::SetBoard(const std::vector<std::string>& rows) {
     if (std::string problem = CheckBoard(rows); !problem.empty())
         throw std::invalid_argument(problem);
     GameManager& m = gm();
+    if (auto* recorder =
+            _engine->FindComponent<ReplayRecorder>([](const ReplayRecorder&) { return true; }))
+        recorder->Abandon();
     Grid& g = m.GridObjects;
     for (int x = 0; x < g.Width(); ++x)
         for (int y = 0; y < g.Height(); ++y)

@@ -53,6 +53,8 @@ struct GameSessionOptions {
     Vec2 screenSize{1080, 1920};
     /// What the platform lets the app do (a page cannot quit itself).
     AppCapabilities capabilities;
+    /// Data loaded before (and shared); `data` then only says where the settings records are.
+    std::shared_ptr<SceneData> loaded;
     /// Changes the loaded data before anything is built (tests make odd boards with it).
     std::function<void(SceneData&)> editData;
     /// Steps a second of Step (headless runs); the game played does not depend on it.

@@ -65,6 +65,50 @@ const char* kGameFile = "scenes/game.json";
 const char* kSceneFile = "scenes/scene.json";
 const char* kAnimationsFile = "scenes/animations.json";
 const char* kPanelsFile = "scenes/panels.json";
+const char* kRulesFile = "scenes/rules.json";
+constexpr int kMaxPoints = 1000000;
+constexpr int kMaxDailyTurns = 1000;
+
+/// Points and the daily board. Every value is a whole number in a range that keeps a long
+/// game's score far from overflowing.
+void ReadRules(const DataReader& r, GameRules& out) {
+    r.RejectUnknown({"Score", "Daily"});
+    DataReader score(r.Node(), r.File(), r.Path(), r.Errors());
+    if (r.Child("Score", score, false)) {
+        score.RejectUnknown({"Row", "ComboOfTwo", "ComboOfThree", "Mission", "TurnSurvived"});
+        const std::pair<const char*, int*> points[] = {{"Row", &out.Score.Row},
+                                                       {"ComboOfTwo", &out.Score.ComboOfTwo},
+                                                       {"ComboOfThree", &out.Score.ComboOfThree},
+                                                       {"Mission", &out.Score.Mission},
+                                                       {"TurnSurvived", &out.Score.TurnSurvived}};
+        for (auto [key, value] : points)
+            if (score.Read(key, *value, false) && (*value < 0 || *value > kMaxPoints))
+                score.Fail(key, "must be from 0 to " + std::to_string(kMaxPoints) + " points");
+    }
+    DataReader daily(r.Node(), r.File(), r.Path(), r.Errors());
+    if (r.Child("Daily", daily, false)) {
+        daily.RejectUnknown({"Turns", "LossEndsGame"});
+        if (daily.Read("Turns", out.Daily.Turns, false) &&
+            (out.Daily.Turns < 1 || out.Daily.Turns > kMaxDailyTurns))
+            daily.Fail("Turns", "must be from 1 to " + std::to_string(kMaxDailyTurns));
+        daily.Read("LossEndsGame", out.Daily.LossEndsGame, false);
+    }
+}
+
+/// FNV-1a, 64 bits, over the texts, each ended by a zero byte.
+std::string HashTexts(const std::vector<std::string>& texts) {
+    uint64_t h = 14695981039346656037ull;
+    for (const std::string& text : texts) {
+        for (unsigned char c : text) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
 
 /// A --set value: JSON when it parses, "6,12" as a list of numbers, otherwise a string.
 /// Throws json::out_of_range for a number too large for a double.
@@ -710,6 +754,14 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
             }
         }
     }
+    json rules;
+    if (ParseJsonFile(source.Resolve(kRulesFile), source.DisplayName(kRulesFile), rules, errors) &&
+        out.Configuration)
+        ReadRules(DataReader(rules, source.DisplayName(kRulesFile), "", errors),
+                  out.Configuration->Rules);
+    // What a game's outcome depends on: the settings record (with any --set), the scene (the
+    // cancellation strip) and the rules. Hashed as parsed, so layout and key order do not count.
+    out.RulesHash = HashTexts({game.dump(), scene.dump(), rules.dump()});
     json audio;
     if (ParseJsonFile(source.Resolve(kAudioFile), source.DisplayName(kAudioFile), audio, errors))
         ReadAudioData(DataReader(audio, source.DisplayName(kAudioFile), "", errors), out.Audio);

@@ -176,6 +176,9 @@ struct SceneData {
     MenuData Menus;
     /// The sounds, the music and the vibrations (assets/audio/sounds.json).
     GameAudioData Audio;
+    /// A hash (16 hex digits) of the designer data a game's outcome depends on: the settings
+    /// record with its overrides, the scene and the rules. A replay names it.
+    std::string RulesHash;
 };
 
 /// Loads and checks every file; throws DataError listing every fault (nothing half-loaded).

@@ -43,6 +43,7 @@ void GameManager::AddRow() {
 void GameManager::FinishGame(bool lost) {
     _last = _current;
     _last.Lost = lost;
+    _lastFirstTurn = _currentFirstTurn;
     _current = GameTally();
     _currentFirstTurn = _turnsInScene;
     if (!OnGameEndedEvent.Empty()) OnGameEndedEvent.Raise();

@@ -104,6 +104,8 @@ public:
     int TurnsInScene() const { return _turnsInScene; }
     /// The turn (counted in TurnsInScene) at which the game in progress began.
     int CurrentGameFirstTurn() const { return _currentFirstTurn; }
+    /// The turn at which the game that ended last began.
+    int LastGameFirstTurn() const { return _lastFirstTurn; }
     /// True once a daily game has ended: drawing stays off, nothing more is played.
     bool GameOver() const { return _gameOver; }
     /// Adds a completed mission to the game in progress (the mission controller calls it).
@@ -191,6 +193,7 @@ private:
     GameTally _last;
     int _turnsInScene = 0;
     int _currentFirstTurn = 0;
+    int _lastFirstTurn = 0;
     bool _gameOver = false;
     static std::optional<GameMode> s_nextMode;
     static std::optional<bool> s_nextTutorial;

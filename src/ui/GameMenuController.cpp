@@ -97,8 +97,11 @@ void GameMenuController::StartGameRecord() {
     _turnRows = 0;
     _shared = SharedGame();
     _shared.Seed = GameSeed;
-    if (const GameManager* m = GameManager::Instance())
+    if (const GameManager* m = GameManager::Instance()) {
+        // The game's own seed: a restart or a daily board plays another than the session's.
+        _shared.Seed = m->Mode().Seed;
         _shared.GridWidth = std::clamp(m->Configuration->GridSize.x, 1, 255);
+    }
     _marks.clear();
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;

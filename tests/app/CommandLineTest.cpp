@@ -453,11 +453,40 @@ TEST(CommandLineTest, OddFilesBadNumbersAndBadSettingsRecordsAreOneLineEachAndEx
          },
          {},
          "scenes/animations.json: is a link to nothing"},
+        {"negative points for a row",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"Row\": 10", "\"Row\": -5"));
+         },
+         {},
+         "scenes/rules.json: Score.Row: must be from 0 to 1000000 points"},
+        {"a daily board of no turns",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"Turns\": 30", "\"Turns\": 0"));
+         },
+         {},
+         "scenes/rules.json: Daily.Turns: must be from 1 to 1000"},
+        {"a misspelt score rule",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"Mission\"", "\"Mision\""));
+         },
+         {},
+         "scenes/rules.json: Score.Mision: unknown field"},
+        {"a loss rule that is not true or false",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"LossEndsGame\": true",
+                            "\"LossEndsGame\": \"yes\""));
+         },
+         {},
+         "scenes/rules.json: Daily.LossEndsGame: must be true or false"},
         {"scenes that is a file",
          [&](const std::string& dir) { write(dir, "scenes", "{}"); },
          {},
          "cannot be read: a folder on its path is a file",
-         5},  // materials, animations, game, scene, panels
+         6},  // materials, animations, game, scene, panels, rules
         {"a file above 16 MiB",
          [&](const std::string& dir) {
              write(dir, "scenes/game.json", ShippedText("scenes/game.json"));
