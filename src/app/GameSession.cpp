@@ -242,10 +242,7 @@ void GameSession::Release() {
     Step();
 }
 
-namespace {
-/// The cells a finger goes back over, among the drawn ones, from `from` to one touching `to`
-/// (`from` itself not included); empty when `from` already touches it or no drawn cell does.
-std::vector<Int2> RouteOverDrawn(const std::vector<Int2>& drawn, Int2 from, Int2 to) {
+std::vector<Int2> GameSession::RouteOverDrawn(const std::vector<Int2>& drawn, Int2 from, Int2 to) {
     const auto touches = [](Int2 a, Int2 b) {
         return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1;
     };
@@ -275,7 +272,6 @@ std::vector<Int2> RouteOverDrawn(const std::vector<Int2>& drawn, Int2 from, Int2
     }
     return {};
 }
-}  // namespace
 
 void GameSession::Draw(const std::vector<Int2>& cells) {
     if (cells.empty()) return;
