@@ -334,8 +334,13 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
     if (c.TutorialMode != TutorialMode::Never && gridSound && figuresSound)
         CheckTutorialPlacement(c, file, errors);
 
+    // Every stage of a turn ends within kMaxStageSeconds: a turn that never ends is no game.
     auto positive = [&](float v, const char* name) {
-        if (!(v > 0)) errors.Add(file, name, "must be greater than 0");
+        if (!(v > 0))
+            errors.Add(file, name, "must be greater than 0");
+        else if (v > kMaxStageSeconds)
+            errors.Add(file, name,
+                       "must be at most " + std::to_string(int(kMaxStageSeconds)) + " seconds");
     };
     positive(c.DescentDuration, "DescentDuration");
     positive(c.AscentDuration, "AscentDuration");
@@ -347,6 +352,13 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
         errors.Add(file, "LossMarkDuration", "must be from 0 to 5 seconds");
     if (c.MissionTurnLimit < 0 || c.MissionTurnLimit > 10000)
         errors.Add(file, "MissionTurnLimit", "must be from 0 (no limit) to 10000 turns");
+    if (c.CubeDespawnDuration > kMaxStageSeconds)
+        errors.Add(file, "CubeDespawnDuration",
+                   "must be at most " + std::to_string(int(kMaxStageSeconds)) + " seconds");
+    if (c.Figures.size() > kMaxFigures)
+        errors.Add(file, "Figures",
+                   "holds " + std::to_string(c.Figures.size()) + " figures; at most " +
+                       std::to_string(kMaxFigures));
     CheckCurve(c.DesentOffsetCurve, "DesentOffsetCurve", file, errors);
     CheckCurve(c.AscentOffsetCurve, "AscentOffsetCurve", file, errors);
     CheckCurve(c.CollisionCurve, "CollisionCurve", file, errors);

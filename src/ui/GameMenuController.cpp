@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
+#include "ui/TextWriter.h"
 
 namespace upshot {
 
@@ -21,7 +22,8 @@ namespace {
 
 enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag };
 
-std::string Duration(double seconds) {
+/// Writes a time as m:ss or h:mm:ss.
+void WriteDuration(TextWriter& w, double seconds) {
     const long total = long(std::floor(std::max(0.0, seconds)));
     char text[32];
     if (total >= 3600)
@@ -29,7 +31,7 @@ std::string Duration(double seconds) {
                       total % 60);
     else
         std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-    return text;
+    w << text;
 }
 
 GUISystem* Panels() {
@@ -39,6 +41,9 @@ GUISystem* Panels() {
 }  // namespace
 
 void GameMenuController::Start() {
+    for (ValueLabel& v : Values)
+        for (const ShownValue& shown : ShownValues())
+            if (v.Value == shown.Name) v.Write = shown.Write;
     _stats = GameStats::Load();
     _timeCheckpoint = GetGameObject().GetEngine().Time().GameTime;
     if (GameManager* gm = GameManager::Instance()) Follow(*gm);
@@ -352,124 +357,128 @@ void GameMenuController::Update() {
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
-    if (ShownState() != _shown) Refresh();
+    Refresh();
 }
 
-std::array<double, 32> GameMenuController::ShownState() const {
-    const GameManager* gm = GameManager::Instance();
-    const MissionController* mc = gm ? gm->MissionController() : nullptr;
-    const Mission* mission = mc ? mc->CurrentMission() : nullptr;
-    const PlayerSettings& settings = PlayerSettings::Instance();
-    const auto panel = OpenPanel();
-    const GameResult& g = _game;
-    const GameResult& l = _lastGame;
-    const GameStats& s = _stats;
-    return {double(reinterpret_cast<uintptr_t>(gm)),
-            gm && gm->IsTutorial() ? 1.0 : 0.0,
-            double(reinterpret_cast<uintptr_t>(mission)),
-            mission ? double(mission->Type) : -1,
-            mission ? double(mission->Argument) : 0,
-            mc ? double(mc->MissionsCompleted()) : 0,
-            double(_missionsAtStart),
-            panel ? double(int(*panel)) : -1,
-            double(settings.Music()),
-            double(settings.SoundEffects()),
-            double(settings.Vibration()),
-            double(settings.ColourBlindSymbols()),
-            double(settings.ReducedMotion()),
-            double(g.Rows),
-            double(g.Turns),
-            double(g.BestCombo),
-            double(l.Missions),
-            double(l.Rows),
-            double(l.Combos),
-            double(l.Turns),
-            l.Seconds,
-            double(s.GamesPlayed),
-            double(s.BestMissions),
-            double(s.TotalRows),
-            double(s.BestCombo),
-            s.TimePlayed,
-            double(s.BestRows),
-            double(s.BestCombos),
-            double(s.BestTurns),
-            s.BestSeconds,
-            double(Values.size()),
-            double(Switches.size())};
+const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValues() {
+    static const std::vector<ShownValue> values = {
+        {"Mission", &GameMenuController::WriteMission},
+        {"Progress", &GameMenuController::WriteProgress},
+        {"Tutorial", &GameMenuController::WriteTutorial},
+        {"Stats", &GameMenuController::WriteStats},
+        {"Summary", &GameMenuController::WriteSummary},
+        {"HowToPlay", &GameMenuController::WriteHowToPlay},
+        {"Shared", &GameMenuController::WriteShared},
+    };
+    return values;
 }
 
-std::string GameMenuController::MissionText() const {
+std::vector<std::string> GameMenuController::ShownValueNames() {
+    std::vector<std::string> names;
+    for (const ShownValue& v : ShownValues()) names.push_back(v.Name);
+    return names;
+}
+
+void GameMenuController::WriteMission(TextWriter& w) const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm) return "";
-    if (gm->IsTutorial()) return "<b>Tutorial</b>";
+    if (!gm) return;
+    if (gm->IsTutorial()) {
+        w << "<b>Tutorial</b>";
+        return;
+    }
     const MissionController* mc = gm->MissionController();
     const Mission* mission = mc ? mc->CurrentMission() : nullptr;
-    if (!mission) return mc && mc->MissionsCompleted() > 0 ? "<b>Mission complete!</b>" : "";
-    return "<b>Goal: " + mission->Text + "</b>";
+    if (!mission) {
+        if (mc && mc->MissionsCompleted() > 0) w << "<b>Mission complete!</b>";
+        return;
+    }
+    w << "<b>Goal: " << mission->Text << "</b>";
 }
 
-std::string GameMenuController::TutorialText() const {
+void GameMenuController::WriteProgress(TextWriter& w) const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsTutorial() || TutorialSteps.empty()) return "";
-    const size_t step = std::min(size_t(_game.Turns), TutorialSteps.size() - 1);
-    return TutorialSteps[step];
+    const MissionController* mc = gm ? gm->MissionController() : nullptr;
+    const int missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
+    w << "Missions " << missions << "   Rows " << _game.Rows;
 }
 
-std::string GameMenuController::StatsText() const {
-    return "Games played: " + std::to_string(_stats.GamesPlayed) +
-           "\nBest missions in a game: " + std::to_string(_stats.BestMissions) +
-           "\nRows cleared: " + std::to_string(_stats.TotalRows) +
-           "\nBest combo: " + std::to_string(std::max(_stats.BestCombo, _game.BestCombo)) +
-           " rows\nTime played: " + Duration(_stats.TimePlayed);
+void GameMenuController::WriteTutorial(TextWriter& w) const {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsTutorial() || TutorialSteps.empty()) return;
+    w << TutorialSteps[std::min(size_t(_game.Turns), TutorialSteps.size() - 1)];
 }
 
-std::string GameMenuController::SummaryText(const GameResult& g) const {
+void GameMenuController::WriteStats(TextWriter& w) const {
+    w << "Games played: " << _stats.GamesPlayed
+      << "\nBest missions in a game: " << _stats.BestMissions
+      << "\nRows cleared: " << _stats.TotalRows
+      << "\nBest combo: " << std::max(_stats.BestCombo, _game.BestCombo) << " rows\nTime played: ";
+    WriteDuration(w, _stats.TimePlayed);
+}
+
+void GameMenuController::WriteSummary(TextWriter& w) const {
+    const GameResult& g = _lastGame;
     const GameStats& s = _stats;
     // Why the game ended comes first: the player wants to know what to avoid.
-    std::string why;
-    if (!_lastLossReason.empty()) why = "<b>Lost: " + _lastLossReason + "</b>\n";
-    return why + "Missions completed: <b>" + std::to_string(g.Missions) + "</b>  (best " +
-           std::to_string(s.BestMissions) + ")\nRows cleared: <b>" + std::to_string(g.Rows) +
-           "</b>  (best " + std::to_string(s.BestRows) + ")\nCombos: <b>" +
-           std::to_string(g.Combos) + "</b>  (best " + std::to_string(s.BestCombos) +
-           ")\nTurns without a loss: <b>" + std::to_string(g.Turns) + "</b>  (best " +
-           std::to_string(s.BestTurns) + ")\nTime played: <b>" + Duration(g.Seconds) +
-           "</b>  (best " + Duration(s.BestSeconds) + ")";
+    if (!_lastLossReason.empty())
+        w << "<b>Lost: " << _lastLossReason
+          << "</b>
+             ";
+            w
+          << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+          << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
+          << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
+          << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
+    WriteDuration(w, g.Seconds);
+    w << "</b>  (best ";
+    WriteDuration(w, s.BestSeconds);
+    w << ")";
+}
+
+void GameMenuController::WriteHowToPlay(TextWriter& w) const {
+    for (size_t i = 0; i < HowToPlay.size(); ++i) w << (i ? "\n\n" : "") << HowToPlay[i];
+}
+
+void GameMenuController::WriteShared(TextWriter& w) const {
+    w << _shareStatus;
 }
 
 std::string GameMenuController::ValueText(const std::string& value) const {
-    if (value == "Mission") return MissionText();
-    if (value == "Progress") {
-        const GameManager* gm = GameManager::Instance();
-        const MissionController* mc = gm ? gm->MissionController() : nullptr;
-        const int missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
-        return "Missions " + std::to_string(missions) + "   Rows " + std::to_string(_game.Rows);
-    }
-    if (value == "Tutorial") return TutorialText();
-    if (value == "Stats") return StatsText();
-    if (value == "Summary") return SummaryText(_lastGame);
-    if (value == "HowToPlay") {
-        std::string text;
-        for (const std::string& hint : HowToPlay) text += (text.empty() ? "" : "\n\n") + hint;
-        return text;
-    }
-    if (value == "Shared") return _shareStatus;
-    return "";
+    std::string text;
+    TextWriter w(text);
+    for (const ShownValue& v : ShownValues())
+        if (value == v.Name) (this->*v.Write)(w);
+    return text;
 }
 
 void GameMenuController::Refresh() {
-    _shown = ShownState();
-    for (ValueLabel& v : Values)
-        if (Label* label = v.Target.Get()) label->Text = ValueText(v.Value);
+    // Each text is fingerprinted every frame (no string is built) and written out only when
+    // its fingerprint changed: the label then lays out again.
+    for (ValueLabel& v : Values) {
+        Label* label = v.Target.Get();
+        if (!label || !v.Write) continue;
+        TextWriter fingerprint;
+        (this->*v.Write)(fingerprint);
+        if (v.Written && fingerprint.Hash() == v.Hash) continue;
+        std::string text;
+        TextWriter w(text);
+        (this->*v.Write)(w);
+        label->Text = std::move(text);
+        v.Hash = fingerprint.Hash();
+        v.Written = true;
+    }
     const PlayerSettings& settings = PlayerSettings::Instance();
     for (SwitchView& s : Switches) {
         const bool on = settings.Get(s.Setting);
-        if (Label* state = s.State.Get()) state->Text = on ? "<b>ON</b>" : "<b>OFF</b>";
+        const char* state = on ? "<b>ON</b>" : "<b>OFF</b>";
+        if (Label* label = s.State.Get(); label && label->Text != state) label->Text = state;
         if (UiImage* knob = s.Knob.Get()) knob->Color = on ? SwitchOnColor : SwitchOffColor;
     }
     const GameManager* gm = GameManager::Instance();
-    if (GameObject* cells = TutorialCells.Get())
-        cells->SetActive(gm && gm->IsTutorial() && !OpenPanel());
+    if (GameObject* cells = TutorialCells.Get()) {
+        const bool lit = gm && gm->IsTutorial() && !OpenPanel();
+        if (cells->ActiveSelf() != lit) cells->SetActive(lit);
+    }
 }
 
 }  // namespace upshot

@@ -18,6 +18,7 @@
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
+#include "ui/TextWriter.h"
 
 namespace upshot {
 
@@ -33,7 +34,19 @@ public:
     struct ValueLabel {
         std::string Value;
         Handle<Label> Target;
+        // What writes it (found by name at start) and the fingerprint of what it shows.
+        void (GameMenuController::*Write)(TextWriter&) const = nullptr;
+        uint64_t Hash = 0;
+        bool Written = false;
     };
+    /// A text the panel data may show in a Value element, by its name ("Stats"): adding one
+    /// is one entry of ShownValues and the function that writes it.
+    struct ShownValue {
+        const char* Name;
+        void (GameMenuController::*Write)(TextWriter&) const;
+    };
+    static const std::vector<ShownValue>& ShownValues();
+    static std::vector<std::string> ShownValueNames();
     /// A switch of the settings panel: its caption's state label and face.
     struct SwitchView {
         PlayerSetting Setting = PlayerSetting::Music;
@@ -125,11 +138,13 @@ private:
     void Refresh();
     /// Everything the texts, switches and lights show depends on, as numbers: the frame's
     /// refresh rebuilds the texts only when it changed, so a frame at rest allocates nothing.
-    std::array<double, 32> ShownState() const;
-    std::string SummaryText(const GameResult& game) const;
-    std::string StatsText() const;
-    std::string MissionText() const;
-    std::string TutorialText() const;
+    void WriteMission(TextWriter& w) const;
+    void WriteProgress(TextWriter& w) const;
+    void WriteTutorial(TextWriter& w) const;
+    void WriteStats(TextWriter& w) const;
+    void WriteSummary(TextWriter& w) const;
+    void WriteHowToPlay(TextWriter& w) const;
+    void WriteShared(TextWriter& w) const;
     void ClosePanels();
     /// Opens a panel from the pause panel (settings, how to play).
     void OpenOverPause(PanelNameID id);
@@ -151,7 +166,6 @@ private:
     bool _paused = false;
     bool _turnRunning = false;
     ObjectId _followed;
-    std::array<double, 32> _shown{};
 };
 
 }  // namespace upshot

@@ -287,6 +287,20 @@ TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheS
     settings.Toggle(PlayerSetting::Music);
 }
 
+TEST_F(GameMenuControllerTest, AShownLabelFollowsEverythingItsTextShowsWithinAFrame) {
+    // Whatever a text depends on, its label has it by the next frame: here a mission's own
+    // words, which no count of the game changes.
+    Mission* mission = session->gm().MissionController()->CurrentMission();
+    ASSERT_NE(mission, nullptr);
+    Label* goal = nullptr;
+    for (const auto& v : Menus().Values)
+        if (v.Value == "Mission") goal = v.Target.Get();
+    ASSERT_NE(goal, nullptr);
+    mission->Text = "reworded";
+    session->Step();
+    EXPECT_EQ(goal->Text, "<b>Goal: reworded</b>");
+}
+
 TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
     std::ostringstream out;
     ScriptRunner runner(*session, out);
