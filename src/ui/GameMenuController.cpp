@@ -420,15 +420,11 @@ void GameMenuController::WriteSummary(TextWriter& w) const {
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
     // Why the game ended comes first: the player wants to know what to avoid.
-    if (!_lastLossReason.empty())
-        w << "<b>Lost: " << _lastLossReason
-          << "</b>
-             ";
-            w
-          << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
-          << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
-          << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
-          << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
+    if (!_lastLossReason.empty()) w << "<b>Lost: " << _lastLossReason << "</b>\n";
+    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+      << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
+      << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
+      << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
     WriteDuration(w, g.Seconds);
     w << "</b>  (best ";
     WriteDuration(w, s.BestSeconds);
