@@ -188,6 +188,8 @@ void GameMenuController::ShowSummary() {
     _lastGame = FinishGame();
     _lastDailyText =
         _lastWasDaily ? ShareText::Daily(_lastDailyDate, _lastDailyScore, _lastMarks, "") : "";
+    const GameManager* gm = GameManager::Instance();
+    _lastLossReason = gm ? gm->LossReason() : std::string();
     GUISystem* panels = Panels();
     if (!panels) return;
     // A loss while paused cannot happen (time stands still); a summary replaces any other panel.
@@ -495,8 +497,10 @@ void GameMenuController::WriteSummary(TextWriter& w) const {
     }
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score)
-      << ")\nMissions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score) << ")\n";
+    // Why the game ended, under its score: the player wants to know what to avoid.
+    if (!_lastLossReason.empty()) w << "<b>Lost: " << _lastLossReason << "</b>\n";
+    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
       << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
       << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
       << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";

@@ -174,6 +174,7 @@ private:
     /// The scene's mode and turns, the marks of this game's turns, and both as the last
     /// finished game left them.
     SharedGame _scene;
+    std::string _lastLossReason;  // why the game of the summary was lost
     std::vector<TurnMark> _marks;
     SharedGame _lastShared;
     std::vector<TurnMark> _lastMarks;
