@@ -199,6 +199,7 @@ public:
         _last = now;
         _engine.InputEvents().SetScreenSize(view.ViewSize());
         _engine.Step(dt);
+        if (_audio) _audio->Pump();  // this frame's sounds, in a page
         if (_engine.QuitRequested()) _running = false;
 
         // A picture that still stands is not drawn again: at rest the window only steps the
