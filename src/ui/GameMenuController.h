@@ -54,6 +54,9 @@ public:
     /// This game so far.
     const GameResult& CurrentGame() const { return _game; }
     bool Paused() const { return _paused; }
+    /// True when the pause panel is open with nothing below it in the menus: the back key would
+    /// resume the game there, and a page's back button lets the player leave instead.
+    bool AtPauseTop() const;
 
     // The controls' actions.
     void Pause();

@@ -16,6 +16,34 @@ mergeInto(LibraryManager.library, {
     try { navigator.vibrate(milliseconds); } catch (e) { }
   },
 
+  // The screen, read when the page starts and after each resize only (reading the page's layout
+  // every frame would cost a phone's main thread): eight doubles at `out`: the canvas's CSS
+  // width and height, the device pixel ratio, the safe-area insets top, right, bottom and left
+  // (CSS pixels), and 1 when the primary pointer is a finger.
+  upshot_read_screen: function (out) {
+    const canvas = Module.canvas;
+    const box = canvas.getBoundingClientRect();
+    let insets = [0, 0, 0, 0];
+    const probe = document.getElementById('safe-area');
+    if (probe) {
+      const style = getComputedStyle(probe);
+      insets = [style.paddingTop, style.paddingRight, style.paddingBottom, style.paddingLeft]
+        .map(function (v) { return parseFloat(v) || 0; });
+    }
+    const finger = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    const values = [box.width, box.height, window.devicePixelRatio || 1].concat(insets)
+      .concat([finger ? 1 : 0]);
+    for (let i = 0; i < values.length; ++i) HEAPF64[(out >> 3) + i] = values[i];
+  },
+
+  // Sets the int at `flag` to 1 whenever the screen may have changed shape.
+  upshot_watch_screen: function (flag) {
+    const changed = function () { HEAP32[flag >> 2] = 1; };
+    window.addEventListener('resize', changed);
+    window.addEventListener('orientationchange', changed);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', changed);
+  },
+
   $upshotSaves: { busy: false, again: false },
 
   // Mounts IndexedDB on the folder, loads it, then calls upshot_web_folder_loaded().
