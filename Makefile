@@ -10,7 +10,7 @@ PREFIX     ?= /usr/local
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build play test lint test-asan bench install format clean web play-web
+.PHONY: all deps configure build play test lint test-asan bench install format clean web play-web serve
 
 all: build
 
@@ -38,11 +38,13 @@ test: lint build web
 bench: build
 	$(BUILD)/upshot_bench $(ARGS)
 
+# The sanitizers watch the native code; the browser build has no sanitized form, so its test is
+# left to `make test` (which builds what it opens).
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUPSHOT_SANITIZE=ON -DUPSHOT_BUILD_BENCH=OFF -DUPSHOT_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^WebBrowserTest$$'
 
 # The browser build: WebAssembly + WebGL 2 with Debian's emscripten; SDL2 and Bullet are built
 # once from Debian's source packages into .cache/web (scripts/web-deps).
@@ -55,6 +57,12 @@ web: deps
 
 play-web: web
 	scripts/serve-web $(WEB_BUILD) $(PORT)
+
+# The game's page and its daily leaderboard from one address (127.0.0.1:PORT), with the runs in
+# a SQLite database in the data folder, or DB=postgresql://... (handed over in the environment,
+# so a password in it never shows in the process list; see docs/server.md).
+serve: build web
+	$(if $(DB),UPSHOT_DB='$(DB)') $(BUILD)/upshot-server --web $(WEB_BUILD) --port $(PORT) $(ARGS)
 
 lint: deps
 	@status=0; scripts/check-format || status=1; scripts/check-layers || status=1; exit $$status

@@ -47,6 +47,8 @@ void BM_RenderEverySoundAndTheMusic(benchmark::State& state) {
     for (auto _ : state) {
         Mixer mixer(data.Audio.Mixer);
         benchmark::DoNotOptimize(GameSoundBank::Load(mixer, data.Audio));
+        while (mixer.RenderPending()) {
+        }
     }
 }
 BENCHMARK(BM_RenderEverySoundAndTheMusic)->Unit(benchmark::kMillisecond);

@@ -103,11 +103,16 @@ void ReadTone(const DataReader& t, ToneDef& tone, bool voice) {
 }
 
 void ReadSound(const DataReader& s, GameSoundData& out) {
-    s.RejectUnknown({"Gain", "Cooldown", "MaxInstances", "PitchStep", "Peak", "Tones"});
+    s.RejectUnknown({"Gain", "Cooldown", "MaxInstances", "PitchStep", "PitchJitter", "GainJitter",
+                     "DelayJitter", "Peak", "Tones"});
     Ranged(s, "Gain", out.Gain, 0, 1);
     Ranged(s, "Cooldown", out.Options.Cooldown, 0, 2);
     RangedInt(s, "MaxInstances", out.Options.MaxInstances, 1, 16);
     Ranged(s, "PitchStep", out.PitchStep, -12, 12);
+    // Variations small enough that the sound stays itself and lands in its frame.
+    Ranged(s, "PitchJitter", out.PitchJitter, 0, 2);
+    Ranged(s, "GainJitter", out.GainJitter, 0, 6);
+    Ranged(s, "DelayJitter", out.DelayJitter, 0, 0.015f);
     Ranged(s, "Peak", out.Sound.Peak, 0.01f, 1);
     std::vector<DataReader> tones;
     if (!s.Array("Tones", tones)) return;
@@ -213,7 +218,8 @@ void ReadAudioData(const DataReader& r, GameAudioData& out) {
         r.Fail("", "must be an object");
         return;
     }
-    r.RejectUnknown({"Mixer", "Sounds", "Music", "FigureShotVibration", "RowBurstVibration"});
+    r.RejectUnknown({"Mixer", "Sounds", "Music", "FigureShotVibration", "RowBurstVibration",
+                     "WarningPulseSeconds"});
     DataReader section(r.Node(), r.File(), "", r.Errors());
     if (r.Child("Mixer", section, false)) ReadMixer(section, out.Mixer);
     if (r.Child("Sounds", section)) {
@@ -229,6 +235,10 @@ void ReadAudioData(const DataReader& r, GameAudioData& out) {
     if (r.Child("FigureShotVibration", section, false))
         ReadVibration(section, out.FigureShotVibration);
     if (r.Child("RowBurstVibration", section, false)) ReadVibration(section, out.RowBurstVibration);
+    if (r.Read("WarningPulseSeconds", out.WarningPulseSeconds, false) &&
+        !(out.WarningPulseSeconds == 0 ||
+          (out.WarningPulseSeconds >= 0.25f && out.WarningPulseSeconds <= 10)))
+        r.Fail("WarningPulseSeconds", "must be 0 (no pulse) or between 0.25 and 10 s");
 }
 
 }  // namespace upshot

@@ -10,8 +10,11 @@
 #include "app/AssetsLocation.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
+#include "app/Replay.h"
+#include "app/ReplayVerifier.h"
 #include "app/ScriptRunner.h"
 #include "app/Version.h"
+#include "platform/DataReader.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
 
@@ -19,8 +22,12 @@ namespace upshot {
 
 namespace {
 
+/// The longest path quoted in a message, in bytes: a real path fits, a pasted file does not.
+constexpr size_t kMaxQuotedPath = 256;
+
 constexpr long long kMaxTurns = 1'000'000;
 constexpr long long kMaxFrames = 100'000'000;
+constexpr long long kMaxHz = 1000;
 
 long long ParseWholeNumber(const std::string& option, const std::string& value, long long min,
                            long long max) {
@@ -28,7 +35,7 @@ long long ParseWholeNumber(const std::string& option, const std::string& value, 
     const char* end = value.data() + value.size();
     auto [ptr, ec] = std::from_chars(value.data(), end, n);
     if (value.empty() || ec != std::errc() || ptr != end || n < min || n > max)
-        throw CommandLineError(option + ": '" + value + "' is not a whole number from " +
+        throw CommandLineError(option + ": '" + Shorten(value) + "' is not a whole number from " +
                                std::to_string(min) + " to " + std::to_string(max));
     return n;
 }
@@ -123,6 +130,29 @@ const OptionSpec kOptions[] = {
     {"--screenshot", nullptr, Takes::Value, "a PNG file", false, false,
      [](CommandLine& c, const std::string&, const std::string& value) { c.screenshot = value; },
      "--screenshot FILE", "after --frames or --script, write the screen as a PNG file"},
+    {"--replay", nullptr, Takes::Value, "a replay file", false, false,
+     [](CommandLine& c, const std::string&, const std::string& value) { c.replay = value; },
+     "--replay FILE", "replay a recorded game (with --headless: print its final line)"},
+    {"--verify", nullptr, Takes::Nothing, "", false, false,
+     [](CommandLine& c, const std::string&, const std::string&) { c.verify = true; }, "--verify",
+     "with --replay: exit 0 when the replayed result is the recorded one, 3 when not"},
+    {"--daily", nullptr, Takes::Value, "a date (YYYY-MM-DD)", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         c.daily = CalendarDate::Parse(value);
+         if (!c.daily)
+             throw CommandLineError(name + ": '" + Shorten(value) +
+                                    "' is not a date written YYYY-MM-DD (from 1970)");
+     },
+     "--daily DATE",
+     "play the daily board of DATE (YYYY-MM-DD, a UTC day): the same\n"
+     "board for everyone that day, a fixed number of turns or to the first loss"},
+    {"--hz", nullptr, Takes::Value, "a number of steps a second", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         c.hz = int(ParseWholeNumber(name, value, 1, kMaxHz));
+     },
+     "--hz N",
+     "steps a second of a headless run (1 to 1000, default 60); the game\n"
+     "played is the same at every rate"},
 };
 
 /// The option read in the main loop for `name`; the alone options are not among them, so
@@ -155,7 +185,22 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
     if (!c.screenshot.empty() && !c.frames && c.script.empty())
         throw CommandLineError(
             "--screenshot needs --frames N or --script FILE to say when to take it");
-    if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames)
+    if (!c.replay.empty()) {
+        for (const char* other : {"--autoplay", "--script", "--frames", "--screenshot", "--seed",
+                                  "--daily", "--check-data"})
+            if (given(other))
+                throw CommandLineError(std::string("--replay cannot be combined with ") + other);
+        if (!c.headless)
+            throw CommandLineError("--replay plays a game back headless here; add --headless");
+    }
+    if (c.verify && c.replay.empty()) throw CommandLineError("--verify needs --replay FILE");
+    if (c.daily && c.seed)
+        throw CommandLineError(
+            "--daily plays the date's own seed; --seed cannot be combined with it");
+    if (given("--hz") && (c.checkData || !c.RunsHeadless()))
+        throw CommandLineError("--hz sets the step of a headless run; add --headless");
+    if (c.headless && !c.checkData && !c.autoplay && c.script.empty() && !c.frames &&
+        c.replay.empty())
         throw CommandLineError(
             "--headless needs something to run: --autoplay N, --script FILE or --frames N");
 }
@@ -163,7 +208,8 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
 }  // namespace
 
 bool CommandLine::RunsHeadless() const {
-    return headless || autoplay || !script.empty() || !screenshot.empty() || frames;
+    return headless || autoplay || !script.empty() || !screenshot.empty() || frames ||
+           !replay.empty();
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -187,7 +233,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         const std::optional<std::string> inlineValue =
             eq == std::string::npos ? std::nullopt : std::optional(args[i].substr(eq + 1));
         const OptionSpec* option = FindOption(arg);
-        if (!option) throw CommandLineError("unknown option " + arg);
+        if (!option) throw CommandLineError("unknown option " + Shorten(arg));
         if (option->takes == Takes::Nothing && inlineValue)
             throw CommandLineError(arg + " takes no value");
         if (!option->repeatable) {
@@ -266,22 +312,54 @@ bool IsFolder(const std::string& path) {
 }
 
 int BadInput(std::ostream& err, const std::string& message) {
-    err << "upshot: " << message << '\n';
+    err << "upshot: " << Printable(message) << '\n';
     return 2;
 }
 
 int PrintDataFaults(std::ostream& out, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) out << line << '\n';
+    for (const std::string& line : lines) out << Printable(line) << '\n';
     return 2;
+}
+
+/// `--headless --replay FILE [--verify]`: exit 0 (or 3 when --verify finds another result), 2 for
+/// a refused replay or bad data, 1 when the replay could not be played.
+int RunReplay(const CommandLine& c, const DataSource& source, std::ostream& out,
+              std::ostream& err) {
+    if (IsFolder(c.replay)) return BadInput(err, "--replay: '" + c.replay + "' is a folder");
+    std::ifstream file(c.replay, std::ios::binary);
+    if (!file) return BadInput(err, "--replay: cannot read '" + c.replay + "'");
+    // One byte more than a replay may have is enough to refuse a larger file.
+    std::string bytes(Replay::kMaxBytes + 1, '\0');
+    file.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(file.gcount()));
+    VerifierData data;
+    try {
+        data = VerifierData::Load(source);
+    } catch (const DataError& e) {
+        return PrintDataFaults(err, e.Lines());
+    }
+    try {
+        const VerifiedReplay v = VerifyReplay(bytes, data, Version(), c.hz);
+        out << Replay::ResultLine(v.Mode, v.Result) << '\n';
+        if (c.verify && !v.Matches) {
+            err << "upshot: " << c.replay << ": the replayed game differs from the recorded one "
+                << Replay::ResultLine(v.Mode, v.Recorded) << '\n';
+            return 3;
+        }
+        return 0;
+    } catch (const ReplayError& e) {
+        return BadInput(err, c.replay + ": " + e.what());
+    }
 }
 
 int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream& err,
         const WindowBackend& backend) {
     if (!c.assetsDir.empty() && !IsFolder(c.assetsDir))
-        return BadInput(err, "--assets: '" + c.assetsDir + "' is not a folder");
+        return BadInput(err,
+                        "--assets: '" + Shorten(c.assetsDir, kMaxQuotedPath) + "' is not a folder");
     const AssetsLocation assets = AssetsLocation::Find(c.assetsDir);
     if (assets.folder.empty()) {
-        err << "upshot: " << assets.NotFoundMessage() << '\n';
+        err << "upshot: " << Printable(assets.NotFoundMessage()) << '\n';
         return 1;
     }
     if (assets.environmentIgnored)
@@ -292,7 +370,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     source.overlayDir = c.checkDataDir.empty() ? c.dataDir : c.checkDataDir;
     source.settingsOverrides = c.settings;
     if (!source.overlayDir.empty() && !IsFolder(source.overlayDir))
-        return BadInput(err, "no data folder named '" + source.overlayDir + "'");
+        return BadInput(
+            err, "no data folder named '" + Shorten(source.overlayDir, kMaxQuotedPath) + "'");
 
     if (c.checkData) {
         const std::vector<std::string> faults = CheckSceneData(source);
@@ -301,12 +380,15 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
         return 0;
     }
 
+    if (!c.replay.empty()) return RunReplay(c, source, out, err);
+
     const std::string saveDir =
         c.saveDir.empty() ? Storage::DefaultPersistentDataPath() : c.saveDir;
     {
         std::error_code ec;
         if (std::filesystem::exists(saveDir, ec) && !IsFolder(saveDir))
-            return BadInput(err, "--save-dir: '" + saveDir + "' is not a folder");
+            return BadInput(
+                err, "--save-dir: '" + Shorten(saveDir, kMaxQuotedPath) + "' is not a folder");
     }
 
     std::ifstream scriptFile;
@@ -314,9 +396,13 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     if (c.script == "-") {
         script = &in;
     } else if (!c.script.empty()) {
-        if (IsFolder(c.script)) return BadInput(err, "--script: '" + c.script + "' is a folder");
+        if (IsFolder(c.script))
+            return BadInput(err,
+                            "--script: '" + Shorten(c.script, kMaxQuotedPath) + "' is a folder");
         scriptFile.open(c.script);
-        if (!scriptFile) return BadInput(err, "--script: cannot read '" + c.script + "'");
+        if (!scriptFile)
+            return BadInput(err,
+                            "--script: cannot read '" + Shorten(c.script, kMaxQuotedPath) + "'");
         script = &scriptFile;
     }
 
@@ -337,6 +423,9 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     options.saveDir = saveDir;
     const uint32_t seed = c.seed ? *c.seed : std::random_device{}();
     options.seed = seed;
+    options.hz = c.hz;
+    options.capabilities.RecordReplays = true;
+    if (c.daily) options.mode = GameMode::Daily(*c.daily);
     // Only the window sounds; headless runs render no audio at all.
     if (!c.RunsHeadless()) options.audio = AudioOutput::Device;
     std::unique_ptr<GameSession> session;
@@ -352,10 +441,11 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
 
     if (c.autoplay) {
         HeadlessRunner runner(*session);
-        const AutoplayReport report = runner.Autoplay(*c.autoplay, seed);
+        const AutoplayReport report =
+            runner.Autoplay(*c.autoplay, c.daily ? DailySeed(*c.daily) : seed);
         out << report.ToJson() << '\n';
         if (!report.failure.empty()) {
-            err << "upshot: autoplay stopped: " << report.failure << '\n';
+            err << "upshot: autoplay stopped: " << Printable(report.failure) << '\n';
             return 1;
         }
         return 0;
@@ -367,15 +457,26 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
             runner.Run(*script);
         } catch (const ScriptError& e) {
             out.flush();
-            err << e.what() << '\n';
+            err << Printable(e.what()) << '\n';
             return e.ExitCode();
         }
     }
     if (c.frames) session->Steps(*c.frames);
-    if (!c.screenshot.empty() &&
-        !backend.renderScreenshot(session->engine(), c.screenshot, assets.folder)) {
-        err << "upshot: could not write the screenshot '" << c.screenshot << "'\n";
-        return 1;
+    if (!c.screenshot.empty()) {
+        // The backend logs why it failed; a line of our own only where it said nothing.
+        bool errorLogged = false;
+        const int sink = Log::AddSink([&](LogLevel level, const std::string&) {
+            errorLogged = errorLogged || level == LogLevel::Error;
+        });
+        const bool written =
+            backend.renderScreenshot(session->engine(), c.screenshot, assets.folder);
+        Log::RemoveSink(sink);
+        if (!written) {
+            if (!errorLogged)
+                err << "upshot: could not write the screenshot '"
+                    << Printable(Shorten(c.screenshot, kMaxQuotedPath)) << "'\n";
+            return 1;
+        }
     }
     return 0;
 }
@@ -388,7 +489,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     try {
         c = CommandLine::Parse(args);
     } catch (const CommandLineError& e) {
-        err << "upshot: " << e.what() << "\nRun `upshot --help` for the options.\n";
+        err << "upshot: " << Printable(e.what()) << "\nRun `upshot --help` for the options.\n";
         return 2;
     }
     if (c.help) {
@@ -403,7 +504,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     try {
         return Run(c, in, out, err, backend);
     } catch (const std::exception& e) {
-        err << "upshot: " << e.what() << '\n';
+        err << "upshot: " << Printable(e.what()) << '\n';
         return 1;
     }
 }

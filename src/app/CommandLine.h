@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/GameMode.h"
 #include "platform/Engine.h"
 #include "platform/audio/Mixer.h"
 
@@ -38,6 +39,10 @@ struct CommandLine {
     std::string script;  ///< "" for none, "-" for standard input
     std::string screenshot;
     std::optional<int> frames;
+    int hz = 60;                        ///< --hz: steps a second of a headless run
+    std::optional<CalendarDate> daily;  ///< --daily DATE: the daily board of that day
+    std::string replay;                 ///< --replay FILE: a recorded game to play back
+    bool verify = false;                ///< --verify: compare the replayed result
 
     /// True when the game runs without a window (--headless or a mode that needs none).
     bool RunsHeadless() const;

@@ -9,8 +9,10 @@
 #include "framework/gui/GUISystem.h"
 #include "game/GameManager.h"
 #include "platform/Rendering.h"
+#include "platform/Sharing.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
+#include "ui/GameHints.h"
 #include "ui/GameMenuController.h"
 #include "ui/TurnPrompt.h"
 
@@ -19,7 +21,7 @@ namespace upshot {
 namespace {
 
 PanelNameID PanelNameIDFromName(const std::string& name) {
-    for (int i = 0; i <= int(PanelNameID::Pause); ++i)
+    for (int i = 0; i <= int(PanelNameID::HowToPlay); ++i)
         if (name == ToString(PanelNameID(i))) return PanelNameID(i);
     return PanelNameID::Menu;  // the data check admits only the names above
 }
@@ -35,6 +37,7 @@ PlayerSetting PlayerSettingFromName(const std::string& name) {
 struct Builder {
     Engine& engine;
     GameMenuController& controller;
+    GameHints& hints;
     const AppCapabilities& capabilities;
 
     GameObject& Rect(const std::string& name, Transform& parent, Vec2 anchor, Vec2 position,
@@ -70,6 +73,8 @@ struct Builder {
         const Handle<GameMenuController> menu(&controller);
         if (e.Kind == "Label") {
             AddLabel(go, e.Text, e.FontSize, e.TextColor);
+        } else if (e.Kind == "Value" && e.Value == "Hint") {
+            hints.Target = Handle<Label>(&AddLabel(go, "", e.FontSize, e.TextColor));
         } else if (e.Kind == "Value") {
             controller.Values.push_back(
                 {e.Value, Handle<Label>(&AddLabel(go, "", e.FontSize, e.TextColor))});
@@ -99,7 +104,9 @@ struct Builder {
             const PlayerSetting setting = PlayerSettingFromName(e.Setting);
             controller.Switches.push_back(
                 {setting, Handle<Label>(&stateLabel), Handle<UiImage>(&knobImage)});
-            button.OnClick.AddListener([setting] { PlayerSettings::Instance().Toggle(setting); });
+            button.OnClick.AddListener([menu, setting] {
+                if (GameMenuController* m = menu.Get()) m->ToggleSetting(setting);
+            });
         }
     }
 
@@ -179,6 +186,10 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     // In this order on the object, which is the order of their frames: the controller answers
     // the back key before the panel system could, and presses reach the buttons after it.
     auto& controller = menus.AddComponent<GameMenuController>();
+    controller.GameSeed = capabilities.GameSeed;
+    // A page has said where it lives before the game starts; elsewhere links lead to the
+    // designer's address.
+    if (Sharing::PageAddress().empty()) Sharing::SetPageAddress(data.Menus.ShareAddress);
     controller.TutorialCells = ObjectHandle(&cells);
     controller.TutorialSteps = data.Menus.TutorialSteps;
     menus.AddComponent<UiEventDispatcher>();
@@ -186,8 +197,13 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     menus.AddComponent<CanvasGroup>();
     menus.AddComponent<GUIManager>();
     auto& system = menus.AddComponent<GUISystem>();
+    auto& hints = menus.AddComponent<GameHints>();
+    hints.Texts = data.Menus.Hints;
+    hints.Seconds = data.Menus.HintSeconds;
+    for (size_t i = 0; i < kGameHintCount; ++i)
+        if (!hints.Texts[i].empty()) controller.HowToPlay.push_back(hints.Texts[i]);
 
-    Builder build{engine, controller, capabilities};
+    Builder build{engine, controller, hints, capabilities};
     GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
     // The HUD's elements anchored in the upper half go in the strip above the board, the others
     // in the strip below it (on a wide screen both are the column beside the board); the strips

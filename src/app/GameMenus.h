@@ -13,6 +13,10 @@ namespace upshot {
 struct AppCapabilities {
     /// The program can end itself (a desktop window); a page in a browser cannot.
     bool CanQuit = true;
+    /// The app keeps replays of its games in the save folder (ReplayRecorder).
+    bool RecordReplays = false;
+    /// The seed the session's rules were seeded with: a shared link carries it.
+    uint32_t GameSeed = 0;
 };
 
 /// Builds the menus into the active scene, after the game manager (the controller follows it).

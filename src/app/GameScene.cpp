@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/ReplayRecorder.h"
 #include "effects/CubeController.h"
 #include "effects/GameAudio.h"
 #include "effects/ScaleAnimator.h"
@@ -320,6 +321,9 @@ void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities
     // Last, so that every object of the scene before it keeps its place.
     auto& aids = engine.CreateObject("AccessibilityAids").AddComponent<AccessibilityAids>();
     aids.SceneCamera = Handle<Camera>(&camera);
+    if (capabilities.RecordReplays)
+        engine.CreateObject("ReplayRecorder").AddComponent<ReplayRecorder>().DataHash =
+            data.RulesHash;
     aids.WarningPulse = Handle<Animator>(&warningPulse);
     aids.Apply();
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/GameScene.h"
+#include "app/ReplayRecorder.h"
 #include "effects/CubeController.h"
 #include "framework/config/ResourceStore.h"
 #include "game/GameManager.h"
@@ -23,7 +24,8 @@ enum EventTag { kClearedLineTag = 1, kComboTag, kClearedAllTag, kDrawnFigureTag 
 
 GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {
     // Load first: bad data must fail before anything global is touched.
-    _data = std::make_shared<SceneData>(LoadSceneData(_options.data));
+    _data = _options.loaded ? _options.loaded
+                            : std::make_shared<SceneData>(LoadSceneData(_options.data));
     if (_options.editData) _options.editData(*_data);
     if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
     // The framework's settings records live under the shipped assets.
@@ -34,17 +36,31 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
         Analytics::SetSink(std::move(_options.analytics));
         _analyticsReplaced = true;
     }
+    if (_options.hz < 1) throw std::invalid_argument("a session needs at least one step a second");
+    _frameTime = 1.0f / float(_options.hz);
     Random::InitState(_options.seed);
+    EffectsRandom::InitState(EffectsRandom::SeedFor(_options.seed));
+    // The first game plays the session's mode; its seed seeds the rules stream.
+    GameManager::SetNextGame(_options.mode.value_or(GameMode::FreePlay(_options.seed)),
+                             _options.tutorial);
     _engine = std::make_unique<Engine>();
     _physics = std::make_unique<PhysicsWorld>(*_engine);
     std::optional<GameSoundBank> sounds;
     if (_options.audio != AudioOutput::None) {
-        // Every sound and the music are rendered here, once, before any device can pull.
         _mixer = std::make_unique<Mixer>(_data->Audio.Mixer);
         sounds = GameSoundBank::Load(*_mixer, _data->Audio);
-        if (_options.audio == AudioOutput::Capture)
+        if (_options.audio == AudioOutput::Capture) {
+            // A capture hears every sound from the first frame on: the same run, the same sound.
+            while (_mixer->RenderPending()) {
+            }
             _capture = std::make_unique<AudioCapture>(*_engine, *_mixer);
+        } else {
+            // A window's first frame does not wait for synthesis: the sounds are rendered on
+            // the side, and a play before its sound is there is not heard.
+            _mixer->RenderPendingInBackground();
+        }
     }
+    _options.capabilities.GameSeed = _options.seed;
     RegisterGameScene(*_engine, _data, _options.capabilities, sounds);
 }
 
@@ -79,7 +95,7 @@ void GameSession::Step() {
         if (*_framesLeft == 0) throw std::runtime_error("the session's frame cap is reached");
         --*_framesLeft;
     }
-    _engine->Step(kFrameTime);
+    _engine->Step(_frameTime);
     // A restart builds a new game manager at the end of the frame; follow it before the next
     // frame can raise anything.
     FollowGameManager();
@@ -102,8 +118,9 @@ bool GameSession::Busy() const {
     const GameManager* m = GameManager::Instance();
     if (!m) return true;
     const DrawingController* dc = m->GetDrawingController();
-    return !dc || !dc->CanDraw || m->RunningTurns() > 0 ||
-           _engine->Routines().RunningRoutines() > 0;
+    // A game that is over never draws again; it is idle once its last animations have run.
+    const bool waitsForDrawing = !m->GameOver() && (!dc || !dc->CanDraw);
+    return waitsForDrawing || m->RunningTurns() > 0 || _engine->Routines().RunningRoutines() > 0;
 }
 
 bool GameSession::Settle(double limit) {
@@ -149,6 +166,9 @@ void GameSession::SetBoard(const std::vector<std::string>& rows) {
     if (std::string problem = CheckBoard(rows); !problem.empty())
         throw std::invalid_argument(problem);
     GameManager& m = gm();
+    if (auto* recorder =
+            _engine->FindComponent<ReplayRecorder>([](const ReplayRecorder&) { return true; }))
+        recorder->Abandon();
     Grid& g = m.GridObjects;
     for (int x = 0; x < g.Width(); ++x)
         for (int y = 0; y < g.Height(); ++y)

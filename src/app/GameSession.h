@@ -13,6 +13,7 @@
 
 #include "app/GameMenus.h"
 #include "app/SceneData.h"
+#include "game/GameMode.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Event.h"
@@ -38,16 +39,26 @@ struct GameSessionOptions {
     DataSource data = DataSource::Shipped();
     /// The persistent data folder (key-value store, analytics); empty keeps the current one.
     std::string saveDir;
-    /// Seeds the global random generator before anything is built.
+    /// Seeds the random streams before anything is built, and the first game unless `mode` is
+    /// given.
     uint32_t seed = 0;
+    /// The first game's mode (free play on `seed` when not given); its seed seeds the rules
+    /// stream when the game starts.
+    std::optional<GameMode> mode;
+    /// Whether the first game runs the tutorial; nothing lets the designer data decide.
+    std::optional<bool> tutorial;
     /// Receives the analytics reports; null keeps the default sink (a file in the save folder).
     std::unique_ptr<AnalyticsSink> analytics;
     /// The screen the pointer positions refer to, in pixels (portrait).
     Vec2 screenSize{1080, 1920};
     /// What the platform lets the app do (a page cannot quit itself).
     AppCapabilities capabilities;
+    /// Data loaded before (and shared); `data` then only says where the settings records are.
+    std::shared_ptr<SceneData> loaded;
     /// Changes the loaded data before anything is built (tests make odd boards with it).
     std::function<void(SceneData&)> editData;
+    /// Steps a second of Step (headless runs); the game played does not depend on it.
+    int hz = 60;
     /// Whether the game sounds, and where to.
     AudioOutput audio = AudioOutput::None;
 };
@@ -60,7 +71,7 @@ struct GameEvent {
 
 class GameSession {
 public:
-    /// The duration of one frame, in seconds.
+    /// The duration of one frame at the default step rate, in seconds.
     static constexpr float kFrameTime = 1.0f / 60.0f;
     /// Characters of the board rows: "." empty, a digit i Figures[i]'s material, "#" the
     /// drawing material, "?" any other material (read only).
@@ -89,10 +100,12 @@ public:
     /// The controller of the HUD and the panels, or nullptr when there is none.
     GameMenuController* Menus() const;
 
-    /// One frame of 1/60 s.
+    /// The duration of one Step, in seconds (1 / the options' hz).
+    float FrameTime() const { return _frameTime; }
+    /// One frame of FrameTime().
     void Step();
     void Steps(int n);
-    /// Frames of 1/60 s until `seconds` of game time have passed; while the game is paused
+    /// Frames of FrameTime() until `seconds` of game time have passed; while the game is paused
     /// (game time stands still) the seconds are real time, so a pause panel can be watched.
     void Wait(double seconds);
     /// True while a turn, placement, popup or other routine runs, or drawing is off.
@@ -146,6 +159,7 @@ private:
     ObjectId _followed;
     /// Frames left before Step refuses; nothing when there is no cap.
     std::optional<uint64_t> _framesLeft;
+    float _frameTime = kFrameTime;
 };
 
 }  // namespace upshot

@@ -87,6 +87,8 @@ AutoplayReport HeadlessRunner::Autoplay(int turns, uint32_t seed) {
                 menus->Continue();
             GameManager& gm = _session.gm();
             missions.Observe(gm);
+            // A daily game that has ended takes no more turns: the run is complete.
+            if (gm.GameOver()) break;
             const std::vector<Int2>* allowed =
                 gm.IsTutorial() ? &gm.Configuration->TutorialAllowedDrawPoints : nullptr;
             const std::vector<Int2> drawing =

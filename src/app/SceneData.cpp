@@ -12,6 +12,7 @@
 #include "framework/config/ResourceStore.h"
 #include "game/GameConfigurationLoader.h"
 #include "platform/Input.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot {
 
@@ -64,6 +65,50 @@ const char* kGameFile = "scenes/game.json";
 const char* kSceneFile = "scenes/scene.json";
 const char* kAnimationsFile = "scenes/animations.json";
 const char* kPanelsFile = "scenes/panels.json";
+const char* kRulesFile = "scenes/rules.json";
+constexpr int kMaxPoints = 1000000;
+constexpr int kMaxDailyTurns = 1000;
+
+/// Points and the daily board. Every value is a whole number in a range that keeps a long
+/// game's score far from overflowing.
+void ReadRules(const DataReader& r, GameRules& out) {
+    r.RejectUnknown({"Score", "Daily"});
+    DataReader score(r.Node(), r.File(), r.Path(), r.Errors());
+    if (r.Child("Score", score, false)) {
+        score.RejectUnknown({"Row", "ComboOfTwo", "ComboOfThree", "Mission", "TurnSurvived"});
+        const std::pair<const char*, int*> points[] = {{"Row", &out.Score.Row},
+                                                       {"ComboOfTwo", &out.Score.ComboOfTwo},
+                                                       {"ComboOfThree", &out.Score.ComboOfThree},
+                                                       {"Mission", &out.Score.Mission},
+                                                       {"TurnSurvived", &out.Score.TurnSurvived}};
+        for (auto [key, value] : points)
+            if (score.Read(key, *value, false) && (*value < 0 || *value > kMaxPoints))
+                score.Fail(key, "must be from 0 to " + std::to_string(kMaxPoints) + " points");
+    }
+    DataReader daily(r.Node(), r.File(), r.Path(), r.Errors());
+    if (r.Child("Daily", daily, false)) {
+        daily.RejectUnknown({"Turns", "LossEndsGame"});
+        if (daily.Read("Turns", out.Daily.Turns, false) &&
+            (out.Daily.Turns < 1 || out.Daily.Turns > kMaxDailyTurns))
+            daily.Fail("Turns", "must be from 1 to " + std::to_string(kMaxDailyTurns));
+        daily.Read("LossEndsGame", out.Daily.LossEndsGame, false);
+    }
+}
+
+/// FNV-1a, 64 bits, over the texts, each ended by a zero byte.
+std::string HashTexts(const std::vector<std::string>& texts) {
+    uint64_t h = 14695981039346656037ull;
+    for (const std::string& text : texts) {
+        for (unsigned char c : text) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
 
 /// A --set value: JSON when it parses, "6,12" as a list of numbers, otherwise a string.
 /// Throws json::out_of_range for a number too large for a double.
@@ -107,7 +152,7 @@ void ReadMaterials(const DataReader& r, SceneData& out) {
         m.Read("Color", material->Color);
         std::string symbol;
         if (m.Read("Symbol", symbol, false) && !CubeSymbolFromName(symbol, material->Symbol))
-            m.Fail("Symbol", "unknown symbol \"" + symbol +
+            m.Fail("Symbol", "unknown symbol \"" + Shorten(symbol) +
                                  "\" (circle, triangle, square, cross, diamond, plus or none)");
         out.Materials[it.key()] = material;
     }
@@ -156,7 +201,7 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                     clipReader.Fail("Length", "must be greater than 0");
                 clipReader.Read("Loop", clip.Loop, false);
                 if (controller->FindClip(clip.Name))
-                    clipReader.Fail("Name", "clip \"" + clip.Name + "\" is defined twice");
+                    clipReader.Fail("Name", "clip \"" + Shorten(clip.Name) + "\" is defined twice");
                 std::vector<DataReader> tracks;
                 if (clipReader.Array("Tracks", tracks, false)) {
                     for (auto& t : tracks) {
@@ -167,7 +212,9 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                         if (t.Read("Property", property)) {
                             bool ok = false;
                             track.Property = ParseProperty(property, ok);
-                            if (!ok) t.Fail("Property", "unknown property \"" + property + "\"");
+                            if (!ok)
+                                t.Fail("Property",
+                                       "unknown property \"" + Shorten(property) + "\"");
                         }
                         t.Read("Curve", track.Curve);
                         clip.Tracks.push_back(std::move(track));
@@ -183,9 +230,9 @@ void ReadAnimators(const DataReader& r, SceneData& out) {
                 AnimatorState state;
                 s.Read("Name", state.Name);
                 if (s.Read("Clip", state.Clip) && !controller->FindClip(state.Clip))
-                    s.Fail("Clip", "no clip named \"" + state.Clip + "\"");
+                    s.Fail("Clip", "no clip named \"" + Shorten(state.Clip) + "\"");
                 if (controller->FindState(state.Name))
-                    s.Fail("Name", "state \"" + state.Name + "\" is defined twice");
+                    s.Fail("Name", "state \"" + Shorten(state.Name) + "\" is defined twice");
                 controller->States.push_back(std::move(state));
             }
         }
@@ -225,22 +272,25 @@ void RequireController(const DataReader& r, const std::string& field, const std:
                        const std::vector<std::string>& clips) {
     auto it = data.Animators.find(name);
     if (it == data.Animators.end()) {
-        r.Fail(field, "no animation controller named \"" + name + "\" in " + kAnimationsFile);
+        r.Fail(field,
+               "no animation controller named \"" + Shorten(name) + "\" in " + kAnimationsFile);
         return;
     }
     for (auto& s : states)
         if (!it->second->FindState(s))
-            r.Fail(field, "controller \"" + name + "\" lacks the state \"" + s + "\"");
+            r.Fail(field,
+                   "controller \"" + Shorten(name) + "\" lacks the state \"" + Shorten(s) + "\"");
     for (auto& c : clips)
         if (!it->second->FindClip(c))
-            r.Fail(field, "controller \"" + name + "\" lacks the clip \"" + c + "\"");
+            r.Fail(field,
+                   "controller \"" + Shorten(name) + "\" lacks the clip \"" + Shorten(c) + "\"");
 }
 
 void ReadRecordingHand(const DataReader& recording, SceneData::RecordingHandData& h) {
     recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
     recording.Read("Enabled", h.Enabled, false);
     if (recording.Read("Key", h.Key, false) && KeyFromName(h.Key) == Key::None)
-        recording.Fail("Key", "unknown key \"" + h.Key + "\"");
+        recording.Fail("Key", "unknown key \"" + Shorten(h.Key) + "\"");
     recording.Read("Sprite", h.Sprite, false);
     recording.Read("Color", h.Tint, false);
     recording.Read("Size", h.Size, false);
@@ -338,7 +388,7 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
     if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
         !out.Materials.count(out.CubeDrawingMaterial))
         drawing.Fail("CubeDrawingMaterial",
-                     "no material named \"" + out.CubeDrawingMaterial + "\"");
+                     "no material named \"" + Shorten(out.CubeDrawingMaterial) + "\"");
     if (drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false) &&
         out.DrawingCancellationZoneHeight < 0)
         drawing.Fail("DrawingCancellationZoneHeight", "must not be negative");
@@ -430,13 +480,17 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};
-const std::vector<std::string> kActions = {"Resume", "Restart",  "Settings", "Quit",
-                                           "Back",   "Continue", "Pause"};
+const std::vector<std::string> kActions = GameMenuController::ActionNames();
 const std::vector<std::string> kSettings = {"Music", "SoundEffects", "Vibration",
                                             "ColourBlindSymbols", "ReducedMotion"};
-const std::vector<std::string> kValues = {"Mission", "Progress", "Tutorial", "Stats", "Summary"};
-const std::vector<std::string> kPanelNames = {"Menu",        "Settings",     "Gameplay",
-                                              "GameoverWin", "GameoverLose", "Pause"};
+// The texts of the menu controller, and the hints' line.
+const std::vector<std::string> kValues = [] {
+    std::vector<std::string> names = GameMenuController::ShownValueNames();
+    names.push_back("Hint");
+    return names;
+}();
+const std::vector<std::string> kPanelNames = {"Menu",         "Settings", "Gameplay", "GameoverWin",
+                                              "GameoverLose", "Pause",    "HowToPlay"};
 
 bool OneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -509,8 +563,23 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 }
 
 void ReadMenus(const DataReader& r, MenuData& out) {
-    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "TurnPromptText",
-                     "TurnPromptVeil"});
+    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
+                     "HintSeconds", "TurnPromptText", "TurnPromptVeil"});
+    if (r.Read("ShareAddress", out.ShareAddress, false) &&
+        out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
+        r.Fail("ShareAddress", "must be an http:// or https:// address");
+    DataReader hints(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Hints", hints, false)) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < kGameHintCount; ++i) names.push_back(GameHintName(GameHint(i)));
+        hints.RejectUnknown(names);
+        for (size_t i = 0; i < kGameHintCount; ++i)
+            if (hints.Read(names[i], out.Hints[i], false) && out.Hints[i].empty())
+                hints.Fail(names[i], "must not be empty (leave the hint out instead)");
+    }
+    if (r.Read("HintSeconds", out.HintSeconds, false) &&
+        !(out.HintSeconds >= 1 && out.HintSeconds <= 30))
+        r.Fail("HintSeconds", "must lie within 1 .. 30 s");
     ReadElements(r, "Hud", out.Hud);
     std::vector<DataReader> steps;
     if (r.Array("TutorialSteps", steps)) {
@@ -556,6 +625,13 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     RequirePanel(r, out, "Pause", "Resume");
     RequirePanel(r, out, "Settings", "Back");
     RequirePanel(r, out, "GameoverLose", "Continue");
+    // "How to play" is offered by a button; its panel must then be there and lead back.
+    for (const PanelData& p : out.Panels)
+        for (const UiElementData& e : p.Elements)
+            if (e.Kind == "Button" && e.Action == "HowToPlay") {
+                RequirePanel(r, out, "HowToPlay", "Back");
+                return;
+            }
 }
 
 void ReadScene(const DataReader& r, SceneData& out) {
@@ -678,6 +754,14 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
             }
         }
     }
+    json rules;
+    if (ParseJsonFile(source.Resolve(kRulesFile), source.DisplayName(kRulesFile), rules, errors) &&
+        out.Configuration)
+        ReadRules(DataReader(rules, source.DisplayName(kRulesFile), "", errors),
+                  out.Configuration->Rules);
+    // What a game's outcome depends on: the settings record (with any --set), the scene (the
+    // cancellation strip) and the rules. Hashed as parsed, so layout and key order do not count.
+    out.RulesHash = HashTexts({game.dump(), scene.dump(), rules.dump()});
     json audio;
     if (ParseJsonFile(source.Resolve(kAudioFile), source.DisplayName(kAudioFile), audio, errors))
         ReadAudioData(DataReader(audio, source.DisplayName(kAudioFile), "", errors), out.Audio);

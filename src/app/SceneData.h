@@ -15,6 +15,7 @@
 #include "platform/Animator.h"
 #include "platform/DataReader.h"
 #include "platform/ParticleSystem.h"
+#include "ui/GameHints.h"
 
 namespace upshot {
 
@@ -117,6 +118,12 @@ struct MenuData {
     std::string TurnPromptText = "Turn your phone upright to play";
     Color TurnPromptVeil{0.06f, 0.07f, 0.11f, 0.96f};
     std::vector<PanelData> Panels;
+    /// What each first-time hint says, by GameHint; and how long one stays, in seconds.
+    std::array<std::string, kGameHintCount> Hints;
+    float HintSeconds = 5;
+    /// The page a shared link leads to, where the page cannot say its own address (the
+    /// desktop); the page uses the address it was opened at.
+    std::string ShareAddress = "https://upshot.example/";
 };
 
 struct SceneData {
@@ -171,6 +178,9 @@ struct SceneData {
     MenuData Menus;
     /// The sounds, the music and the vibrations (assets/audio/sounds.json).
     GameAudioData Audio;
+    /// A hash (16 hex digits) of the designer data a game's outcome depends on: the settings
+    /// record with its overrides, the scene and the rules. A replay names it.
+    std::string RulesHash;
 };
 
 /// Loads and checks every file; throws DataError listing every fault (nothing half-loaded).

@@ -24,6 +24,10 @@ namespace {
 constexpr int kMaxCellCoordinate = 1000;
 constexpr long long kMaxFrames = 10'000'000;
 constexpr double kMaxWait = 24 * 3600.0;
+/// The longest script line, in bytes (1 MiB): far above any real one (a board row, a drawing of
+/// many cells), so a file without line ends (/dev/zero) is refused instead of read into memory
+/// without end, while a merely long line still gets its own, precise fault.
+constexpr size_t kMaxLineLength = size_t(1) << 20;
 
 std::string Trim(const std::string& s) {
     const size_t begin = s.find_first_not_of(" \t\r\n");
@@ -72,6 +76,22 @@ std::string Join(const std::vector<std::string>& words, size_t from) {
 
 }  // namespace
 
+bool ScriptRunner::ReadLine(std::istream& in, std::string& line, int number) {
+    line.clear();
+    char c = 0;
+    while (in.get(c)) {
+        if (c == '\n') return true;
+        if (line.size() == kMaxLineLength)
+            throw ScriptError(
+                number, "the line is longer than " + std::to_string(kMaxLineLength) + " bytes", 2);
+        line += c;
+    }
+    // A stream that fails other than at its end (a read error, a closed standard input) is not
+    // a script that ended: the lines after the failure would be lost without a word.
+    if (in.bad()) throw ScriptError(number, "cannot read the script (a read error)", 2);
+    return !line.empty();
+}
+
 ScriptError::ScriptError(int line, const std::string& problem, int exitCode)
     : std::runtime_error("script:" + std::to_string(line) + ": " + problem),
       _line(line),
@@ -92,7 +112,7 @@ ScriptRunner::~ScriptRunner() {
 
 void ScriptRunner::Run(std::istream& in) {
     int number = 0;
-    for (std::string raw; std::getline(in, raw);) {
+    for (std::string raw; ReadLine(in, raw, number + 1);) {
         ++number;
         const std::vector<std::string> words = Words(StripComment(raw));
         if (words.empty()) continue;
@@ -112,7 +132,7 @@ void ScriptRunner::ReadBoard(std::istream& in, int& number, int boardLine) {
     std::vector<std::string> rows;
     // Rows are taken whole: "#" is a cell here, not a comment.
     for (std::string raw; int(rows.size()) < height;) {
-        if (!std::getline(in, raw))
+        if (!ReadLine(in, raw, number + 1))
             throw ScriptError(boardLine,
                               "board: the script ends after " + std::to_string(rows.size()) +
                                   " of " + std::to_string(height) + " rows",
@@ -130,7 +150,7 @@ void ScriptRunner::ReadBoard(std::istream& in, int& number, int boardLine) {
         rows.push_back(row);
     }
     std::string raw;
-    if (!std::getline(in, raw))
+    if (!ReadLine(in, raw, number + 1))
         throw ScriptError(boardLine,
                           "board: missing `end` after the " + std::to_string(height) + " rows", 2);
     ++number;

@@ -48,6 +48,9 @@ public:
     std::string Dump();
 
 private:
+    /// Reads line `number` into `line` (without its end); false at the end of the script.
+    /// Throws ScriptError when the line is too long or the stream fails to read.
+    static bool ReadLine(std::istream& in, std::string& line, int number);
     void Execute(const std::vector<std::string>& words, int number);
     /// Reads the rows and `end` of a board block that started at line `boardLine`.
     void ReadBoard(std::istream& in, int& lineNumber, int boardLine);

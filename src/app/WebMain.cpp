@@ -45,6 +45,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     options.saveDir = kSaveDir;
     options.seed = std::random_device{}();
     options.capabilities.CanQuit = false;  // a page is closed by its browser
+    options.capabilities.RecordReplays = true;
     options.audio = upshot::AudioOutput::Device;
     try {
         s_session = std::make_unique<upshot::GameSession>(std::move(options));

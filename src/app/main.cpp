@@ -6,6 +6,9 @@
 #include "platform/sdl/SdlApp.h"
 
 int main(int argc, char** argv) {
+    // Standard input through the C++ library's own file buffer: a read that fails (a closed
+    // standard input) then shows as a failed stream instead of the end of a script.
+    std::ios::sync_with_stdio(false);
     const upshot::WindowBackend backend{
         upshot::sdl::DisplayAvailable,
         [](upshot::Engine& engine, const std::string& assetsDir, upshot::Mixer* mixer) {

@@ -64,7 +64,7 @@ double AbstractValueAnimator::Now() const {
 }
 
 Routine AbstractValueAnimator::FadeInEnumerator(float scale) {
-    const float r = Random::Range(0.0f, 1.0f);
+    const float r = EffectsRandom::Range(0.0f, 1.0f);
     const float length = Duration + r * RandomVariation;
     const double start = Now();
     const double end = start + double(length);
@@ -80,7 +80,7 @@ Routine AbstractValueAnimator::FadeInEnumerator(float scale) {
 }
 
 Routine AbstractValueAnimator::FadeOutEnumerator() {
-    const float r = Random::Range(0.0f, 1.0f);
+    const float r = EffectsRandom::Range(0.0f, 1.0f);
     const float length = Duration + r * RandomVariation;
     const double start = Now();
     const double end = start + double(length);

@@ -10,7 +10,7 @@ void AnimationRandomizer::Awake() {
     _animator = Handle<Animator>(GetGameObject().GetComponent<Animator>());
     if (!_animator) throw std::runtime_error("AnimationRandomizer needs an animator component");
     // Objects placed together would otherwise change in lockstep.
-    UpdateInterval += UpdateInterval * Random::Value() * 0.1f;
+    UpdateInterval += UpdateInterval * EffectsRandom::Value() * 0.1f;
     ApplyRandomChange();
     _updateIntervalSeconds = WaitForSeconds{UpdateInterval};
     StartCoroutine(RandomizeRoutine());
@@ -20,12 +20,12 @@ void AnimationRandomizer::ApplyRandomChange() {
     Animator* animator = _animator.Get();
     if (!animator) return;
     if (RandomiseParameterValue)
-        animator->SetInteger(AnimatorParameterName, Random::Range(0, Range));
-    if (RandomizeSpeed) animator->Speed = 1.0f + Random::Value() * RandomSpeedFactor;
+        animator->SetInteger(AnimatorParameterName, EffectsRandom::Range(0, Range));
+    if (RandomizeSpeed) animator->Speed = 1.0f + EffectsRandom::Value() * RandomSpeedFactor;
 }
 
 Routine AnimationRandomizer::RandomizeRoutine() {
-    co_await WaitForSeconds{Random::Value() * UpdateInterval};
+    co_await WaitForSeconds{EffectsRandom::Value() * UpdateInterval};
     for (;;) {
         ApplyRandomChange();
         co_await _updateIntervalSeconds;

@@ -32,9 +32,9 @@ void CubeController::Fracture() {
     const MaterialRef material = Material();
     const Vec3 position = GetTransform().Position();
 
-    const int rx = Random::Range(0, 4);
-    const int ry = Random::Range(0, 4);
-    const int rz = Random::Range(0, 4);
+    const int rx = EffectsRandom::Range(0, 4);
+    const int ry = EffectsRandom::Range(0, 4);
+    const int rz = EffectsRandom::Range(0, 4);
     const Quat rotation =
         QuatFromEulerDegrees(Vec3(90.0f * float(rx), 90.0f * float(ry), 90.0f * float(rz)));
 
@@ -59,11 +59,11 @@ void CubeController::Fracture() {
             piece->SharedMaterial = material;
             Rigidbody* body = piece->GetGameObject().GetComponent<Rigidbody>();
             if (!body) continue;  // the data check requires a body on every piece
-            const float mass = Random::Range(massRange.x, massRange.y);
-            const float drag = Random::Range(dragRange.x, dragRange.y);
-            const float tx = Random::Range(-5.0f, 5.0f);
-            const float ty = Random::Range(-5.0f, 5.0f);
-            const float tz = Random::Range(-5.0f, 5.0f);
+            const float mass = EffectsRandom::Range(massRange.x, massRange.y);
+            const float drag = EffectsRandom::Range(dragRange.x, dragRange.y);
+            const float tx = EffectsRandom::Range(-5.0f, 5.0f);
+            const float ty = EffectsRandom::Range(-5.0f, 5.0f);
+            const float tz = EffectsRandom::Range(-5.0f, 5.0f);
             // The kept pieces spread evenly over the model: piece i is kept when the running
             // share i * kept / count steps up.
             if ((i + 1) * kept / count == i * kept / count) {

@@ -1,21 +1,27 @@
 #include "effects/GameAudio.h"
 
 #include <cmath>
+#include <iterator>
+#include <map>
 
 #include "framework/settings/PlayerSettings.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "platform/Engine.h"
 #include "platform/audio/Haptics.h"
+#include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
 namespace upshot {
 
 namespace {
 
-constexpr const char* kSoundNames[kGameSoundCount] = {
-    "CellAdded", "CellRefused",  "DrawingCancelled", "FigureShot", "Impact", "RowBurst",
-    "Combo",     "MissionPopup", "MissionWon",       "Lost",       "Warning"};
+constexpr const char* kSoundNames[] = {
+#define UPSHOT_SOUND_NAME(name) #name,
+    UPSHOT_GAME_SOUNDS(UPSHOT_SOUND_NAME)
+#undef UPSHOT_SOUND_NAME
+};
+static_assert(std::size(kSoundNames) == kGameSoundCount);
 
 // Tags of our handlers on the game's events (the owner is the behaviour).
 enum Tag {
@@ -25,8 +31,9 @@ enum Tag {
     kComboTag,
     kCellAddedTag,
     kCellRefusedTag,
-    kCancelledTag,
-    kPopupTag
+    kRefusedInputTag,
+    kPopupTag,
+    kMenuTag
 };
 
 /// How long the music stays down for a popup whose clip length is unknown.
@@ -44,21 +51,40 @@ GameSoundBank GameSoundBank::Load(Mixer& mixer, const GameAudioData& data) {
     bank.Output = &mixer;
     for (size_t i = 0; i < kGameSoundCount; ++i) {
         const GameSoundData& s = data.Sounds[i];
-        bank.Ids[i] = mixer.AddSound(Synth::RenderSound(s.Sound, mixer.SampleRate()), s.Options);
+        // Synthesis waits for the mixer's owner to ask for it (a window renders the sounds
+        // beside its first frame, a capture at once).
+        const int rate = mixer.SampleRate();
+        bank.Ids[i] = mixer.AddSoundLater(
+            [sound = s.Sound, rate] { return Synth::RenderSound(sound, rate); }, s.Options);
         bank.Gains[i] = s.Gain;
         bank.PitchSteps[i] = s.PitchStep;
+        bank.PitchJitters[i] = s.PitchJitter;
+        bank.GainJitters[i] = s.GainJitter;
+        bank.DelayJitters[i] = s.DelayJitter;
     }
-    mixer.SetMusic(Synth::RenderMusic(data.Music, mixer.SampleRate()));
+    mixer.SetMusicLater([music = data.Music, rate = mixer.SampleRate()] {
+        return Synth::RenderMusic(music, rate);
+    });
     bank.FigureShotVibration = data.FigureShotVibration;
     bank.RowBurstVibration = data.RowBurstVibration;
+    bank.WarningPulseSeconds = data.WarningPulseSeconds;
     return bank;
 }
 
-void GameAudio::Play(GameSound sound, int step, float pan) const {
+void GameAudio::Play(GameSound sound, int step, float pan) {
     const size_t i = size_t(sound);
     if (!Sounds.Output || i >= kGameSoundCount) return;
-    const float pitch = std::pow(2.0f, Sounds.PitchSteps[i] * float(step) / 12.0f);
-    Sounds.Output->Play(Sounds.Ids[i], Sounds.Gains[i], pitch, pan);
+    // Three draws a play, always, so one sound's jitter never shifts another's.
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float pitchJitter = unit(_variation), gainJitter = unit(_variation);
+    const float delayJitter = unit(_variation) * 0.5f + 0.5f;
+    const float semitones =
+        Sounds.PitchSteps[i] * float(step) + Sounds.PitchJitters[i] * pitchJitter;
+    const float pitch = std::pow(2.0f, semitones / 12.0f);
+    const float gain =
+        Sounds.Gains[i] * std::pow(10.0f, Sounds.GainJitters[i] * gainJitter / 20.0f);
+    Sounds.Output->Play(Sounds.Ids[i], std::min(gain, 1.0f), pitch, pan,
+                        Sounds.DelayJitters[i] * delayJitter);
 }
 
 void GameAudio::Vibrate(const VibrationData& vibration) {
@@ -76,18 +102,29 @@ void GameAudio::Awake() {
     UiController* ui = Ui.Get();
     if (!ui) return;
     _ui = Ui;
-    ui->PopupShownEvent.Add(this, kPopupTag, [this, ui](const std::string& state) {
-        if (state == "MissionPopup")
-            Play(GameSound::MissionPopup);
-        else if (state == "WinPopup" || state == "TutorialPopup")
+    ui->PopupShownEvent.Add(this, kPopupTag, [this](PopupKind popup) { OnPopupShown(popup); });
+}
+
+void GameAudio::OnPopupShown(PopupKind popup) {
+    switch (popup) {
+        case PopupKind::Mission:
+            if (!_quietNextMissionPopup) Play(GameSound::MissionPopup);
+            _quietNextMissionPopup = false;
+            break;
+        case PopupKind::Win:
+        case PopupKind::Tutorial:
             Play(GameSound::MissionWon);
-        else if (state == "FailPopup")
+            break;
+        case PopupKind::Fail:
             Play(GameSound::Lost);
-        const auto& clips = ui->AnimationClipLengths();
-        const auto it = clips.find(state);
-        const float seconds = it != clips.end() ? it->second : kDefaultPopupSeconds;
-        _popupUntil = GetGameObject().GetEngine().Time().GameTime + double(seconds);
-    });
+            _quietNextMissionPopup = true;
+            break;
+    }
+    const UiController* ui = _ui.Get();
+    const auto& clips = ui ? ui->AnimationClipLengths() : std::map<std::string, float>{};
+    const auto it = clips.find(PopupStateName(popup));
+    const float seconds = it != clips.end() ? it->second : kDefaultPopupSeconds;
+    _popupUntil = GetGameObject().GetEngine().Time().GameTime + double(seconds);
 }
 
 void GameAudio::Start() {
@@ -133,8 +170,31 @@ void GameAudio::Subscribe() {
         dc->CellRefusedEvent.Add(this, kCellRefusedTag, [this](Int2 cell) {
             Play(GameSound::CellRefused, 0, PanOf(cell));
         });
-        dc->DrawingCancelledEvent.Add(this, kCancelledTag,
-                                      [this]() { Play(GameSound::DrawingCancelled); });
+        dc->InputRefused.Add(this, kRefusedInputTag,
+                             [this](RefusedInput why, const std::vector<Int2>& cells) {
+                                 if (cells.empty()) return;
+                                 if (why == RefusedInput::Cancelled)
+                                     Play(GameSound::DrawingCancelled);
+                                 else if (why == RefusedInput::ShortDrawing)
+                                     Play(GameSound::TooShort);
+                             });
+    }
+    Engine& engine = GetGameObject().GetEngine();
+    if (auto* menus = engine.FindComponent<GameMenuController>([](auto&) { return true; })) {
+        _menus = Handle<GameMenuController>(menus);
+        menus->ControlUsedEvent.Add(this, kMenuTag, [this](MenuControl control) {
+            switch (control) {
+                case MenuControl::Button:
+                    Play(GameSound::ButtonTap);
+                    break;
+                case MenuControl::SwitchOn:
+                    Play(GameSound::SwitchOn);
+                    break;
+                case MenuControl::SwitchOff:
+                    Play(GameSound::SwitchOff);
+                    break;
+            }
+        });
     }
 }
 
@@ -153,8 +213,10 @@ void GameAudio::Unsubscribe() {
     if (DrawingController* dc = _drawing.Get()) {
         dc->CellAddedEvent.Remove(this, kCellAddedTag);
         dc->CellRefusedEvent.Remove(this, kCellRefusedTag);
-        dc->DrawingCancelledEvent.Remove(this, kCancelledTag);
+        dc->InputRefused.Remove(this, kRefusedInputTag);
     }
+    if (GameMenuController* menus = _menus.Get()) menus->ControlUsedEvent.Remove(this, kMenuTag);
+    _menus = Handle<GameMenuController>();
 }
 
 void GameAudio::FollowState() {
@@ -178,8 +240,17 @@ void GameAudio::FollowState() {
     _popupShowing = popup;
 
     if (const GameManager* gm = _game.Get()) {
+        // The warning sounds once as it appears, then pulses softly while it lasts; the
+        // pulses follow game time, so a pause holds them.
         const bool warning = gm->WarningActive();
-        if (warning && !_warningShown) Play(GameSound::Warning);
+        const double now = time.GameTime;
+        if (warning && !_warningShown) {
+            Play(GameSound::Warning);
+            _nextPulse = now + double(Sounds.WarningPulseSeconds);
+        } else if (warning && Sounds.WarningPulseSeconds > 0 && now >= _nextPulse) {
+            Play(GameSound::WarningPulse);
+            _nextPulse = now + double(Sounds.WarningPulseSeconds);
+        }
         _warningShown = warning;
     }
 }

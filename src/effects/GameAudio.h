@@ -6,32 +6,45 @@
 /// sounds when is decided here.
 
 #include <array>
+#include <random>
 #include <string>
 
 #include "platform/GameObject.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Synth.h"
+#include "ui/UiController.h"
 
 namespace upshot {
 
 class DrawingController;
+class GameMenuController;
 class GameManager;
-class UiController;
 
-/// The game's sounds, in the order of their names in the sound data.
+/// The game's sounds, each named once: the enum, the data names and the count follow this list.
+/// Its order is the order of the sounds in the sound data's documentation.
+#define UPSHOT_GAME_SOUNDS(X)                                                            \
+    X(CellAdded)        /* a cell joins the drawing */                                   \
+    X(CellRefused)      /* the pointer is over a cell the drawing cannot take */         \
+    X(DrawingCancelled) /* the drawing went into the cancellation strip */               \
+    X(TooShort)         /* released with fewer than four cells */                        \
+    X(FigureShot)       /* the recognised figure flies */                                \
+    X(Impact)           /* it lands */                                                   \
+    X(RowBurst)         /* a row bursts (pitched up for each further row of the turn) */ \
+    X(Combo)            /* two or three rows in one turn */                              \
+    X(MissionPopup)     /* a new mission is shown */                                     \
+    X(MissionWon)       /* a mission (or the tutorial) is completed */                   \
+    X(Lost)             /* the game is lost */                                           \
+    X(Warning)          /* a block enters the danger zone */                             \
+    X(WarningPulse)     /* repeated softly while the warning lasts */                    \
+    X(ButtonTap)        /* a panel button */                                             \
+    X(SwitchOn)         /* a settings switch turned on */                                \
+    X(SwitchOff)        /* and off */
+
 enum class GameSound {
-    CellAdded,
-    CellRefused,
-    DrawingCancelled,
-    FigureShot,
-    Impact,
-    RowBurst,
-    Combo,
-    MissionPopup,
-    MissionWon,
-    Lost,
-    Warning,
-    Count
+#define UPSHOT_SOUND_ENUM(name) name,
+    UPSHOT_GAME_SOUNDS(UPSHOT_SOUND_ENUM)
+#undef UPSHOT_SOUND_ENUM
+        Count
 };
 constexpr size_t kGameSoundCount = size_t(GameSound::Count);
 
@@ -44,6 +57,11 @@ struct GameSoundData {
     SoundOptions Options;
     float Gain = 1;       ///< level of each play, 0 to 1
     float PitchStep = 0;  ///< semitones up for each further cell of a drawing / row of a turn
+    /// Each play varies by up to this much, so a turn never repeats the same samples: pitch in
+    /// semitones either way, level in dB either way, and a start up to DelayJitter seconds late.
+    float PitchJitter = 0;
+    float GainJitter = 0;
+    float DelayJitter = 0;
 };
 
 /// One vibration: strength 0 to 1 for a number of milliseconds; 0 ms for none.
@@ -59,6 +77,8 @@ struct GameAudioData {
     MusicDef Music;
     VibrationData FigureShotVibration{0.4f, 25};
     VibrationData RowBurstVibration{0.7f, 45};
+    /// Seconds between the warning's soft pulses while it lasts; 0 for none.
+    float WarningPulseSeconds = 1.6f;
 };
 
 /// The sounds rendered into a mixer, with what each play needs.
@@ -67,10 +87,13 @@ struct GameSoundBank {
     std::array<SoundId, kGameSoundCount> Ids{};
     std::array<float, kGameSoundCount> Gains{};
     std::array<float, kGameSoundCount> PitchSteps{};
+    std::array<float, kGameSoundCount> PitchJitters{}, GainJitters{}, DelayJitters{};
     VibrationData FigureShotVibration;
     VibrationData RowBurstVibration;
+    float WarningPulseSeconds = 0;
 
-    /// Renders every sound and the music loop of `data` into `mixer` (once, at start).
+    /// Registers every sound and the music loop of `data` with `mixer`, to be rendered when the
+    /// mixer's owner asks (Mixer::RenderPending, Mixer::RenderPendingInBackground).
     static GameSoundBank Load(Mixer& mixer, const GameAudioData& data);
 };
 
@@ -81,8 +104,9 @@ public:
     /// before the game manager, whose creation shows the first mission's popup.
     Handle<UiController> Ui;
 
-    /// Plays a sound: `step` further pitch steps up, at `pan` (-1 left to 1 right).
-    void Play(GameSound sound, int step = 0, float pan = 0) const;
+    /// Plays a sound: `step` further pitch steps up, at `pan` (-1 left to 1 right), varied by
+    /// the sound's jitter.
+    void Play(GameSound sound, int step = 0, float pan = 0);
 
 protected:
     void Awake() override;
@@ -92,6 +116,7 @@ protected:
 
 private:
     void Subscribe();
+    void OnPopupShown(PopupKind popup);
     void Unsubscribe();
     /// Applies the player's switches and the game's state (paused, popup showing) to the mixer.
     void FollowState();
@@ -102,8 +127,15 @@ private:
     Handle<GameManager> _game;
     Handle<DrawingController> _drawing;
     Handle<UiController> _ui;  ///< the one subscribed to
+    Handle<GameMenuController> _menus;
     bool _subscribed = false;
     bool _warningShown = false;
+    double _nextPulse = 0;  ///< game time of the warning's next soft pulse
+    /// Set by the lose popup: the mission popup that follows it plays over the game's summary,
+    /// so it stays silent.
+    bool _quietNextMissionPopup = false;
+    /// The variations of each play: cosmetic, so never the game's own random stream.
+    std::mt19937 _variation{0x5eed5u};
     bool _timeStopped = false, _popupShowing = false;
     double _popupUntil = -1;  ///< game time until which the music stays ducked
     int _gridWidth = 1;

@@ -31,6 +31,26 @@ struct PredefinedFigure {
     int MatrixIndex = 0;     ///< index into the transformation table in build order
 };
 
+/// Points the game's events are worth (designer data, `scenes/rules.json`).
+struct ScoreRules {
+    int Row = 10;           ///< each row cleared
+    int ComboOfTwo = 20;    ///< a turn that clears two rows (on top of the rows' points)
+    int ComboOfThree = 50;  ///< a turn that clears three rows or more
+    int Mission = 100;      ///< each mission completed
+    int TurnSurvived = 1;   ///< each turn that ends without a loss
+};
+
+/// The daily board's rules (designer data, `scenes/rules.json`).
+struct DailyRules {
+    int Turns = 30;            ///< the turns of a daily game
+    bool LossEndsGame = true;  ///< whether the first loss ends a daily game
+};
+
+struct GameRules {
+    ScoreRules Score;
+    DailyRules Daily;
+};
+
 struct GameConfiguration {
     Int2 GridSize{0, 0};
     int DrawingAreaHeight = 4;
@@ -54,6 +74,8 @@ struct GameConfiguration {
     Vec2 DebrisDragRange{0, 0};
     float SpringStrength = 100.0f;
     float SpringDistance = 6.0f;
+    /// The score and the daily board (from their own file, not the settings record).
+    GameRules Rules;
 };
 
 }  // namespace upshot

@@ -94,7 +94,7 @@ void ReadGameConfiguration(const DataReader& r, const MaterialLibrary& materials
             if (f.Read("Material", material)) {
                 auto it = materials.find(material);
                 if (it == materials.end())
-                    f.Fail("Material", "no material named \"" + material + "\"");
+                    f.Fail("Material", "no material named \"" + Shorten(material) + "\"");
                 else
                     def.Material = it->second;
             }

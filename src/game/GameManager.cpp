@@ -14,12 +14,40 @@
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/TimedFrames.h"
 #include "ui/UiController.h"
 
 namespace upshot {
 
 GameManager* GameManager::s_instance = nullptr;
+std::optional<GameMode> GameManager::s_nextMode;
+std::optional<bool> GameManager::s_nextTutorial;
+
+void GameManager::SetNextGame(const GameMode& mode, std::optional<bool> tutorial) {
+    s_nextMode = mode;
+    s_nextTutorial = tutorial;
+}
+
+void GameManager::CountMission() {
+    if (_gameOver) return;
+    ++_current.Missions;
+    _current.Score += Configuration->Rules.Score.Mission;
+}
+
+void GameManager::AddRow() {
+    ++_current.Rows;
+    _current.Score += Configuration->Rules.Score.Row;
+}
+
+void GameManager::FinishGame(bool lost) {
+    _last = _current;
+    _last.Lost = lost;
+    _lastFirstTurn = _currentFirstTurn;
+    _current = GameTally();
+    _currentFirstTurn = _turnsInScene;
+    if (!OnGameEndedEvent.Empty()) OnGameEndedEvent.Raise();
+}
 
 GameManager::GameManager() = default;
 
@@ -45,9 +73,20 @@ DrawingController* GameManager::GetDrawingController() const {
 
 void GameManager::Awake() {
     s_instance = this;
+    // Every game starts its rules stream afresh from its seed, so the seed and the drawings
+    // decide the game, whatever came before it in the process.
+    if (s_nextMode) {
+        _mode = *s_nextMode;
+    } else {
+        const uint32_t high = uint32_t(Random::Range(0, 1 << 16));
+        _mode = GameMode::FreePlay((high << 16) | uint32_t(Random::Range(0, 1 << 16)));
+    }
+    s_nextMode.reset();
+    Random::InitState(_mode.Seed);
     Transformations::CreateMatrices();
     GridObjects = Grid(Configuration->GridSize.x, Configuration->GridSize.y);
     const bool tutorial = ShouldStartTutorial();
+    s_nextTutorial.reset();
     _gridController =
         std::make_unique<GridController>(GridObjects, Configuration->GridSize, tutorial);
     _missionController = std::make_unique<::upshot::MissionController>(*this);
@@ -151,6 +190,9 @@ const FigureDefinition& GameManager::DetectFigure(const std::vector<Int2>& point
 // --- tutorial --------------------------------------------------------------------------------
 
 bool GameManager::ShouldStartTutorial() const {
+    // A daily board is the same game for everyone: no tutorial.
+    if (_mode.IsDaily()) return false;
+    if (s_nextTutorial) return *s_nextTutorial;
     switch (Configuration->TutorialMode) {
         case TutorialMode::Never:
             return false;
@@ -203,8 +245,10 @@ void GameManager::OnComboDuringTutorial(int combo) {
 Task GameManager::CompleteTutorial() {
     _isTutorial = false;
     KeyValueStore::Instance().SetInt("Tutorial", 1);
-    if (::upshot::UiController* ui = UiController.Get()) co_await ui->ShowTutorialPopup();
-    _missionController->StartNextMission();
+    // The first mission is drawn and counts from now, not from the popup's end, so how long
+    // the player waits never changes the game.
+    ::upshot::UiController* ui = UiController.Get();
+    co_await _missionController->StartNextMissionAfter(ui ? ui->ShowTutorialPopup() : Task());
 }
 
 // --- restart ---------------------------------------------------------------------------------

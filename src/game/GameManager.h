@@ -4,9 +4,11 @@
 /// scans. `GameManager::Instance()` is the game's single access point.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/GameConfiguration.h"
+#include "game/GameMode.h"
 #include "game/Grid.h"
 #include "platform/Animator.h"
 #include "platform/Event.h"
@@ -20,6 +22,18 @@ class DrawingController;
 class GridController;
 class MissionController;
 class UiController;
+
+/// What one game has achieved by the rules: its score (ScoreRules) and what the score counts.
+/// A game runs from a fresh board to its loss, or to the end of a daily game's turns.
+struct GameTally {
+    int Score = 0;
+    int Turns = 0;      ///< drawings the game took
+    int Rows = 0;       ///< rows cleared
+    int Combos = 0;     ///< turns that cleared two rows or more
+    int Missions = 0;   ///< missions completed
+    bool Lost = false;  ///< the game ended by a loss
+    bool operator==(const GameTally&) const = default;
+};
 
 class GameManager final : public Cloneable<GameManager, Behaviour> {
 public:
@@ -59,6 +73,36 @@ public:
     Event<> FigureImpactEvent;
     /// A full row starts to burst: the row and its number among this turn's rows (1, 2, ...).
     Event<int, int> RowBurstEvent;
+    /// A drawing became a turn (recognised, its path sound): its cells in the order drawn. The
+    /// replay recorder keeps these; they and the mode are all a game's outcome depends on.
+    Event<const std::vector<Int2>&> TurnTakenEvent;
+    /// A game has ended: by its loss (raised at the loss, before the wipe; free play goes on
+    /// with a fresh board and a new game), or a daily game at the end of its last turn.
+    /// LastGame() holds its result.
+    Event<> OnGameEndedEvent;
+
+    // --- the mode and the game's record --------------------------------------------------------
+    /// The mode of the next game manager's creation (the next scene start): its seed seeds the
+    /// rules stream, a daily mode starts a daily game. `tutorial`, when given, decides whether
+    /// the tutorial runs instead of the designer's TutorialMode (replays use it). Without a call
+    /// a restart plays free play on a seed drawn from the ending game's rules stream.
+    static void SetNextGame(const GameMode& mode, std::optional<bool> tutorial = std::nullopt);
+    /// The mode of this game (its seed included).
+    const GameMode& Mode() const { return _mode; }
+    /// The game in progress.
+    const GameTally& CurrentGame() const { return _current; }
+    /// The game that ended last (zero before the first end).
+    const GameTally& LastGame() const { return _last; }
+    /// Turns taken since this game manager's creation, over every game of the scene.
+    int TurnsInScene() const { return _turnsInScene; }
+    /// The turn (counted in TurnsInScene) at which the game in progress began.
+    int CurrentGameFirstTurn() const { return _currentFirstTurn; }
+    /// The turn at which the game that ended last began.
+    int LastGameFirstTurn() const { return _lastFirstTurn; }
+    /// True once a daily game has ended: drawing stays off, nothing more is played.
+    bool GameOver() const { return _gameOver; }
+    /// Adds a completed mission to the game in progress (the mission controller calls it).
+    void CountMission();
 
     ::upshot::MissionController* MissionController() const { return _missionController.get(); }
     GridController* GetGridController() const { return _gridController.get(); }
@@ -111,6 +155,10 @@ private:
     friend class GameManagerTestAccess;
     Task RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cubes);
     Task EndGame(bool win);
+    /// Ends the game in progress: keeps it as LastGame, raises OnGameEndedEvent, starts a new
+    /// record.
+    void FinishGame(bool lost);
+    void AddRow();
     /// Leaves the game able to take the next drawing after a turn failed.
     void RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes);
 
@@ -129,6 +177,15 @@ private:
     Handle<DrawingController> _drawingController;
     bool _warningActive = false;
     bool _boardWipedByLoss = false;
+    GameMode _mode;
+    GameTally _current;
+    GameTally _last;
+    int _turnsInScene = 0;
+    int _currentFirstTurn = 0;
+    int _lastFirstTurn = 0;
+    bool _gameOver = false;
+    static std::optional<GameMode> s_nextMode;
+    static std::optional<bool> s_nextTutorial;
     Task _turn;                            // the running turn
     std::vector<ObjectHandle> _turnCubes;  // its drawing's cubes, for recovery
 };

@@ -12,6 +12,12 @@
 namespace upshot {
 
 void GameManager::SpawnPlayerFigure(std::vector<Int2> points, std::vector<ObjectHandle> cubes) {
+    if (_gameOver) {
+        // A game that has ended takes no drawing (only a caller that ignores CanDraw gets here).
+        RecoverFromFailedTurn(cubes);
+        if (DrawingController* dc = _drawingController.Get()) dc->CanDraw = false;
+        return;
+    }
     // The turn runs on by itself; the handle is kept only to notice a turn that failed.
     _turnCubes = cubes;
     _turn = RunTurn(std::move(points), std::move(cubes));
@@ -61,8 +67,11 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         }
     }
 
-    std::vector<Int2>* collisionPoints = nullptr;
-    const int steps = _gridController->SimulateFigurePathUpwards(points, collisionPoints);
+    std::vector<Int2>* sharedCollisionPoints = nullptr;
+    const int steps = _gridController->SimulateFigurePathUpwards(points, sharedCollisionPoints);
+    // The grid controller's list is shared with the drop-in of placed figures, which empties and
+    // refills it when it ends; the turn keeps its own cells across the flight.
+    const std::vector<Int2> collisionPoints = *sharedCollisionPoints;
     if (steps < 0) {
         // A drawn cell is itself occupied; the drawing input refuses such cells, so this only
         // guards the board against cubes leaving the grid or landing on others.
@@ -71,10 +80,13 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_return;
     }
 
+    ++_turnsInScene;
+    ++_current.Turns;
+    if (!TurnTakenEvent.Empty()) TurnTakenEvent.Raise(points);
     if (!FigureShotEvent.Empty()) FigureShotEvent.Raise();
     co_await _gridController->MovePlayerFigure(points, steps, cubes);
     if (!FigureImpactEvent.Empty()) FigureImpactEvent.Raise();
-    co_await _gridController->AnimateCollision(*collisionPoints, float(steps), 1.0f);
+    co_await _gridController->AnimateCollision(collisionPoints, float(steps), 1.0f);
 
     int tetrises = 0;
     int y = Configuration->DrawingAreaHeight;
@@ -86,6 +98,7 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         ++tetrises;
         if (!RowBurstEvent.Empty()) RowBurstEvent.Raise(y, tetrises);
         co_await _gridController->CompleteTetris(y);
+        AddRow();
         if (!OnClearedLineEvent.Empty()) OnClearedLineEvent.Raise(y);
         co_await _gridController->MoveUpOneStep(y);
     }
@@ -94,10 +107,11 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_await _gridController->MoveDownOneStep();
         co_await _gridController->SpawnRandomFigures(8);
     } else if (tetrises >= 2) {
+        ++_current.Combos;
+        const ScoreRules& points = Configuration->Rules.Score;
+        _current.Score += tetrises >= 3 ? points.ComboOfThree : points.ComboOfTwo;
         if (!OnComboEvent.Empty()) OnComboEvent.Raise(tetrises);
     }
-
-    if ((dc = _drawingController.Get())) dc->CanDraw = true;
 
     // A block in the lose row ends the game, and so does a drawing area left without room for
     // a drawing: the player could never move again.
@@ -106,16 +120,35 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         Log::Info("no legal drawing left");
         lost = true;
     }
-    if (lost)
+    const DailyRules& daily = Configuration->Rules.Daily;
+    if (lost) {
+        const bool over = _mode.IsDaily() && daily.LossEndsGame;
+        if (over) _gameOver = true;
+        FinishGame(true);
         co_await EndGame(false);
-    else
+        // The daily game is over: nothing more is drawn or placed (drawing stays off).
+        if (over) co_return;
+    } else {
+        _current.Score += Configuration->Rules.Score.TurnSurvived;
         ToggleWarning(GetMinBlockHeightAboveDrawingArea() <
                       Configuration->DrawingAreaHeight + Configuration->DangerZoneHeight);
+    }
 
     if (!AnyBlocksExist()) {
         if (!OnClearedAllCubesEvent.Empty()) OnClearedAllCubesEvent.Raise();
         co_await _gridController->SpawnRandomFigures(8);
     }
+
+    if (_mode.IsDaily() && !_gameOver && _current.Turns >= daily.Turns) {
+        // The daily game is over: drawing stays off.
+        _gameOver = true;
+        ToggleWarning(false);
+        FinishGame(false);
+        co_return;
+    }
+    // Drawing comes back only when the turn is over, the refill of an emptied board included: a
+    // drawing taken earlier would start a second turn beside this one.
+    if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 
 Task GameManager::EndGame(bool win) {
@@ -142,7 +175,6 @@ Task GameManager::EndGame(bool win) {
 
     if (::upshot::UiController* ui = UiController.Get()) co_await ui->PlayLoseAnimation();
     if (!OnGameLostEvent.Empty()) OnGameLostEvent.Raise();
-    if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 
 void GameManager::RecoverFromFailedTurn(const std::vector<ObjectHandle>& cubes) {

@@ -4,6 +4,9 @@
 /// the end-of-game summary compares with. An unreadable file is kept aside and read as empty.
 
 #include <string>
+#include <vector>
+
+#include "game/GameMode.h"
 
 namespace upshot {
 
@@ -17,6 +20,17 @@ struct GameResult {
     double Seconds = 0;  ///< game time played (a pause stops it)
 };
 
+/// The daily board of one day, as the stats keep it.
+struct DailyDay {
+    CalendarDate Date;
+    int Score = 0;  ///< the score of the day's counted game: the first one finished
+    int Best = 0;   ///< the best score of every game finished that day, practice included
+    int Games = 0;  ///< daily games finished that day
+};
+
+/// Whether a finished daily game was the one that counts for its day.
+enum class DailyOutcome { Counted, Practice };
+
 class GameStats {
 public:
     int GamesPlayed = 0;
@@ -28,6 +42,8 @@ public:
     int BestCombos = 0;      ///< most combos in one game
     int BestTurns = 0;       ///< longest run of turns without a loss
     double BestSeconds = 0;  ///< longest game
+    /// The days a daily game was finished, oldest first, one entry a day.
+    std::vector<DailyDay> Daily;
 
     /// `stats.json` in the persistent data folder.
     static std::string FilePath();
@@ -44,8 +60,24 @@ public:
     /// Adds a finished game: counts it, adds its rows, raises the bests. Its time is added as it
     /// is played (AddTime), so that a game cut short by a quit still counts its time.
     void AddGame(const GameResult& game);
+    /// Counts a finished game whose rows were already added as they were cleared (AddRows):
+    /// the game and its bests, nothing of its rows or time.
+    void CountFinishedGame(const GameResult& game);
+    /// Adds rows as they are cleared, so that a game cut short still counts them.
+    void AddRows(int rows) { TotalRows += rows; }
     /// Adds game time played.
     void AddTime(double seconds) { TimePlayed += seconds; }
+
+    /// Adds a finished daily game of `day`: the first of a day counts, later ones are practice
+    /// (they raise only the day's best).
+    DailyOutcome AddDailyGame(CalendarDate day, int score);
+    /// The entry of `day`, or null when no daily game of it was finished.
+    const DailyDay* DailyOf(CalendarDate day) const;
+    /// Days in a row with a counted daily game, up to `today`; a streak that reaches yesterday
+    /// still stands today until the day is over.
+    int DailyStreak(CalendarDate today) const;
+    /// The longest run of days in a row with a counted daily game.
+    int BestDailyStreak() const;
 
     bool Writable() const { return _writable; }
     /// The record as its file holds it (one JSON object).

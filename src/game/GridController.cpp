@@ -333,7 +333,7 @@ void GridController::AddSpringVelocity(int targetHeight) {
             const float dy = cube->GetTransform().Position().y - float(targetHeight);
             const float s = dy >= 0 ? 1.0f : -1.0f;
             const float k = Clamp01(std::fabs(dy) / distance);
-            const float r = Random::Range(-0.1f, 0.1f);
+            const float r = EffectsRandom::Range(-0.1f, 0.1f);
             if (auto* cc = cube->GetComponent<CubeController>())
                 cc->SpringSimulator3D.AddVelocity(Vec3((1 - k) * r, (1 - k) * s * strength, 0));
         }

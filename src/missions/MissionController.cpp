@@ -49,6 +49,13 @@ Task MissionController::StartNextMission() {
     co_await StartMission(mission);
 }
 
+Task MissionController::StartNextMissionAfter(Task popup) {
+    auto mission = GetNextMission();
+    _currentMission = mission;
+    co_await popup;
+    if (_currentMission == mission) co_await StartMission(mission);
+}
+
 Task MissionController::StartMission(std::shared_ptr<Mission> mission) {
     _currentMission = mission;
     if (auto* ui = _gameManager.UiController.Get()) ui->ShowMissionPopup(mission.get());
@@ -84,10 +91,12 @@ Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
     Log::Info("mission completed (" + mission->Text + ")");
     _currentMission = nullptr;
     _missionsCompleted += 1;
+    _gameManager.CountMission();
     Analytics::ReportGameFinish(float(_missionsCompleted));
-    if (auto* ui = _gameManager.UiController.Get()) co_await ui->ShowWinPopup(mission.get());
-    auto next = GetNextMission();
-    co_await StartMission(next);
+    // The next mission is drawn now, inside the turn that completed this one, and counts at
+    // once: a player who draws during the win popup plays the same game as one who waits.
+    UiController* ui = _gameManager.UiController.Get();
+    co_await StartNextMissionAfter(ui ? ui->ShowWinPopup(mission.get()) : Task());
 }
 
 }  // namespace upshot

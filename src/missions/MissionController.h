@@ -19,14 +19,18 @@ public:
     MissionController(const MissionController&) = delete;
     MissionController& operator=(const MissionController&) = delete;
 
-    /// The mission in progress, or null (before the first, during the tutorial, during a win
-    /// popup).
+    /// The mission in progress, or null (before the first, during the tutorial). The next
+    /// mission is drawn and counts from the moment the last one is completed; its popup follows
+    /// the win popup.
     Mission* CurrentMission() const { return _currentMission.get(); }
     int MissionsCompleted() const { return _missionsCompleted; }
     int MissionTypeCounter() const { return _missionTypeCounter; }
 
     /// Generates the next mission and starts it (fire and forget).
     Task StartNextMission();
+    /// Generates the next mission and makes it current at once (its events count from now),
+    /// waits for `popup`, then shows the mission's popup if it is still the current one.
+    Task StartNextMissionAfter(Task popup);
 
 private:
     Task StartMission(std::shared_ptr<Mission> mission);

@@ -34,6 +34,13 @@ void JsonLinesAnalytics::Append(const std::string& line) {
         _path.empty() ? Storage::Join(Storage::PersistentDataPath(), "analytics.jsonl") : _path;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Only a regular file (or none yet) is appended to: opening a FIFO would block the game
+    // until something reads it, and a link or a device is not the log.
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Log::Warning("analytics: " + path + " is not a regular file; nothing appended");
+        return;
+    }
     std::ofstream out(path, std::ios::app | std::ios::binary);
     if (out) out << line << '\n';
     out.flush();

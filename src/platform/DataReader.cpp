@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace upshot {
 
@@ -109,12 +110,70 @@ bool ReadDataFile(const std::string& path, const std::string& displayName, std::
     return true;
 }
 
+DuplicateKeyError::DuplicateKeyError(std::string path)
+    : std::runtime_error("the key " + Shorten(path, kMaxFaultField) +
+                         " is given twice in its object (the first value would be lost)"),
+      _path(std::move(path)) {}
+
+json ParseJsonRefusingDuplicates(const std::string& text) {
+    // The parser's events, followed on a stack of the containers open at each depth, so that a
+    // key seen twice can be named by its place.
+    struct Open {
+        bool isArray = false;
+        size_t index = 0;  ///< of the element being read, in an array
+        std::string key;   ///< being read, in an object
+        std::set<std::string> keys;
+    };
+    std::vector<Open> open;
+    const auto place = [&open](const std::string& last) {
+        std::string path;
+        for (size_t i = 0; i + 1 < open.size(); ++i) {
+            if (open[i].isArray)
+                path += "[" + std::to_string(open[i].index) + "]";
+            else
+                path += (path.empty() ? "" : ".") + open[i].key;
+        }
+        return path + (path.empty() ? "" : ".") + last;
+    };
+    const auto elementDone = [&open] {
+        if (!open.empty() && open.back().isArray) ++open.back().index;
+    };
+    const json::parser_callback_t follow = [&](int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                open.push_back({event == json::parse_event_t::array_start, 0, "", {}});
+                break;
+            case json::parse_event_t::key: {
+                const std::string key = parsed.get<std::string>();
+                if (!open.back().keys.insert(key).second) throw DuplicateKeyError(place(key));
+                open.back().key = key;
+                break;
+            }
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                open.pop_back();
+                elementDone();
+                break;
+            case json::parse_event_t::value:
+                elementDone();
+                break;
+        }
+        return true;
+    };
+    return json::parse(text, follow);
+}
+
 bool ParseJsonFile(const std::string& path, const std::string& displayName, json& out,
                    DataErrors& errors) {
     std::string text;
     if (!ReadDataFile(path, displayName, text, errors)) return false;
     try {
-        out = json::parse(text);
+        out = ParseJsonRefusingDuplicates(text);
+    } catch (const DuplicateKeyError& e) {
+        errors.Add(displayName, e.Path(),
+                   "given twice in its object (the first value would be lost)");
+        return false;
     } catch (const json::exception& e) {
         // nlohmann's message names the line and column; a number too large for a double is an
         // out_of_range error of the parser.
@@ -301,6 +360,8 @@ bool DataReader::ToColor(const json& j, Color& out) {
     if (!ToFloat(j[0], c.r) || !ToFloat(j[1], c.g) || !ToFloat(j[2], c.b) ||
         (j.size() == 4 && !ToFloat(j[3], c.a)))
         return false;
+    for (float channel : {c.r, c.g, c.b, c.a})
+        if (!(channel >= 0.0f && channel <= 1.0f)) return false;
     out = c;
     return true;
 }
@@ -387,7 +448,7 @@ bool DataReader::Read(const std::string& key, Color& out, bool required) const {
     const json* j = Field(key, required);
     if (!j) return false;
     if (!ToColor(*j, out)) {
-        Fail(key, "must be [r, g, b], [r, g, b, a] or \"#rrggbb\"");
+        Fail(key, "must be [r, g, b] or [r, g, b, a] with channels from 0 to 1, or \"#rrggbb\"");
         return false;
     }
     return true;

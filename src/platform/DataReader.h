@@ -56,8 +56,24 @@ std::string Shorten(const std::string& word, size_t limit = kMaxQuotedWord);
 bool ReadDataFile(const std::string& path, const std::string& displayName, std::string& text,
                   DataErrors& errors);
 
+/// Parses JSON text like nlohmann::json::parse (throwing its exceptions on malformed text), and
+/// refuses an object that names a key twice, which the parser would accept with the last value
+/// winning: throws DuplicateKeyError naming the key's place ("Figures[2].Points").
+nlohmann::json ParseJsonRefusingDuplicates(const std::string& text);
+
+/// A key given twice in one JSON object.
+class DuplicateKeyError : public std::runtime_error {
+public:
+    explicit DuplicateKeyError(std::string path);
+    /// Where the key is, as a field path ("Figures[2].Points").
+    const std::string& Path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
 /// Parses a JSON file; a missing, odd or malformed file (a number too large for a double
-/// included) is reported as one fault of that file.
+/// included, a key given twice in one object) is reported as one fault of that file.
 bool ParseJsonFile(const std::string& path, const std::string& displayName, nlohmann::json& out,
                    DataErrors& errors);
 
@@ -106,6 +122,7 @@ public:
     static bool ToFloat(const nlohmann::json& j, float& out);
     static bool ToInt2(const nlohmann::json& j, Int2& out);
     static bool ToVec3(const nlohmann::json& j, Vec3& out);
+    /// A colour: "#rrggbb", "#rrggbbaa", [r, g, b] or [r, g, b, a] with channels from 0 to 1.
     static bool ToColor(const nlohmann::json& j, Color& out);
     /// A curve: {"keys": [...]} or a bare array of keys; a key is {"time", "value",
     /// "inTangent", "outTangent"} or [time, value] or [time, value, in, out].

@@ -31,7 +31,73 @@ const char* ToString(LogLevel level) {
     return "?";
 }
 
-void Log::Write(LogLevel level, const std::string& message) {
+namespace {
+
+/// Length of the well-formed UTF-8 sequence that starts at `i` (shortest form, no surrogates,
+/// at most U+10FFFF); 0 when none does.
+size_t Utf8SequenceAt(const std::string& t, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(t[k]); };
+    const unsigned char b = byte(i);
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > t.size()) return 0;
+    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+void AppendEscape(std::string& out, unsigned char b) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+}
+
+}  // namespace
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            if (b < 0x20 || b == 0x7F)
+                AppendEscape(out, b);
+            else
+                out += char(b);
+            ++i;
+            continue;
+        }
+        const size_t n = Utf8SequenceAt(text, i);
+        // U+0080 to U+009F (C2 80 to C2 9F) are the C1 controls, CSI among them.
+        const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (n == 0 || c1) {
+            AppendEscape(out, b);
+            ++i;
+            continue;
+        }
+        out.append(text, i, n);
+        i += n;
+    }
+    return out;
+}
+
+void Log::Write(LogLevel level, const std::string& raw) {
+    const std::string message = Printable(raw);
     LogState& s = State();
     if (s.stderrEnabled && s.silenceCount == 0 && level >= s.stderrLevel) {
         std::fprintf(stderr, "[%s] %s\n", ToString(level), message.c_str());

@@ -11,6 +11,12 @@ enum class LogLevel { Info, Warning, Error };
 
 const char* ToString(LogLevel level);
 
+/// `text` safe to print on a terminal: control characters (C0, DEL and C1, which a terminal
+/// would obey: an ESC sequence can clear the screen or set the window's title) and bytes that
+/// are not UTF-8 are written as `\xNN`; everything else is kept as it is.
+/// Every line the game prints goes through it, whatever the data or script held.
+std::string Printable(const std::string& text);
+
 class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
@@ -18,6 +24,7 @@ public:
     static void Info(const std::string& message) { Write(LogLevel::Info, message); }
     static void Warning(const std::string& message) { Write(LogLevel::Warning, message); }
     static void Error(const std::string& message) { Write(LogLevel::Error, message); }
+    /// Sends `message`, made Printable, to stderr and to every sink.
     static void Write(LogLevel level, const std::string& message);
 
     /// Attaches a sink; returns an id for RemoveSink.

@@ -5,14 +5,7 @@
 namespace upshot {
 
 namespace {
-struct RandomState {
-    std::unique_ptr<RandomSource> source = std::make_unique<MersenneSource>(5489u);
-    uint64_t draws = 0;
-};
-RandomState& State() {
-    static RandomState state;
-    return state;
-}
+constexpr uint32_t kDefaultSeed = 5489u;
 }  // namespace
 
 int MersenneSource::NextInt(int a, int b) {
@@ -38,32 +31,46 @@ float MersenneSource::FloatFromBits(uint32_t bits, float a, float b) {
     return std::clamp(a + (b - a) * u, std::min(a, b), std::max(a, b));
 }
 
-int Random::Range(int a, int b) {
-    RandomState& s = State();
-    s.draws++;
+RandomStream::RandomStream(uint32_t seed) : _source(std::make_unique<MersenneSource>(seed)) {}
+
+int RandomStream::Range(int a, int b) {
+    _draws++;
     if (b <= a) return a;
-    return s.source->NextInt(a, b);
+    return _source->NextInt(a, b);
 }
 
-float Random::Range(float a, float b) {
-    RandomState& s = State();
-    s.draws++;
-    return s.source->NextFloat(a, b);
+float RandomStream::Range(float a, float b) {
+    _draws++;
+    return _source->NextFloat(a, b);
 }
 
-void Random::InitState(uint32_t seed) {
-    State().source = std::make_unique<MersenneSource>(seed);
+void RandomStream::InitState(uint32_t seed) {
+    _source = std::make_unique<MersenneSource>(seed);
 }
 
-void Random::SetSource(std::unique_ptr<RandomSource> source) {
-    State().source = source ? std::move(source) : std::make_unique<MersenneSource>(5489u);
+void RandomStream::SetSource(std::unique_ptr<RandomSource> source) {
+    _source = source ? std::move(source) : std::make_unique<MersenneSource>(kDefaultSeed);
 }
 
-uint64_t Random::DrawCount() {
-    return State().draws;
+RandomStream& Random::Stream() {
+    static RandomStream stream(kDefaultSeed);
+    return stream;
 }
-void Random::ResetDrawCount() {
-    State().draws = 0;
+
+RandomStream& EffectsRandom::Stream() {
+    static RandomStream stream(SeedFor(kDefaultSeed));
+    return stream;
+}
+
+uint32_t EffectsRandom::SeedFor(uint32_t gameSeed) {
+    // A 32-bit finaliser (murmur3's): neighbouring game seeds give unrelated effect seeds.
+    uint32_t h = gameSeed ^ 0x9e3779b9u;
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
 }
 
 }  // namespace upshot

@@ -7,10 +7,14 @@
 
 #include "framework/gui/GUIPanel.h"
 #include "framework/gui/GUISystem.h"
+#include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Sharing.h"
+#include "ui/TextWriter.h"
 
 namespace upshot {
 
@@ -18,7 +22,8 @@ namespace {
 
 enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag };
 
-std::string Duration(double seconds) {
+/// Writes a time as m:ss or h:mm:ss.
+void WriteDuration(TextWriter& w, double seconds) {
     const long total = long(std::floor(std::max(0.0, seconds)));
     char text[32];
     if (total >= 3600)
@@ -26,7 +31,7 @@ std::string Duration(double seconds) {
                       total % 60);
     else
         std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-    return text;
+    w << text;
 }
 
 GUISystem* Panels() {
@@ -36,16 +41,24 @@ GUISystem* Panels() {
 }  // namespace
 
 void GameMenuController::Start() {
+    for (ValueLabel& v : Values)
+        for (const ShownValue& shown : ShownValues())
+            if (v.Value == shown.Name) v.Write = shown.Write;
     _stats = GameStats::Load();
     _timeCheckpoint = GetGameObject().GetEngine().Time().GameTime;
     if (GameManager* gm = GameManager::Instance()) Follow(*gm);
     StartGameRecord();
+    // A game left by a quit or a crash goes on: its record continues (its rows and time are in
+    // the stats already), and it counts as played once, when it ends.
+    if (const auto left = GameInProgress::Load()) {
+        _missionsAtStart -= left->Result.Missions;
+        _game = left->Result;
+    }
     Refresh();
 }
 
 void GameMenuController::OnDestroy() {
-    CheckpointTime();
-    _stats.Save();
+    SaveProgress();
     Unfollow();
     // The pause belongs to this scene; the next one starts with time running.
     if (_paused) GetGameObject().GetEngine().SetTimeScale(1);
@@ -55,12 +68,19 @@ void GameMenuController::Follow(GameManager& gm) {
     _followed = gm.GetGameObject().Id();
     gm.OnClearedLineEvent.Add(this, kLineTag, [this](int) {
         ++_game.Rows;
+        _stats.AddRows(1);
         _game.BestCombo = std::max(_game.BestCombo, ++_turnRows);
+        if (!_marks.empty()) _marks.back() = ShareText::Mark(_turnRows, false);
     });
     gm.OnComboEvent.Add(this, kComboTag, [this](int) { ++_game.Combos; });
     gm.DrawnFigureEvent.Add(this, kDrawnTag, [this]() {
         ++_game.Turns;
         _turnRows = 0;
+        // Raised right after the hand-off: the controller still holds the cells as drawn.
+        const GameManager* m = GameManager::Instance();
+        if (const DrawingController* dc = m ? m->GetDrawingController() : nullptr)
+            _shared.Drawings.push_back(dc->DrawnPoints());
+        _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
 }
@@ -80,6 +100,14 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
+    _shared = SharedGame();
+    _shared.Seed = GameSeed;
+    if (const GameManager* m = GameManager::Instance()) {
+        // The game's own seed: a restart or a daily board plays another than the session's.
+        _shared.Seed = m->Mode().Seed;
+        _shared.GridWidth = std::clamp(m->Configuration->GridSize.x, 1, 255);
+    }
+    _marks.clear();
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
     _missionsAtStart = mc ? mc->MissionsCompleted() : 0;
@@ -92,19 +120,40 @@ void GameMenuController::CheckpointTime() {
     _timeCheckpoint = now;
 }
 
-GameResult GameMenuController::FinishGame() {
-    CheckpointTime();
+void GameMenuController::CountMissions() {
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
     _game.Missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
+}
+
+void GameMenuController::SaveProgress() {
+    CheckpointTime();
+    CountMissions();
+    // The game first: a stop between the two writes then leaves a game that has counted no
+    // more than the stats hold.
+    if (_game.Turns > 0)
+        GameInProgress{_game}.Save();
+    else
+        GameInProgress::Clear();
+    _stats.Save();
+}
+
+GameResult GameMenuController::FinishGame() {
+    CheckpointTime();
+    CountMissions();
     GameResult finished = _game;
-    _stats.AddGame(finished);
+    _lastShared = _shared;
+    _lastMarks = _marks;
+    _shareStatus.clear();
+    _stats.CountFinishedGame(finished);
+    GameInProgress::Clear();
     _stats.Save();
     StartGameRecord();
     return finished;
 }
 
 void GameMenuController::OnGameLost() {
+    if (!_marks.empty()) _marks.back() = TurnMark::Loss;
     _lastGame = FinishGame();
     GUISystem* panels = Panels();
     if (!panels) return;
@@ -129,8 +178,7 @@ std::string GameMenuController::OpenPanelName() const {
 void GameMenuController::Pause() {
     GUISystem* panels = Panels();
     if (!panels || OpenPanel()) return;
-    CheckpointTime();
-    _stats.Save();
+    SaveProgress();
     _paused = true;
     GetGameObject().GetEngine().SetTimeScale(0);
     panels->OpenPanel(PanelNameID::Pause, true, true);
@@ -141,7 +189,8 @@ void GameMenuController::Pause() {
 void GameMenuController::ClosePanels() {
     GUISystem* panels = Panels();
     if (!panels) return;
-    for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose})
+    for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose,
+                           PanelNameID::HowToPlay})
         panels->ClosePopup(id);
     panels->panelHistory.clear();
 }
@@ -169,20 +218,18 @@ void GameMenuController::Restart() {
     // A restarted game counts as played once the player has drawn in it.
     if (_game.Turns > 0)
         FinishGame();
-    else {
-        CheckpointTime();
-        _stats.Save();
-    }
+    else
+        SaveProgress();
     ClosePanels();
     _paused = false;
     GetGameObject().GetEngine().SetTimeScale(1);
     gm->Restart();
 }
 
-void GameMenuController::OpenSettings() {
+void GameMenuController::OpenOverPause(PanelNameID id) {
     GUISystem* panels = Panels();
     if (!panels || OpenPanel() != PanelNameID::Pause) return;
-    panels->OpenPanel(PanelNameID::Settings, true, true);
+    panels->OpenPanel(id, true, true);
     // A pause still fading in is not closed by the step above (it closes visible panels only).
     for (const GUIPanel* panel : panels->allGuiPanels)
         if (panel->nameID == PanelNameID::Pause && !panel->isPanelVisible) {
@@ -190,6 +237,14 @@ void GameMenuController::OpenSettings() {
             break;
         }
     Refresh();
+}
+
+void GameMenuController::OpenSettings() {
+    OpenOverPause(PanelNameID::Settings);
+}
+
+void GameMenuController::OpenHowToPlay() {
+    OpenOverPause(PanelNameID::HowToPlay);
 }
 
 void GameMenuController::Back() {
@@ -215,19 +270,64 @@ bool GameMenuController::AtPauseTop() const {
 }
 
 void GameMenuController::Quit() {
-    CheckpointTime();
-    _stats.Save();
+    SaveProgress();
     GetGameObject().GetEngine().RequestQuit();
 }
 
+std::string GameMenuController::ShareTextOfLastGame() const {
+    std::string link;
+    try {
+        link = ShareLink::Url(Sharing::PageAddress(), _lastShared);
+    } catch (const std::invalid_argument& e) {
+        Log::Warning(std::string("share: no link for this game: ") + e.what());
+    }
+    return ShareText::FreePlay(_lastGame.Rows, _lastMarks, link);
+}
+
+void GameMenuController::Share() {
+    if (OpenPanel() != PanelNameID::GameoverLose) return;
+    const std::string text = ShareTextOfLastGame();
+    const size_t cut = text.rfind('\n');
+    _shareStatus = Sharing::Share(text, cut == std::string::npos ? "" : text.substr(cut + 1));
+    Refresh();
+}
+
+void GameMenuController::ToggleSetting(PlayerSetting setting) {
+    PlayerSettings& settings = PlayerSettings::Instance();
+    settings.Toggle(setting);
+    if (!ControlUsedEvent.Empty())
+        ControlUsedEvent.Raise(settings.Get(setting) ? MenuControl::SwitchOn
+                                                     : MenuControl::SwitchOff);
+}
+
+const std::vector<GameMenuController::Action>& GameMenuController::Actions() {
+    static const std::vector<Action> actions = {
+        {"Resume", &GameMenuController::Resume},
+        {"Restart", &GameMenuController::Restart},
+        {"Settings", &GameMenuController::OpenSettings},
+        {"Quit", &GameMenuController::Quit},
+        {"Back", &GameMenuController::Back},
+        {"Continue", &GameMenuController::Continue},
+        {"Pause", &GameMenuController::Pause},
+        {"HowToPlay", &GameMenuController::OpenHowToPlay},
+        {"Share", &GameMenuController::Share},
+    };
+    return actions;
+}
+
+std::vector<std::string> GameMenuController::ActionNames() {
+    std::vector<std::string> names;
+    for (const Action& a : Actions()) names.push_back(a.Name);
+    return names;
+}
+
 void GameMenuController::Act(const std::string& action) {
-    if (action == "Resume") Resume();
-    if (action == "Restart") Restart();
-    if (action == "Settings") OpenSettings();
-    if (action == "Quit") Quit();
-    if (action == "Back") Back();
-    if (action == "Continue") Continue();
-    if (action == "Pause") Pause();
+    if (!ControlUsedEvent.Empty()) ControlUsedEvent.Raise(MenuControl::Button);
+    for (const Action& a : Actions())
+        if (action == a.Name) {
+            (this->*a.Run)();
+            return;
+        }
 }
 
 void GameMenuController::LockDrawing() {
@@ -251,120 +351,131 @@ void GameMenuController::Update() {
         engine.SetInput(consumed);
     }
     GameManager* gm = GameManager::Instance();
+    // Saved after every turn, so that a crash or a discarded page loses at most the turn played.
+    const bool turnRunning = gm && gm->RunningTurns() > 0;
+    if (_turnRunning && !turnRunning) SaveProgress();
+    _turnRunning = turnRunning;
     if (DrawingController* dc = gm ? gm->GetDrawingController() : nullptr) {
         // Unlocked only once the pointer is up, so the press that closed a panel draws nothing.
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
-    if (ShownState() != _shown) Refresh();
+    Refresh();
 }
 
-std::array<double, 32> GameMenuController::ShownState() const {
-    const GameManager* gm = GameManager::Instance();
-    const MissionController* mc = gm ? gm->MissionController() : nullptr;
-    const Mission* mission = mc ? mc->CurrentMission() : nullptr;
-    const PlayerSettings& settings = PlayerSettings::Instance();
-    const auto panel = OpenPanel();
-    const GameResult& g = _game;
-    const GameResult& l = _lastGame;
-    const GameStats& s = _stats;
-    return {double(reinterpret_cast<uintptr_t>(gm)),
-            gm && gm->IsTutorial() ? 1.0 : 0.0,
-            double(reinterpret_cast<uintptr_t>(mission)),
-            mission ? double(mission->Type) : -1,
-            mission ? double(mission->Argument) : 0,
-            mc ? double(mc->MissionsCompleted()) : 0,
-            double(_missionsAtStart),
-            panel ? double(int(*panel)) : -1,
-            double(settings.Music()),
-            double(settings.SoundEffects()),
-            double(settings.Vibration()),
-            double(settings.ColourBlindSymbols()),
-            double(settings.ReducedMotion()),
-            double(g.Rows),
-            double(g.Turns),
-            double(g.BestCombo),
-            double(l.Missions),
-            double(l.Rows),
-            double(l.Combos),
-            double(l.Turns),
-            l.Seconds,
-            double(s.GamesPlayed),
-            double(s.BestMissions),
-            double(s.TotalRows),
-            double(s.BestCombo),
-            s.TimePlayed,
-            double(s.BestRows),
-            double(s.BestCombos),
-            double(s.BestTurns),
-            s.BestSeconds,
-            double(Values.size()),
-            double(Switches.size())};
+const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValues() {
+    static const std::vector<ShownValue> values = {
+        {"Mission", &GameMenuController::WriteMission},
+        {"Progress", &GameMenuController::WriteProgress},
+        {"Tutorial", &GameMenuController::WriteTutorial},
+        {"Stats", &GameMenuController::WriteStats},
+        {"Summary", &GameMenuController::WriteSummary},
+        {"HowToPlay", &GameMenuController::WriteHowToPlay},
+        {"Shared", &GameMenuController::WriteShared},
+    };
+    return values;
 }
 
-std::string GameMenuController::MissionText() const {
+std::vector<std::string> GameMenuController::ShownValueNames() {
+    std::vector<std::string> names;
+    for (const ShownValue& v : ShownValues()) names.push_back(v.Name);
+    return names;
+}
+
+void GameMenuController::WriteMission(TextWriter& w) const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm) return "";
-    if (gm->IsTutorial()) return "<b>Tutorial</b>";
+    if (!gm) return;
+    if (gm->IsTutorial()) {
+        w << "<b>Tutorial</b>";
+        return;
+    }
     const MissionController* mc = gm->MissionController();
     const Mission* mission = mc ? mc->CurrentMission() : nullptr;
-    if (!mission) return mc && mc->MissionsCompleted() > 0 ? "<b>Mission complete!</b>" : "";
-    return "<b>Goal: " + mission->Text + "</b>";
+    if (!mission) {
+        if (mc && mc->MissionsCompleted() > 0) w << "<b>Mission complete!</b>";
+        return;
+    }
+    w << "<b>Goal: " << mission->Text << "</b>";
 }
 
-std::string GameMenuController::TutorialText() const {
+void GameMenuController::WriteProgress(TextWriter& w) const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsTutorial() || TutorialSteps.empty()) return "";
-    const size_t step = std::min(size_t(_game.Turns), TutorialSteps.size() - 1);
-    return TutorialSteps[step];
+    const MissionController* mc = gm ? gm->MissionController() : nullptr;
+    const int missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
+    w << "Missions " << missions << "   Rows " << _game.Rows;
 }
 
-std::string GameMenuController::StatsText() const {
-    return "Games played: " + std::to_string(_stats.GamesPlayed) +
-           "\nBest missions in a game: " + std::to_string(_stats.BestMissions) +
-           "\nRows cleared: " + std::to_string(_stats.TotalRows + _game.Rows) +
-           "\nBest combo: " + std::to_string(std::max(_stats.BestCombo, _game.BestCombo)) +
-           " rows\nTime played: " + Duration(_stats.TimePlayed);
+void GameMenuController::WriteTutorial(TextWriter& w) const {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsTutorial() || TutorialSteps.empty()) return;
+    w << TutorialSteps[std::min(size_t(_game.Turns), TutorialSteps.size() - 1)];
 }
 
-std::string GameMenuController::SummaryText(const GameResult& g) const {
+void GameMenuController::WriteStats(TextWriter& w) const {
+    w << "Games played: " << _stats.GamesPlayed
+      << "\nBest missions in a game: " << _stats.BestMissions
+      << "\nRows cleared: " << _stats.TotalRows
+      << "\nBest combo: " << std::max(_stats.BestCombo, _game.BestCombo) << " rows\nTime played: ";
+    WriteDuration(w, _stats.TimePlayed);
+}
+
+void GameMenuController::WriteSummary(TextWriter& w) const {
+    const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    return "Missions completed: <b>" + std::to_string(g.Missions) + "</b>  (best " +
-           std::to_string(s.BestMissions) + ")\nRows cleared: <b>" + std::to_string(g.Rows) +
-           "</b>  (best " + std::to_string(s.BestRows) + ")\nCombos: <b>" +
-           std::to_string(g.Combos) + "</b>  (best " + std::to_string(s.BestCombos) +
-           ")\nTurns without a loss: <b>" + std::to_string(g.Turns) + "</b>  (best " +
-           std::to_string(s.BestTurns) + ")\nTime played: <b>" + Duration(g.Seconds) +
-           "</b>  (best " + Duration(s.BestSeconds) + ")";
+    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+      << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
+      << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
+      << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
+    WriteDuration(w, g.Seconds);
+    w << "</b>  (best ";
+    WriteDuration(w, s.BestSeconds);
+    w << ")";
+}
+
+void GameMenuController::WriteHowToPlay(TextWriter& w) const {
+    for (size_t i = 0; i < HowToPlay.size(); ++i) w << (i ? "\n\n" : "") << HowToPlay[i];
+}
+
+void GameMenuController::WriteShared(TextWriter& w) const {
+    w << _shareStatus;
 }
 
 std::string GameMenuController::ValueText(const std::string& value) const {
-    if (value == "Mission") return MissionText();
-    if (value == "Progress") {
-        const GameManager* gm = GameManager::Instance();
-        const MissionController* mc = gm ? gm->MissionController() : nullptr;
-        const int missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
-        return "Missions " + std::to_string(missions) + "   Rows " + std::to_string(_game.Rows);
-    }
-    if (value == "Tutorial") return TutorialText();
-    if (value == "Stats") return StatsText();
-    if (value == "Summary") return SummaryText(_lastGame);
-    return "";
+    std::string text;
+    TextWriter w(text);
+    for (const ShownValue& v : ShownValues())
+        if (value == v.Name) (this->*v.Write)(w);
+    return text;
 }
 
 void GameMenuController::Refresh() {
-    _shown = ShownState();
-    for (ValueLabel& v : Values)
-        if (Label* label = v.Target.Get()) label->Text = ValueText(v.Value);
+    // Each text is fingerprinted every frame (no string is built) and written out only when
+    // its fingerprint changed: the label then lays out again.
+    for (ValueLabel& v : Values) {
+        Label* label = v.Target.Get();
+        if (!label || !v.Write) continue;
+        TextWriter fingerprint;
+        (this->*v.Write)(fingerprint);
+        if (v.Written && fingerprint.Hash() == v.Hash) continue;
+        std::string text;
+        TextWriter w(text);
+        (this->*v.Write)(w);
+        label->Text = std::move(text);
+        v.Hash = fingerprint.Hash();
+        v.Written = true;
+    }
     const PlayerSettings& settings = PlayerSettings::Instance();
     for (SwitchView& s : Switches) {
         const bool on = settings.Get(s.Setting);
-        if (Label* state = s.State.Get()) state->Text = on ? "<b>ON</b>" : "<b>OFF</b>";
+        const char* state = on ? "<b>ON</b>" : "<b>OFF</b>";
+        if (Label* label = s.State.Get(); label && label->Text != state) label->Text = state;
         if (UiImage* knob = s.Knob.Get()) knob->Color = on ? SwitchOnColor : SwitchOffColor;
     }
     const GameManager* gm = GameManager::Instance();
-    if (GameObject* cells = TutorialCells.Get())
-        cells->SetActive(gm && gm->IsTutorial() && !OpenPanel());
+    if (GameObject* cells = TutorialCells.Get()) {
+        const bool lit = gm && gm->IsTutorial() && !OpenPanel();
+        if (cells->ActiveSelf() != lit) cells->SetActive(lit);
+    }
 }
 
 }  // namespace upshot

@@ -13,12 +13,19 @@
 #include "framework/gui/PanelNameID.h"
 #include "framework/settings/PlayerSettings.h"
 #include "game/GameStats.h"
+#include "game/ShareLink.h"
+#include "game/ShareText.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
+#include "ui/TextWriter.h"
 
 namespace upshot {
 
 class GameManager;
+
+/// What a tap on a panel's control did, for the sounds.
+enum class MenuControl { Button, SwitchOn, SwitchOff };
 
 class GameMenuController final : public Cloneable<GameMenuController, Behaviour> {
 public:
@@ -27,7 +34,19 @@ public:
     struct ValueLabel {
         std::string Value;
         Handle<Label> Target;
+        // What writes it (found by name at start) and the fingerprint of what it shows.
+        void (GameMenuController::*Write)(TextWriter&) const = nullptr;
+        uint64_t Hash = 0;
+        bool Written = false;
     };
+    /// A text the panel data may show in a Value element, by its name ("Stats"): adding one
+    /// is one entry of ShownValues and the function that writes it.
+    struct ShownValue {
+        const char* Name;
+        void (GameMenuController::*Write)(TextWriter&) const;
+    };
+    static const std::vector<ShownValue>& ShownValues();
+    static std::vector<std::string> ShownValueNames();
     /// A switch of the settings panel: its caption's state label and face.
     struct SwitchView {
         PlayerSetting Setting = PlayerSetting::Music;
@@ -35,14 +54,21 @@ public:
         Handle<UiImage> Knob;
     };
 
+    /// A panel's button or switch was tapped.
+    Event<MenuControl> ControlUsedEvent;
+
     std::vector<ValueLabel> Values;
     std::vector<SwitchView> Switches;
     /// The highlights of the tutorial's allowed cells (shown while the tutorial runs).
     ObjectHandle TutorialCells;
     /// What the HUD says for each drawing of the tutorial (the last one stays).
     std::vector<std::string> TutorialSteps;
+    /// The hints "How to play" lists, one a paragraph.
+    std::vector<std::string> HowToPlay;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
+    /// The seed of the game's rules (a shared link carries it).
+    uint32_t GameSeed = 0;
 
     /// The panel on top (the top of the panel history), or none.
     std::optional<PanelNameID> OpenPanel() const;
@@ -53,6 +79,11 @@ public:
     const GameStats& Stats() const { return _stats; }
     /// This game so far.
     const GameResult& CurrentGame() const { return _game; }
+    /// The last finished game as a link holds it, and its turns as the share picture draws them.
+    const SharedGame& LastGame() const { return _lastShared; }
+    const std::vector<TurnMark>& LastGameTurns() const { return _lastMarks; }
+    /// The text the summary's Share sends: the last game, its picture and its link.
+    std::string ShareTextOfLastGame() const;
     bool Paused() const { return _paused; }
     /// True when the pause panel is open with nothing below it in the menus: the back key would
     /// resume the game there, and a page's back button lets the player leave instead.
@@ -70,8 +101,23 @@ public:
     /// Closes the end-of-game summary; play goes on with the fresh board.
     void Continue();
     void Quit();
-    /// Runs the action named in the panel data ("Resume", ...).
+    /// Shares the last finished game (the summary's Share): its text and link go to the
+    /// platform's share sheet or clipboard; the summary says what happened.
+    void Share();
+    /// Opens the list of hints from the pause panel.
+    void OpenHowToPlay();
+    /// Runs the action named in the panel data ("Resume", ...); an unknown name does nothing
+    /// (the data check refuses it at load).
     void Act(const std::string& action);
+    /// The names the panel data may give a button's Action, each with what it runs.
+    struct Action {
+        const char* Name;
+        void (GameMenuController::*Run)();
+    };
+    static const std::vector<Action>& Actions();
+    static std::vector<std::string> ActionNames();
+    /// Flips one of the player's switches (a tap on the settings panel).
+    void ToggleSetting(PlayerSetting setting);
 
 protected:
     void Start() override;
@@ -84,6 +130,10 @@ private:
     void OnGameLost();
     /// Moves the game time played since the last checkpoint into the stats.
     void CheckpointTime();
+    void CountMissions();
+    /// Saves the stats and the game in progress (after a turn, at a pause, a quit or the end of
+    /// the scene).
+    void SaveProgress();
     /// Ends the current game's record (a loss or a restart); returns what it achieved.
     GameResult FinishGame();
     void StartGameRecord();
@@ -91,22 +141,33 @@ private:
     void Refresh();
     /// Everything the texts, switches and lights show depends on, as numbers: the frame's
     /// refresh rebuilds the texts only when it changed, so a frame at rest allocates nothing.
-    std::array<double, 32> ShownState() const;
-    std::string SummaryText(const GameResult& game) const;
-    std::string StatsText() const;
-    std::string MissionText() const;
-    std::string TutorialText() const;
+    void WriteMission(TextWriter& w) const;
+    void WriteProgress(TextWriter& w) const;
+    void WriteTutorial(TextWriter& w) const;
+    void WriteStats(TextWriter& w) const;
+    void WriteSummary(TextWriter& w) const;
+    void WriteHowToPlay(TextWriter& w) const;
+    void WriteShared(TextWriter& w) const;
     void ClosePanels();
+    /// Opens a panel from the pause panel (settings, how to play).
+    void OpenOverPause(PanelNameID id);
 
     GameStats _stats;
     GameResult _game;
     GameResult _lastGame;
+    /// The drawings and turn marks of this game, and of the last finished one.
+    SharedGame _shared;
+    std::vector<TurnMark> _marks;
+    SharedGame _lastShared;
+    std::vector<TurnMark> _lastMarks;
+    /// What the last Share did ("Link copied"), shown on the summary until the next game ends.
+    std::string _shareStatus;
     int _missionsAtStart = 0;
     int _turnRows = 0;
     double _timeCheckpoint = 0;
     bool _paused = false;
+    bool _turnRunning = false;
     ObjectId _followed;
-    std::array<double, 32> _shown{};
 };
 
 }  // namespace upshot

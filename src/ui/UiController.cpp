@@ -22,9 +22,23 @@ void UiController::SetLabel(const std::string& text) {
     if (Label* l = MissionText.Get()) l->Text = text;
 }
 
-void UiController::PlayState(const char* state) {
-    if (Animator* a = PopupAnimation.Get()) a->Play(state, 0, 0.0f);
-    if (!PopupShownEvent.Empty()) PopupShownEvent.Raise(std::string(state));
+const char* PopupStateName(PopupKind popup) {
+    switch (popup) {
+        case PopupKind::Mission:
+            return "MissionPopup";
+        case PopupKind::Win:
+            return "WinPopup";
+        case PopupKind::Fail:
+            return "FailPopup";
+        case PopupKind::Tutorial:
+            return "TutorialPopup";
+    }
+    return "?";
+}
+
+void UiController::PlayState(PopupKind popup) {
+    if (Animator* a = PopupAnimation.Get()) a->Play(PopupStateName(popup), 0, 0.0f);
+    if (!PopupShownEvent.Empty()) PopupShownEvent.Raise(popup);
 }
 
 float UiController::ClipLength(const char* clip) const {
@@ -40,7 +54,7 @@ float UiController::ClipLength(const char* clip) const {
 void UiController::ShowMissionPopup(const Mission* mission) {
     ShowImage();
     SetLabel(mission ? mission->Text : std::string());
-    PlayState("MissionPopup");
+    PlayState(PopupKind::Mission);
 }
 
 Task UiController::ShowWinPopup(const Mission* /*mission*/) {
@@ -55,18 +69,18 @@ Task UiController::ShowTutorialPopup() {
 Routine UiController::PlayWinAnimation() {
     ShowImage();
     SetLabel("<b>CONGRATULATIONS</b>");
-    PlayState("WinPopup");
+    PlayState(PopupKind::Win);
     // No confetti with reduced motion; the popup and its wait are the same.
     if (GameManager* gm = GameManager::Instance(); gm && !ReducedMotion::On())
         if (ParticleSystem* p = gm->WinParticles.Get()) p->Play(true);
-    co_await WaitForSeconds{ClipLength("WinPopup")};
+    co_await WaitForSeconds{ClipLength(PopupStateName(PopupKind::Win))};
 }
 
 Routine UiController::PlayLoseAnimation() {
     ShowImage();
     SetLabel("try again");
-    PlayState("FailPopup");
-    co_await WaitForSeconds{ClipLength("FailPopup")};
+    PlayState(PopupKind::Fail);
+    co_await WaitForSeconds{ClipLength(PopupStateName(PopupKind::Fail))};
     // After a loss with no current mission (during the tutorial, or while a win popup runs)
     // there is nothing to show again; the lose popup simply ends.
     GameManager* gm = GameManager::Instance();
@@ -79,8 +93,8 @@ Routine UiController::PlayTutorialAnimation() {
     // The label holds nothing yet when the tutorial ends (no mission has been shown), so the
     // popup says its own text instead of opening as an empty box.
     if (!TutorialText.empty()) SetLabel(TutorialText);
-    PlayState("TutorialPopup");
-    co_await WaitForSeconds{ClipLength("TutorialPopup")};
+    PlayState(PopupKind::Tutorial);
+    co_await WaitForSeconds{ClipLength(PopupStateName(PopupKind::Tutorial))};
 }
 
 }  // namespace upshot

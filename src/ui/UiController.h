@@ -15,6 +15,11 @@ namespace upshot {
 
 struct Mission;
 
+/// The four popups; each is the animation state of the same name.
+enum class PopupKind { Mission, Win, Fail, Tutorial };
+/// The popup's animation state ("MissionPopup", "WinPopup", "FailPopup", "TutorialPopup").
+const char* PopupStateName(PopupKind popup);
+
 class UiController final : public Cloneable<UiController, Behaviour> {
 public:
     Handle<Animator> PopupAnimation;
@@ -24,8 +29,8 @@ public:
     /// What the tutorial popup says (rich text); designer value. Empty keeps the label's text.
     std::string TutorialText;
 
-    /// A popup starts: its state ("MissionPopup", "WinPopup", "FailPopup", "TutorialPopup").
-    Event<const std::string&> PopupShownEvent;
+    /// A popup starts.
+    Event<PopupKind> PopupShownEvent;
 
     /// Shows `mission`'s text with the "MissionPopup" state; returns at once.
     void ShowMissionPopup(const Mission* mission);
@@ -49,7 +54,7 @@ private:
     Routine PlayTutorialAnimation();
     void ShowImage();
     void SetLabel(const std::string& text);
-    void PlayState(const char* state);
+    void PlayState(PopupKind popup);
     float ClipLength(const char* clip) const;
 
     std::map<std::string, float> _animationClipLengths;

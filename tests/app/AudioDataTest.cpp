@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,8 @@
 
 #include "app/AudioData.h"
 #include "app/SceneData.h"
+#include "platform/audio/Loudness.h"
+#include "platform/audio/Synth.h"
 #include "support/TempDir.h"
 
 namespace upshot::test {
@@ -41,6 +44,37 @@ TEST(AudioDataTest, TheShippedSoundsLoadWithEveryGameSound) {
         EXPECT_GT(data.Audio.Sounds[i].Gain, 0.0f);
     }
     EXPECT_FALSE(data.Audio.Music.Chords.empty());
+}
+
+TEST(AudioDataTest, TheShippedSoundsKeepTheirRanks) {
+    // What matters stands out: a mission won, a combo and a loss are clearly louder than any
+    // sound of an ordinary turn, and the loss is clearly above the music; the warning's
+    // pulses and the panels' taps stay below the turn. Loudness as heard, not peaks.
+    const SceneData data = LoadSceneData(DataSource::Shipped());
+    const GameAudioData& a = data.Audio;
+    const int rate = a.Mixer.SampleRate;
+    auto loudness = [&](GameSound s) {
+        const GameSoundData& g = a.Sounds[size_t(s)];
+        return MomentaryLoudnessOfMono(Synth::RenderSound(g.Sound, rate).Samples, rate,
+                                       g.Gain * a.Mixer.EffectsGain);
+    };
+    const GameSound turn[] = {GameSound::CellAdded,        GameSound::CellRefused,
+                              GameSound::DrawingCancelled, GameSound::TooShort,
+                              GameSound::FigureShot,       GameSound::Impact,
+                              GameSound::RowBurst};
+    const GameSound soft[] = {GameSound::WarningPulse, GameSound::ButtonTap, GameSound::SwitchOn,
+                              GameSound::SwitchOff};
+    double loudestTurn = -120, quietestTurn = 0;
+    for (GameSound s : turn) {
+        loudestTurn = std::max(loudestTurn, loudness(s));
+        quietestTurn = std::min(quietestTurn, loudness(s));
+    }
+    const double music =
+        MomentaryLoudnessOfMono(Synth::RenderMusic(a.Music, rate).Samples, rate, a.Mixer.MusicGain);
+    for (GameSound s : {GameSound::MissionWon, GameSound::Combo, GameSound::Lost})
+        EXPECT_GE(loudness(s), loudestTurn + 6) << GameSoundName(s);
+    EXPECT_GE(loudness(GameSound::Lost), music + 6);
+    for (GameSound s : soft) EXPECT_LT(loudness(s), quietestTurn) << GameSoundName(s);
 }
 
 TEST(AudioDataTest, EveryBrokenRuleIsOneLineNamingTheField) {
@@ -79,6 +113,14 @@ TEST(AudioDataTest, EveryBrokenRuleIsOneLineNamingTheField) {
              a["Music"]["BeatsPerChord"] = 16;
          },
          "Music.Chords: the loop lasts 192 s; at most 60 s"},
+        {"a jitter that changes the sound",
+         [](json& a) { a["Sounds"]["Impact"]["PitchJitter"] = 5; },
+         "Sounds.Impact.PitchJitter: must be between 0 and 2"},
+        {"a start late enough to miss its frame",
+         [](json& a) { a["Sounds"]["Impact"]["DelayJitter"] = 0.1; },
+         "Sounds.Impact.DelayJitter: must be between 0 and 0.015"},
+        {"a warning that pulses like a buzz", [](json& a) { a["WarningPulseSeconds"] = 0.05; },
+         "WarningPulseSeconds: must be 0 (no pulse) or between 0.25 and 10 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,8 +101,8 @@ TEST(CommandLineTest, GoodLinesParse) {
 
 TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
     struct Case {
-        const char* line;
-        const char* message;
+        std::string line;
+        std::string message;
     };
     const Case cases[] = {
         {"--seed", "--seed needs a number"},
@@ -133,6 +133,19 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
          "--check-data DIR and --data DIR both name an overlay; give one"},
         {"--screenshot a.png",
          "--screenshot needs --frames N or --script FILE to say when to take it"},
+        {"--hz 0 --headless --frames 1", "--hz: '0' is not a whole number from 1 to 1000"},
+        {"--hz 1001 --frames 1", "--hz: '1001' is not a whole number from 1 to 1000"},
+        {"--hz 30", "--hz sets the step of a headless run; add --headless"},
+        {"--check-data --hz 30", "--hz sets the step of a headless run; add --headless"},
+        {"--daily 2026-02-29",
+         "--daily: '2026-02-29' is not a date written YYYY-MM-DD (from 1970)"},
+        {"--daily today", "--daily: 'today' is not a date written YYYY-MM-DD (from 1970)"},
+        {"--daily 2026-12-25 --seed 3",
+         "--daily plays the date's own seed; --seed cannot be combined with it"},
+        // A pasted file as an option is quoted up to 40 bytes.
+        {"--" + std::string(120000, 'z'), "unknown option --" + std::string(38, 'z') + "..."},
+        {"--seed " + std::string(120000, '7'),
+         "--seed: '" + std::string(40, '7') + "...' is not a whole number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -148,6 +161,9 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         EXPECT_EQ(r.err.rfind(std::string("upshot: ") + c.message + "\n", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    // Control characters are printed as escapes: a terminal shows them instead of obeying.
+    const RunResult r = RunUpshot({"--\x1b]0;title\x07\x1b[2J"});
+    EXPECT_EQ(r.err.rfind("upshot: unknown option --\\x1b]0;title\\x07\\x1b[2J\n", 0), 0u) << r.err;
 }
 
 TEST(CommandLineTest, HelpAndVersionPrintAndSucceed) {
@@ -437,11 +453,40 @@ TEST(CommandLineTest, OddFilesBadNumbersAndBadSettingsRecordsAreOneLineEachAndEx
          },
          {},
          "scenes/animations.json: is a link to nothing"},
+        {"negative points for a row",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"Row\": 10", "\"Row\": -5"));
+         },
+         {},
+         "scenes/rules.json: Score.Row: must be from 0 to 1000000 points"},
+        {"a daily board of no turns",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"Turns\": 30", "\"Turns\": 0"));
+         },
+         {},
+         "scenes/rules.json: Daily.Turns: must be from 1 to 1000"},
+        {"a misspelt score rule",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"Mission\"", "\"Mision\""));
+         },
+         {},
+         "scenes/rules.json: Score.Mision: unknown field"},
+        {"a loss rule that is not true or false",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"LossEndsGame\": true",
+                            "\"LossEndsGame\": \"yes\""));
+         },
+         {},
+         "scenes/rules.json: Daily.LossEndsGame: must be true or false"},
         {"scenes that is a file",
          [&](const std::string& dir) { write(dir, "scenes", "{}"); },
          {},
          "cannot be read: a folder on its path is a file",
-         5},  // materials, animations, game, scene, panels
+         6},  // materials, animations, game, scene, panels, rules
         {"a file above 16 MiB",
          [&](const std::string& dir) {
              write(dir, "scenes/game.json", ShippedText("scenes/game.json"));

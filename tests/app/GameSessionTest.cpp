@@ -59,8 +59,8 @@ TEST_F(GameSessionTest, EventsOfTheNewGameManagerAreFollowedAfterARestart) {
     ASSERT_TRUE(session->Settle());
     EXPECT_EQ(events, (std::vector<std::string>{"DrawnFigureEvent", "OnClearedLineEvent",
                                                 "OnClearedAllCubesEvent"}));
-    // The session's handler and the menus' (which count the turns of a game).
-    EXPECT_EQ(session->gm().DrawnFigureEvent.Count(), 2u) << "subscribed once, not once per frame";
+    // The session's handler, the menus' (which count the turns of a game) and the hints'.
+    EXPECT_EQ(session->gm().DrawnFigureEvent.Count(), 3u) << "subscribed once, not once per frame";
 }
 
 TEST_F(GameSessionTest, AFrameCapStopsEveryWayOfSteppingAtTheCap) {

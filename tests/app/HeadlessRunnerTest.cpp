@@ -47,5 +47,28 @@ TEST(HeadlessRunnerTest, AutoplayPlaysThirtyTurnsThroughTheTutorialAndClearsRows
     KeyValueStore::ResetInstance();
 }
 
+TEST(HeadlessRunnerTest, ADailyBoardEndsAfterItsTurnsAndRepeatsAtAnyStepRate) {
+    std::string reports[2];
+    const char* rates[2] = {"60", "144"};
+    for (int i = 0; i < 2; ++i) {
+        TempDir save;
+        std::istringstream in;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunCommandLine({"--headless", "--daily", "2026-12-25", "--autoplay", "100",
+                                  "--hz", rates[i], "--save-dir", save.Path()},
+                                 in, out, err, {}),
+                  0)
+            << err.str();
+        auto report = nlohmann::json::parse(out.str());
+        EXPECT_EQ(report["seed"], 1302768831u) << "the date's seed";
+        EXPECT_LE(report["turns"].get<int>(), 30) << "a daily game has 30 turns at most";
+        EXPECT_TRUE(report["turns"] == 30 || report["losses"] == 1);
+        report.erase("frames");
+        report.erase("meanCpuMicrosPerFrame");
+        reports[i] = report.dump();
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+}
+
 }  // namespace
 }  // namespace upshot::test

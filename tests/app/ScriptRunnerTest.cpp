@@ -177,6 +177,11 @@ TEST(ScriptRunnerTest, AMalformedLineStopsTheScriptWithItsNumber) {
          "script:1: key: unknown key '" + std::string(40, 'k') + "...'"},
         {"release " + std::string(100000, 'r') + "\n",
          "script:1: release: expected `release`, got `release " + std::string(32, 'r') + "...`"},
+        // Control characters are shown, not obeyed by the terminal (a title, a cleared screen).
+        {"\x1b]0;owned\x07\n", "script:1: unknown command '\\x1b]0;owned\\x07' (commands:"},
+        {"key \x1b[2J\xc2\x9b"
+         "2J\n",
+         "script:1: key: unknown key '\\x1b[2J\\xc2\\x9b2J'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 60));
@@ -187,6 +192,46 @@ TEST(ScriptRunnerTest, AMalformedLineStopsTheScriptWithItsNumber) {
         EXPECT_LT(r.err.size(), 200u);
         // The lines before the bad one ran.
         EXPECT_EQ(r.dumps.size(), c.script.rfind("dump\n", 0) == 0 ? 1u : 0u);
+    }
+}
+
+/// A script stream that fails on reading (an I/O error, a closed standard input), or one that
+/// never ends its line (/dev/zero).
+class EndlessBuffer final : public std::streambuf {
+public:
+    explicit EndlessBuffer(bool fails) : _fails(fails) {}
+
+protected:
+    int_type underflow() override {
+        if (_fails) throw std::ios_base::failure("read error");
+        _zeros.assign(4096, '\0');
+        setg(_zeros.data(), _zeros.data(), _zeros.data() + _zeros.size());
+        return traits_type::to_int_type(_zeros[0]);
+    }
+
+private:
+    bool _fails;
+    std::string _zeros;
+};
+
+TEST(ScriptRunnerTest, AScriptThatCannotBeReadOrEndsNoLineFailsInOneLine) {
+    struct Case {
+        bool fails;
+        const char* error;
+    };
+    for (const Case& c : {Case{true, "script:1: cannot read the script"},
+                          Case{false, "script:1: the line is longer than 1048576 bytes"}}) {
+        SCOPED_TRACE(c.error);
+        TempDir save;
+        EndlessBuffer buffer(c.fails);
+        std::istream in(&buffer);
+        std::ostringstream out, err;
+        const int code = RunCommandLine({"--headless", "--save-dir", save.Path(), "--script", "-"},
+                                        in, out, err, {});
+        const std::string e = err.str();
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(e.rfind(c.error, 0), 0u) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
     }
 }
 

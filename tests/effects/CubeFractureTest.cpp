@@ -49,10 +49,10 @@ private:
 class ScopedRecordingRandom {
 public:
     explicit ScopedRecordingRandom(std::deque<int> ints = {}, std::deque<float> floats = {}) {
-        Random::SetSource(
+        EffectsRandom::SetSource(
             std::make_unique<RecordingRandom>(draws, std::move(ints), std::move(floats)));
     }
-    ~ScopedRecordingRandom() { Random::SetSource(nullptr); }
+    ~ScopedRecordingRandom() { EffectsRandom::SetSource(nullptr); }
     std::vector<RecordingRandom::Draw> draws;
 };
 

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "app/SceneData.h"
 #include "effects/GameAudio.h"
 #include "framework/settings/PlayerSettings.h"
 #include "platform/audio/Haptics.h"
+#include "platform/audio/Loudness.h"
 #include "support/GameFixture.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot::test {
 namespace {
@@ -43,6 +48,17 @@ GameOptions Only(std::vector<GameSound> kept) {
                 d.Audio.Sounds[i].Gain = 0;
         d.Audio.Mixer.MusicGain = 0;
     });
+}
+
+TEST(GameAudioTest, LoadingTheSoundBankLeavesTheSynthesisToTheMixersOwner) {
+    const SceneData data = LoadSceneData(DataSource::Shipped());
+    Mixer mixer(data.Audio.Mixer);
+    const GameSoundBank bank = GameSoundBank::Load(mixer, data.Audio);
+    EXPECT_TRUE(mixer.SoundsPending()) << "a window's first frame does not wait for synthesis";
+    size_t rendered = 0;
+    while (mixer.RenderPending()) ++rendered;
+    EXPECT_EQ(rendered, kGameSoundCount + 1) << "every sound and the music, once each";
+    for (SoundId id : bank.Ids) EXPECT_NE(id, 0u);
 }
 
 TEST(GameAudioTest, RowBurstsSoundInTheFramesTheyBurstAndNotBefore) {
@@ -176,15 +192,159 @@ TEST(GameAudioTest, DrawingSoundsFollowTheCellsAddedRefusedAndACancelledDrawing)
     dc.CellRefusedEvent.Add(&heard, 2, [&](Int2) { heard.push_back("refused"); });
     dc.DrawingCancelledEvent.Add(&heard, 3, [&] { heard.push_back("cancelled"); });
     const uint64_t voices = game.session().mixer()->Stats().VoicesStarted;
+    // (too short: released with two cells)
     game.Press({3, 2});
     game.Move({3, 3});
     game.Move({3, 3});  // the same cell again: nothing new
     game.Move({6, 3});  // not touching the drawing
     game.Move({6, 3});  // told once
-    game.Release();     // two cells: cancelled
+    game.Release();     // two cells: too short
     game.Steps(2);
     EXPECT_EQ(heard, (std::vector<std::string>{"added1", "added2", "refused", "cancelled"}));
     EXPECT_EQ(game.session().mixer()->Stats().VoicesStarted, voices + 4);
+}
+
+/// The mixer's voices started so far.
+uint64_t Voices(GameFixture& game) {
+    return game.session().mixer()->Stats().VoicesStarted;
+}
+
+TEST(GameAudioTest, ACancelledDrawingAndATooShortOneSoundApart) {
+    struct Case {
+        const char* name;
+        bool intoTheStrip;
+        GameSound heard, notHeard;
+    };
+    for (const Case& c :
+         {Case{"released early", false, GameSound::TooShort, GameSound::DrawingCancelled},
+          Case{"into the strip", true, GameSound::DrawingCancelled, GameSound::TooShort}}) {
+        SCOPED_TRACE(c.name);
+        for (GameSound only : {c.heard, c.notHeard}) {
+            GameFixture game(Only({only}));
+            ASSERT_TRUE(game.Settle());
+            const uint64_t before = Voices(game);
+            game.Press({3, 2});
+            game.Move({3, 3});
+            if (c.intoTheStrip) game.Move({3, 0});
+            game.Release();
+            game.Steps(2);
+            EXPECT_EQ(Voices(game) - before, only == c.heard ? 1u : 0u) << GameSoundName(only);
+        }
+    }
+}
+
+TEST(GameAudioTest, EachPlayVariesWithinItsJitterAndNoneWithoutIt) {
+    // Two shots of the same figure: with jitter their sounds differ, within the jitter's
+    // bounds of level; without it they are the same samples.
+    for (const float jitter : {0.0f, 1.0f}) {
+        SCOPED_TRACE(jitter);
+        GameFixture game(GameOptions().Audio().Edit([jitter](SceneData& d) {
+            for (auto& s : d.Audio.Sounds) s.Gain = 0;
+            GameSoundData& shot = d.Audio.Sounds[size_t(GameSound::FigureShot)];
+            shot.Gain = 0.5f;
+            shot.Options.Cooldown = 0;
+            shot.PitchJitter = jitter;
+            shot.GainJitter = 3 * jitter;
+            shot.DelayJitter = 0.01f * jitter;
+            d.Audio.Mixer.MusicGain = 0;
+        }));
+        ASSERT_TRUE(game.Settle());
+        GameObject& object = *game.engine().FindObject("Audio");
+        GameAudio& audio = *object.GetComponent<GameAudio>();
+        AudioCapture& capture = *game.session().audioCapture();
+        std::vector<std::vector<float>> plays;
+        for (int i = 0; i < 2; ++i) {
+            capture.Clear();
+            audio.Play(GameSound::FigureShot);
+            game.Wait(0.5f);
+            plays.push_back(capture.Samples());
+        }
+        ASSERT_EQ(plays[0].size(), plays[1].size());
+        auto energy = [](const std::vector<float>& v) {
+            double sum = 0;
+            for (float x : v) sum += double(x) * x;
+            return sum;
+        };
+        ASSERT_GT(energy(plays[0]), 0.0);
+        const double ratioDb = 10 * std::log10(energy(plays[1]) / energy(plays[0]));
+        if (jitter == 0) {
+            EXPECT_EQ(plays[0], plays[1]);
+        } else {
+            EXPECT_NE(plays[0], plays[1]);
+            EXPECT_LE(std::fabs(ratioDb), 6.0 + 0.5) << "two plays at most twice the jitter apart";
+        }
+    }
+}
+
+TEST(GameAudioTest, TheLostGamesSummaryHearsNoMissionChime) {
+    // The lose popup shows the mission again as it ends, while the summary is up: the loss
+    // sounds, the mission's chime does not. The next mission popup chimes again.
+    for (GameSound only : {GameSound::Lost, GameSound::MissionPopup}) {
+        SCOPED_TRACE(GameSoundName(only));
+        GameFixture game(Only({only}));
+        ASSERT_TRUE(game.Settle());
+        const int dah = game.config().DrawingAreaHeight;
+        std::vector<std::string> rows(16, "........");
+        rows[size_t(15 - (dah + 1))] = "1.......";  // descends into the lose row
+        game.SetBoard(rows);
+        const uint64_t before = Voices(game);
+        game.Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+        ASSERT_TRUE(game.Settle());
+        ASSERT_TRUE(game.log().Contains("end game, win: False"));
+        game.Wait(4);
+        EXPECT_EQ(Voices(game) - before, only == GameSound::Lost ? 1u : 0u);
+        if (only == GameSound::MissionPopup) {
+            game.gm().UiController->ShowMissionPopup(nullptr);
+            game.Steps(2);
+            EXPECT_EQ(Voices(game) - before, 1u) << "later popups chime";
+        }
+    }
+}
+
+TEST(GameAudioTest, TheWarningPulsesSoftlyWhileItLastsAndHoldsWhilePaused) {
+    GameFixture game(Only({GameSound::Warning, GameSound::WarningPulse}));
+    ASSERT_TRUE(game.Settle());
+    const float every = game.data().Audio.WarningPulseSeconds;
+    ASSERT_GT(every, 0);
+    std::vector<std::string> rows(16, "........");
+    rows[size_t(15 - 7)] = ".......1";  // just above the danger zone: the descent warns
+    game.SetBoard(rows);
+    game.Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+    ASSERT_TRUE(game.Settle());
+    ASSERT_TRUE(game.gm().WarningActive());
+    const uint64_t atWarning = Voices(game);
+    EXPECT_GE(atWarning, 1u) << "the warning itself";
+    game.Wait(every * 3 + 0.1f);
+    EXPECT_EQ(Voices(game) - atWarning, 3u) << "a pulse every " << every << " s";
+
+    game.engine().SetTimeScale(0);
+    const uint64_t paused = Voices(game);
+    game.Steps(int(every * 3 * 60));
+    EXPECT_EQ(Voices(game), paused) << "no pulse while game time stands still";
+    game.engine().SetTimeScale(1);
+
+    game.SetBoard(std::vector<std::string>(16, "........"));
+    game.Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+    ASSERT_TRUE(game.Settle());
+    ASSERT_FALSE(game.gm().WarningActive());
+    const uint64_t after = Voices(game);
+    game.Wait(every * 2);
+    EXPECT_EQ(Voices(game), after) << "silent once the warning is gone";
+}
+
+TEST(GameAudioTest, PanelButtonsAndSwitchesSoundSoftly) {
+    GameFixture game(Only({GameSound::ButtonTap, GameSound::SwitchOn, GameSound::SwitchOff}));
+    ASSERT_TRUE(game.Settle());
+    GameMenuController& menus = *game.session().Menus();
+    const uint64_t before = Voices(game);
+    menus.Act("Pause");
+    game.Steps(2);
+    EXPECT_EQ(Voices(game) - before, 1u) << "the pause button";
+    menus.ToggleSetting(PlayerSetting::ColourBlindSymbols);
+    game.Steps(6);
+    menus.ToggleSetting(PlayerSetting::ColourBlindSymbols);
+    game.Steps(6);
+    EXPECT_EQ(Voices(game) - before, 3u) << "on, then off";
 }
 
 }  // namespace

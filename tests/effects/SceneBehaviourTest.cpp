@@ -84,19 +84,20 @@ protected:
 
 TEST_F(SceneBehaviourTest, RandomizerWithoutAnimatorReportsAndNeverStarts) {
     LogCapture log;
-    Random::ResetDrawCount();
+    EffectsRandom::ResetDrawCount();
     GameObject& go = engine.CreateObject("bare");
     go.AddComponent<AnimationRandomizer>();
     Frames(60, 0.1f);
     EXPECT_EQ(std::vector<std::string>{"AnimationRandomizer needs an animator component"},
               log.Texts(LogLevel::Error));
-    EXPECT_EQ(0u, Random::DrawCount());
+    EXPECT_EQ(0u, EffectsRandom::DrawCount());
 }
 
 TEST_F(SceneBehaviourTest, RandomizerChangesAtCreationThenAfterAnOffsetThenEveryInterval) {
     // Floats: interval lengthening, speed at creation, start offset, then the speed of each
     // later change. Integers: the parameter of each change.
-    test::ScopedScriptedRandom random({3, 1, 4}, {1.0f, 0.5f, 0.5f, 0.0f, 1.0f});
+    test::ScopedScriptedRandom random({3, 1, 4}, {1.0f, 0.5f, 0.5f, 0.0f, 1.0f},
+                                      EffectsRandom::Stream());
     GameObject& made = Inactive("animated");
     Animator* anim = &made.AddComponent<Animator>();
     anim->SetInteger("Mood", 9);
@@ -126,7 +127,7 @@ TEST_F(SceneBehaviourTest, RandomizerChangesAtCreationThenAfterAnOffsetThenEvery
 }
 
 TEST_F(SceneBehaviourTest, RandomizerWithRangeOneAlwaysSetsZeroWithinTheLengthenedInterval) {
-    Random::InitState(7);
+    EffectsRandom::InitState(7);
     GameObject& go = engine.CreateObject("animated");
     Animator& animator = go.AddComponent<Animator>();
     animator.SetInteger("Random", 5);
@@ -145,7 +146,7 @@ TEST_F(SceneBehaviourTest, RandomizerWithRangeOneAlwaysSetsZeroWithinTheLengthen
 
 TEST_F(SceneBehaviourTest, PlayOnStartDrawsTheTimeWithinTheGivenBoundThenTheState) {
     std::vector<UpperBoundRandom::Draw> draws;
-    Random::SetSource(std::make_unique<UpperBoundRandom>(draws));
+    EffectsRandom::SetSource(std::make_unique<UpperBoundRandom>(draws));
     GameObject& root = engine.CreateObject("root");
     GameObject& child = engine.CreateObject("model", &root.GetTransform());
     Animator& animator = child.AddComponent<Animator>();
@@ -156,7 +157,7 @@ TEST_F(SceneBehaviourTest, PlayOnStartDrawsTheTimeWithinTheGivenBoundThenTheStat
     play.Layer = 1;
     play.RandomizeTimeOffset = true;
     engine.Step(0.1f);
-    Random::SetSource(nullptr);
+    EffectsRandom::SetSource(nullptr);
 
     ASSERT_EQ(2u, draws.size());
     EXPECT_FALSE(draws[0].isInt);
@@ -170,7 +171,7 @@ TEST_F(SceneBehaviourTest, PlayOnStartDrawsTheTimeWithinTheGivenBoundThenTheStat
 }
 
 TEST_F(SceneBehaviourTest, PlayOnStartUsesTheFixedTimeAndDoesNothingWithoutItsNeeds) {
-    test::ScopedScriptedRandom random({0});
+    test::ScopedScriptedRandom random({0}, {}, EffectsRandom::Stream());
     GameObject& go = engine.CreateObject("a");
     Animator& animator = go.AddComponent<Animator>();
     animator.Controller = TwoStateController();

@@ -60,9 +60,9 @@ public:
 
 class ValueAnimatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { Random::SetSource(std::make_unique<ScriptedRandom>(&draws)); }
+    void SetUp() override { EffectsRandom::SetSource(std::make_unique<ScriptedRandom>(&draws)); }
     void TearDown() override {
-        Random::SetSource(nullptr);
+        EffectsRandom::SetSource(nullptr);
         EXPECT_TRUE(draws.empty()) << "fewer draws than scripted";
     }
 
@@ -137,7 +137,7 @@ TEST_F(ValueAnimatorTest, EachFadeDrawsItsLengthOnceWithinTheRandomVariation) {
         draws = {c.draw};
         RecordingAnimator& a = Recorder();
         a.RandomVariation = 0.5f;
-        const uint64_t before = Random::DrawCount();
+        const uint64_t before = EffectsRandom::DrawCount();
         c.fadeIn ? a.FadeIn(1) : a.FadeOut();
         for (int k = 1; k < c.frames; ++k) Step();
         EXPECT_TRUE(a.Fading());
@@ -146,7 +146,7 @@ TEST_F(ValueAnimatorTest, EachFadeDrawsItsLengthOnceWithinTheRandomVariation) {
         Step();
         EXPECT_FALSE(a.Fading());
         EXPECT_EQ(a.calls.back().value, 1.0f);
-        EXPECT_EQ(Random::DrawCount() - before, 1u);
+        EXPECT_EQ(EffectsRandom::DrawCount() - before, 1u);
     }
 }
 

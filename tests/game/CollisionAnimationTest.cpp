@@ -224,7 +224,7 @@ TEST_F(CollisionAnimationTest, TheKickFallsOffWithDistanceFromTheClearedRow) {
     // A cube standing half a row above its cell: the kick uses its world height.
     grid.CubeAt(7, 5)->GetTransform().SetPosition(Vec3(7, 5.5f, -0.5f));
     const std::vector<float> draws = {0.1f, -0.1f, 0.05f, -0.05f, 0.025f, 0.07f, -0.03f};
-    ScopedScriptedRandom random({}, {draws.begin(), draws.end()});
+    ScopedScriptedRandom random({}, {draws.begin(), draws.end()}, EffectsRandom::Stream());
     game.grid().AddSpringVelocity(5);
     ASSERT_EQ(random.log.floats.size(), cells.size()) << "one draw per cube";
     EXPECT_TRUE(random.log.ints.empty());

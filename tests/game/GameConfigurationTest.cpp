@@ -9,6 +9,7 @@
 #include "game/FigureRecognition.h"
 #include "game/GameConfigurationLoader.h"
 #include "game/Transformations.h"
+#include "platform/Log.h"
 #include "support/TempDir.h"
 
 namespace upshot::test {
@@ -322,6 +323,54 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
             ASSERT_EQ(faults.size(), 1u) << faults[1];
             EXPECT_EQ(faults[0].substr(faults[0].find("scene.json: ") + 12), c.expected);
         }
+    }
+}
+
+TEST(GameConfigurationTest, KeysGivenTwiceAndColourChannelsOutOfRangeAreRefusedShowingNoControl) {
+    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/materials.json");
+    const std::string shipped((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    const std::string badColour =
+        "Materials.Line.Color: must be [r, g, b] or [r, g, b, a] with channels from 0 to 1, or "
+        "\"#rrggbb\"";
+    struct Case {
+        const char* from;      // in the shipped scenes/materials.json
+        std::string to;        // what replaces it
+        std::string expected;  // the line after "materials.json: ", or "" when sound
+    };
+    const Case cases[] = {
+        {"\"#3fc1ff\"", "[0, 1, 0.5]", ""},
+        {"\"#3fc1ff\"", "[0, 1, 0.5, 1]", ""},
+        {"\"Materials\": {", "\"Materials\": {}, \"Materials\": {",
+         "Materials: given twice in its object (the first value would be lost)"},
+        {"\"Color\": \"#3fc1ff\",", "\"Color\": \"#3fc1ff\", \"Color\": \"#ffffff\",",
+         "Materials.Line.Color: given twice in its object (the first value would be lost)"},
+        {"\"#3fc1ff\"", "[0, 2, 0]", badColour},
+        {"\"#3fc1ff\"", "[0, 1, 0, -0.5]", badColour},
+        // A symbol with a terminal's escape sequence is shown, not obeyed, and cut.
+        {"\"circle\"", "\"\\u001b]0;title\\u0007" + std::string(200, 'x') + "\"",
+         "Materials.Line.Symbol: unknown symbol \"\\x1b]0;title\\x07" + std::string(30, 'x') +
+             "...\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = shipped;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path() + "/scenes");
+        std::ofstream(dir.Path() + "/scenes/materials.json") << text;
+        DataSource source = DataSource::Shipped();
+        source.overlayDir = dir.Path();
+        std::vector<std::string> faults = CheckSceneData(source);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(faults.empty()) << faults[0];
+            continue;
+        }
+        ASSERT_FALSE(faults.empty());
+        // What the command line prints: control characters escaped.
+        const std::string line = Printable(faults[0]);
+        EXPECT_EQ(line.substr(line.find("materials.json: ") + 16).rfind(c.expected, 0), 0u) << line;
     }
 }
 

@@ -56,3 +56,89 @@ TEST_F(GameStatsTest, AnUnreadableFileIsKeptAsideAndTheGameStartsWithEmptyStats)
 
 }  // namespace
 }  // namespace upshot::test
+
+namespace upshot::test {
+namespace {
+
+CalendarDate Day(const char* text) {
+    return *CalendarDate::Parse(text);
+}
+
+TEST_F(GameStatsTest, TheFirstDailyGameOfADayCountsAndLaterOnesArePractice) {
+    GameStats stats;
+    EXPECT_EQ(stats.AddDailyGame(Day("2026-12-24"), 300), DailyOutcome::Counted);
+    EXPECT_EQ(stats.AddDailyGame(Day("2026-12-24"), 500), DailyOutcome::Practice);
+    EXPECT_EQ(stats.AddDailyGame(Day("2026-12-24"), 100), DailyOutcome::Practice);
+    // A day played out of order (a clock set back) still finds its place.
+    EXPECT_EQ(stats.AddDailyGame(Day("2026-12-22"), 50), DailyOutcome::Counted);
+    const DailyDay* day = stats.DailyOf(Day("2026-12-24"));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->Score, 300) << "the counted game is the first";
+    EXPECT_EQ(day->Best, 500) << "practice raises the day's best";
+    EXPECT_EQ(day->Games, 3);
+    EXPECT_EQ(stats.DailyOf(Day("2026-12-23")), nullptr);
+    ASSERT_EQ(stats.Daily.size(), 2u);
+    EXPECT_EQ(stats.Daily[0].Date, Day("2026-12-22"));
+
+    stats.Save();
+    const GameStats read = GameStats::Load();
+    EXPECT_EQ(read.ToJson(), stats.ToJson());
+    ASSERT_NE(read.DailyOf(Day("2026-12-24")), nullptr);
+    EXPECT_EQ(read.DailyOf(Day("2026-12-24"))->Best, 500);
+}
+
+TEST_F(GameStatsTest, TheStreakCountsDaysInARowUpToTodayOrYesterday) {
+    struct Case {
+        std::vector<const char*> days;
+        const char* today;
+        int streak;
+        int best;
+    };
+    const std::vector<Case> cases = {
+        {{}, "2026-12-25", 0, 0},
+        {{"2026-12-25"}, "2026-12-25", 1, 1},
+        {{"2026-12-24"}, "2026-12-25", 1, 1},  // today not played yet: the streak stands
+        {{"2026-12-23"}, "2026-12-25", 0, 1},  // a day missed ends it
+        {{"2026-12-30", "2026-12-31", "2027-01-01"}, "2027-01-01", 3, 3},
+        {{"2026-12-20", "2026-12-21", "2026-12-22", "2026-12-24", "2026-12-25"},
+         "2026-12-25",
+         2,
+         3},
+        {{"2026-12-24", "2026-12-25", "2026-12-26"}, "2026-12-25", 2, 3},  // a day after today
+        {{"2028-02-28", "2028-02-29", "2028-03-01"}, "2028-03-01", 3, 3},
+    };
+    for (const Case& c : cases) {
+        GameStats stats;
+        for (const char* d : c.days) stats.AddDailyGame(Day(d), 10);
+        EXPECT_EQ(stats.DailyStreak(Day(c.today)), c.streak) << testing::PrintToString(c.days);
+        EXPECT_EQ(stats.BestDailyStreak(), c.best) << testing::PrintToString(c.days);
+    }
+}
+
+TEST_F(GameStatsTest, DailyEntriesThatCannotBeTrueMakeTheFileUnreadable) {
+    for (const char* daily : {
+             R"("yes")",
+             R"([{"date":"2026-02-30","score":1,"best":1,"games":1}])",
+             R"([{"score":1,"best":1,"games":1}])",
+             R"([{"date":"2026-12-25","score":5,"best":1,"games":1}])",
+             R"([{"date":"2026-12-25","score":1,"best":1,"games":0}])",
+             R"([{"date":"2026-12-25","score":-1,"best":1,"games":1}])",
+             R"([{"date":"2026-12-25","score":1,"best":1,"games":1},)"
+             R"({"date":"2026-12-25","score":1,"best":1,"games":1}])",
+         }) {
+        const std::string text = std::string(R"({"gamesPlayed":2,"daily":)") + daily + "}";
+        GameStats out;
+        std::string problem;
+        EXPECT_FALSE(GameStats::FromJson(text, out, problem)) << daily;
+        EXPECT_FALSE(problem.empty());
+    }
+    // A file of a build before the daily board has no daily member and loads.
+    GameStats out;
+    std::string problem;
+    EXPECT_TRUE(GameStats::FromJson(R"({"gamesPlayed":2,"totalRows":9})", out, problem));
+    EXPECT_TRUE(out.Daily.empty());
+    EXPECT_EQ(out.ToJson().find("daily"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace upshot::test

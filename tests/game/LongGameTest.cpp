@@ -43,7 +43,7 @@ int LossLines(GameFixture& game) {
 TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
     // With this seed the first missions are ones a random player can complete ("clear the level"
     // needs a truly emptied board; a lost game's wipe does not count).
-    GameFixture game(GameOptions().Seed(2027));
+    GameFixture game(GameOptions().Seed(2029));
     ASSERT_TRUE(game.Settle());
     uint32_t pick = 7;
     int turns = 0, losses = 0;
@@ -89,7 +89,7 @@ TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
     }
     EXPECT_EQ(turns, 1000);
     // A random player loses now and then; for this seed and the shipped data, this often.
-    EXPECT_EQ(losses, 260);
+    EXPECT_EQ(losses, 263);
     EXPECT_GT(game.gm().MissionController()->MissionsCompleted(), 0);
     // Objects do not pile up: cubes on the board, debris of the last seconds, the scene's own.
     EXPECT_LT(game.engine().ObjectCount(), 600u);

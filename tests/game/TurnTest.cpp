@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "effects/CubeController.h"
 #include "effects/ScaleAnimator.h"
 #include "missions/MissionController.h"
@@ -266,10 +268,10 @@ TEST_F(TurnTest, AnErrorInsideAWaitedRoutineLeavesTheGameReadyForTheNextDrawing)
     Rows rows(16, "........");
     rows[0] = "111.1111";
     game.SetBoard(rows);
-    Random::SetSource(std::make_unique<FailingFractureRandom>());
+    EffectsRandom::SetSource(std::make_unique<FailingFractureRandom>());
     game.Draw(kVerticalLineAt3);
     ASSERT_TRUE(game.Settle());
-    Random::SetSource(nullptr);
+    EffectsRandom::SetSource(nullptr);
     EXPECT_EQ(game.log().Texts(LogLevel::Error), std::vector<std::string>{"fracture failed"});
     EXPECT_TRUE(game.drawing().CanDraw);
     EXPECT_EQ(game.gm().RunningTurns(), 0);
@@ -278,6 +280,88 @@ TEST_F(TurnTest, AnErrorInsideAWaitedRoutineLeavesTheGameReadyForTheNextDrawing)
     EXPECT_FALSE(game.drawing().CanDraw) << "the next turn runs";
     ASSERT_TRUE(game.Settle());
     EXPECT_EQ(game.log().Count(LogLevel::Error), 1);
+}
+
+TEST_F(TurnTest, NoDrawingIsTakenWhileATurnRunsTheRefillOfAnEmptiedBoardIncluded) {
+    struct Case {
+        const char* name;
+        Rows top;  ///< rows 15 downward, over an empty board
+        std::vector<Int2> drawing;
+    };
+    for (const Case& c : {Case{"the board emptied by a clear",
+                               {"111111..", "111111.."},
+                               {{6, 1}, {7, 1}, {6, 2}, {7, 2}}},
+                          Case{"the board wiped by a loss",
+                               {"1.......", "1.......", "1.......", "1.......", "1.......",
+                                "1.......", "1.......", "1.......", "1.......", "1......."},
+                               kVerticalLineAt3}}) {
+        SCOPED_TRACE(c.name);
+        Rows rows = c.top;
+        rows.resize(16, "........");
+        game.SetBoard(rows);
+        EventRecorder rec(game.gm());
+        game.Draw(c.drawing);
+        ASSERT_EQ(game.gm().RunningTurns(), 1);
+        int frames = 0, drawingOnDuringTurn = 0, pressesDuringTurn = 0;
+        while (game.gm().RunningTurns() > 0 && frames < 1200) {
+            if (game.drawing().CanDraw) ++drawingOnDuringTurn;
+            if (GameMenuController* menus = game.session().Menus();
+                menus && menus->OpenPanel() == PanelNameID::GameoverLose)
+                menus->Continue();
+            const bool refilling =
+                std::find(rec.events.begin(), rec.events.end(), "allCleared") != rec.events.end() &&
+                game.gm().AnyBlocksExist();
+            if (refilling && pressesDuringTurn == 0) {
+                // The refill has begun: a player draws at once.
+                ++pressesDuringTurn;
+                game.Draw({{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+            } else {
+                game.Step();
+            }
+            ++frames;
+        }
+        ASSERT_LT(frames, 1200);
+        EXPECT_EQ(drawingOnDuringTurn, 0) << "frames with drawing on while the turn ran";
+        EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "drawn"), 1)
+            << "a drawing taken during the turn";
+        ASSERT_TRUE(game.Settle());
+        EXPECT_TRUE(game.drawing().CanDraw);
+        EXPECT_EQ(game.CheckBoardConsistency(), "");
+    }
+}
+
+TEST_F(TurnTest, TheShotBouncesItsOwnCellsWhenADropInEndsDuringItsFlight) {
+    // A drop-in started just before the drawing ends while the figure flies, and refills the
+    // grid controller's collision cells with its own.
+    Rows rows(16, "........");
+    // Column 3 is full from row 12 up, so the new figures keep out of it; the shot stops
+    // under it in rows 8 to 11.
+    for (size_t r = 0; r < 4; ++r) rows[r] = "...1....";
+    game.SetBoard(rows);
+    ASSERT_LT(game.config().SpawnDuration, 5.0f / 60 + game.config().AscentDuration - 1.0f / 60);
+    Task dropIn = game.grid().SpawnRandomFigures(8);  // fewer fit: the drop-in plays
+    bool impact = false;
+    game.gm().FigureImpactEvent.Add(this, 1, [&] { impact = true; });
+    game.Draw(kVerticalLineAt3);
+    for (int i = 0; i < 120 && !impact; ++i) game.Step();
+    game.gm().FigureImpactEvent.Remove(this, 1);
+    ASSERT_TRUE(impact);
+    // During the bounce only: the descent that follows moves the cells at once.
+    float above = -1;
+    for (float t = 0; t < game.config().CollisionDuration - 2.0f / 60; t += 1.0f / 60) {
+        game.Step();
+        for (int y = 8; y <= 11; ++y)
+            if (GameObject* cube = game.gm().GridObjects.CubeAt(3, y))
+                above = std::max(above, cube->GetTransform().Position().y - float(y));
+    }
+    EXPECT_GT(above, 0.1f) << "the shot's stack bounced up";
+    ASSERT_TRUE(game.Settle());
+    for (int y = 8; y <= 11; ++y) {
+        GameObject* cube = game.gm().GridObjects.CubeAt(3, y);
+        ASSERT_NE(cube, nullptr);
+        EXPECT_EQ(cube->GetTransform().Position().y, float(y)) << "back on its cell";
+    }
+    EXPECT_EQ(game.CheckBoardConsistency(), "");
 }
 
 }  // namespace

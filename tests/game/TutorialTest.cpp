@@ -73,7 +73,9 @@ TEST_F(TutorialTest, OnlyATripleCompletesIt) {
     EXPECT_FALSE(gm().IsTutorial());
     EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial")) << "written before the popup";
     EXPECT_EQ(gm().UiController->PopupAnimation->CurrentState(), "TutorialPopup");
-    EXPECT_EQ(gm().MissionController()->CurrentMission(), nullptr);
+    ASSERT_NE(gm().MissionController()->CurrentMission(), nullptr)
+        << "the first mission counts from the tutorial's end, not from its popup's";
+    EXPECT_TRUE(game.analytics().empty()) << "its start is reported when its popup shows";
     // A second triple does not complete it again (the handler unsubscribed).
     gm().OnComboEvent.Raise(3);
     game.Wait(gm().UiController->AnimationClipLengths().at("TutorialPopup") + 0.05f);

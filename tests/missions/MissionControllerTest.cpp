@@ -84,15 +84,16 @@ TEST_F(MissionTest, AClearLinesMissionCountsDownAndCompletesWithTheLastText) {
     EXPECT_EQ(label(), "fill 1 line");
     EXPECT_EQ(game->gm().UiController->PopupAnimation->PlayCount(), plays)
         << "progress plays no popup";
+    const Mission* filling = current();
     gm.OnClearedLineEvent.Raise(9);
-    EXPECT_EQ(current(), nullptr);
+    EXPECT_NE(current(), filling) << "completed: the next mission is current at once";
     EXPECT_TRUE(game->log().Contains("mission completed (fill 1 line)"));
     EXPECT_EQ(label(), "<b>CONGRATULATIONS</b>");
     EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "WinPopup");
     EXPECT_TRUE(game->gm().WinParticles->IsPlaying());
 }
 
-TEST_F(MissionTest, EveryRowOfAMultiRowClearCountsAndExtraRowsAreDropped) {
+TEST_F(MissionTest, EveryRowOfAMultiRowClearCountsAndExtraRowsGoToNoOtherKindOfMission) {
     StartWith(Type::ClearLines, 5);
     for (int i = 0; i < 3; ++i) game->gm().OnClearedLineEvent.Raise(10 + i);
     EXPECT_EQ(label(), "fill 2 lines");
@@ -100,15 +101,21 @@ TEST_F(MissionTest, EveryRowOfAMultiRowClearCountsAndExtraRowsAreDropped) {
     current()->Argument = 1;
     game->gm().OnClearedLineEvent.Raise(10);
     game->gm().OnClearedLineEvent.Raise(11);
-    game->gm().OnComboEvent.Raise(2);
     EXPECT_EQ(game->gm().MissionController()->MissionsCompleted(), 1);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->Type, Type::CompleteCombo) << "the cycle goes on at the completion";
+    const int asked = current()->Argument;
+    game->gm().OnClearedLineEvent.Raise(12);
+    EXPECT_EQ(current()->Argument, asked) << "a row is no combo";
 }
 
 TEST_F(MissionTest, CombosCompleteAtLeastTheAskedRows) {
     StartWith(Type::CompleteCombo, 2);
     EXPECT_EQ(label(), "get a double line");
+    const Mission* combo = current();
     game->gm().OnComboEvent.Raise(3);
-    EXPECT_EQ(current(), nullptr);
+    EXPECT_NE(current(), combo);
+    EXPECT_EQ(game->gm().MissionController()->MissionsCompleted(), 1);
     StartWith(Type::CompleteCombo, 3);
     game->gm().OnComboEvent.Raise(2);
     ASSERT_NE(current(), nullptr);
@@ -122,9 +129,11 @@ TEST_F(MissionTest, ClearLevelCompletesOnAnyEmptyBoard) {
     StartWith(Type::ClearLevel, 0);
     EXPECT_EQ(label(), "clear the level");
     game->gm().OnComboEvent.Raise(3);
-    EXPECT_NE(current(), nullptr);
+    const Mission* level = current();
+    EXPECT_NE(level, nullptr);
     game->gm().OnClearedAllCubesEvent.Raise();
-    EXPECT_EQ(current(), nullptr);
+    EXPECT_NE(current(), level);
+    EXPECT_EQ(game->gm().MissionController()->MissionsCompleted(), 1);
 }
 
 TEST_F(MissionTest, ALostGameDoesNotClearTheLevelButTheNextEmptyBoardDoes) {
@@ -166,7 +175,9 @@ TEST_F(MissionTest, ALostGameDoesNotClearTheLevelButTheNextEmptyBoardDoes) {
     game->session().GameEvents.Remove(this, 0);
 }
 
-TEST_F(MissionTest, NoMissionCompletesDuringTheWinPopupAndTheNextStartsAtItsEnd) {
+// The next mission is drawn and counts from the completion, so a player who draws during the win
+// popup plays the same game as one who waits; its own popup follows the win popup.
+TEST_F(MissionTest, TheNextMissionCountsFromTheCompletionAndItsPopupFollowsTheWinPopup) {
     StartWith(Type::ClearLevel, 0);
     const int reportsBefore = int(game->analytics().size());
     game->gm().OnClearedAllCubesEvent.Raise();
@@ -176,12 +187,19 @@ TEST_F(MissionTest, NoMissionCompletesDuringTheWinPopupAndTheNextStartsAtItsEnd)
     EXPECT_EQ(game->analytics().back().event, "game_finish");
     EXPECT_FLOAT_EQ(game->analytics().back().score, 1.0f);
     const float win = game->gm().UiController->AnimationClipLengths().at("WinPopup");
-    game->Wait(win - 0.05f);
-    EXPECT_EQ(current(), nullptr);
-    game->Wait(0.1f);
     ASSERT_NE(current(), nullptr);
     EXPECT_EQ(current()->Type, Type::ClearLines)
-        << "the cycle goes on from ClearLevel to ClearLines";
+        << "the cycle goes on from ClearLevel to ClearLines, and the second empty board does "
+           "not count for it";
+    const Mission* next = current();
+    const int asked = next->Argument;
+    game->gm().OnClearedLineEvent.Raise(9);
+    EXPECT_EQ(current()->Argument, asked - 1) << "a row during the win popup counts";
+    game->Wait(win - 0.05f);
+    EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "WinPopup");
+    EXPECT_EQ(game->analytics().back().event, "game_finish");
+    game->Wait(0.1f);
+    EXPECT_EQ(current(), next);
     EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "MissionPopup");
     EXPECT_EQ(label(), current()->Text);
     EXPECT_EQ(game->analytics().back().event, "game_start");

@@ -1,7 +1,9 @@
 // The analytics reports as JSON lines in the persistent data folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -47,6 +49,30 @@ TEST(AnalyticsTest, AFailedWriteIsAWarningAndNeverStopsTheGame) {
     Analytics::SetSink(nullptr);
     ASSERT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("analytics"), std::string::npos);
+}
+
+TEST(AnalyticsTest, AFifoOrALinkInPlaceOfTheLogIsLeftAloneWithoutBlocking) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/analytics.jsonl";
+    const std::string elsewhere = dir.Path() + "/elsewhere.txt";
+    std::ofstream(elsewhere) << "keep\n";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        std::filesystem::remove(path);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink(elsewhere, path);
+        LogCapture log;
+        Analytics::SetSink(std::make_unique<JsonLinesAnalytics>(path));
+        Analytics::ReportGameStart();  // would block for ever on the FIFO
+        Analytics::SetSink(nullptr);
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("not a regular file"), std::string::npos);
+    }
+    std::ifstream in(elsewhere);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep\n");
 }
 
 }  // namespace

@@ -10,6 +10,31 @@
 namespace upshot {
 namespace {
 
+TEST(LogTest, PrintableEscapesWhatATerminalWouldObeyAndKeepsTheRest) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain text, 100% sure", "plain text, 100% sure"},
+        {"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x8e\xae"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"a\nb\tc\rd\x7f", "a\\x0ab\\x09c\\x0dd\\x7f"},
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J"},                     // C1 CSI, as UTF-8
+        {"\xc2\xa0", "\xc2\xa0"},             // no-break space, not a control
+        {"\x9b\xff\xc3", "\\x9b\\xff\\xc3"},  // not UTF-8 (a cut sequence at the end too)
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+        {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},  // an overlong form
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.in;
+
+    LogCapture log;
+    Log::Warning("key \x1b[2J");
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{"key \\x1b[2J"});
+}
+
 TEST(LogTest, SinksReceiveEveryLineWithItsLevelUntilRemoved) {
     std::vector<std::pair<LogLevel, std::string>> got;
     int id = Log::AddSink([&](LogLevel l, const std::string& t) { got.push_back({l, t}); });

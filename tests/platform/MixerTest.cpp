@@ -72,6 +72,68 @@ TEST(MixerTest, ABurstOfPlaysIsLimitedByCooldownInstancesVoicesAndTheLimiter) {
     EXPECT_EQ(mixer.Stats().VoicesStarted, s.VoicesStarted + 1);
 }
 
+TEST(MixerTest, ASoundRegisteredForLaterIsRenderedOnlyWhenAskedAndHeardOnlyThen) {
+    Mixer mixer(Def());
+    int rendered = 0;
+    const SoundId later = mixer.AddSoundLater([&] {
+        ++rendered;
+        return Loud(0.5f);
+    });
+    mixer.SetMusicLater([&] {
+        ++rendered;
+        return Loud(1.0f);
+    });
+    ASSERT_NE(later, 0u);
+    EXPECT_EQ(rendered, 0) << "registering synthesises nothing";
+    EXPECT_TRUE(mixer.SoundsPending());
+
+    // Before its samples are there, a play is dropped and no music sounds.
+    mixer.Play(later);
+    EXPECT_EQ(Peak(Render(mixer, 64)), 0.0f);
+    EXPECT_EQ(mixer.Stats().PlaysDropped, 1u);
+
+    EXPECT_TRUE(mixer.RenderPending());
+    EXPECT_TRUE(mixer.RenderPending());
+    EXPECT_FALSE(mixer.RenderPending()) << "each recipe is rendered once";
+    EXPECT_EQ(rendered, 2);
+    EXPECT_FALSE(mixer.SoundsPending());
+    EXPECT_FALSE(mixer.SetMusicLater([] { return Loud(1.0f); })) << "the music is set once";
+
+    mixer.Play(later);
+    Render(mixer, 64);
+    EXPECT_EQ(mixer.Stats().VoicesStarted, 1u);
+    EXPECT_GT(Peak(Render(mixer, 64)), 0.0f);
+}
+
+TEST(MixerTest, TheBackgroundRendererRendersEverySoundOffTheCallingThread) {
+    Mixer mixer(Def());
+    std::vector<SoundId> ids;
+    for (int i = 0; i < 8; ++i) ids.push_back(mixer.AddSoundLater([] { return Loud(0.2f); }));
+    mixer.SetMusicLater([] { return Loud(0.5f); });
+    mixer.RenderPendingInBackground();
+    // Waits for the worker without a clock: it takes the recipes one by one, and the calling
+    // thread may help with what is left.
+    while (mixer.SoundsPending()) mixer.RenderPending();
+    for (SoundId id : ids) mixer.Play(id);
+    Render(mixer, 64);
+    EXPECT_EQ(mixer.Stats().VoicesStarted, uint64_t(ids.size()))
+        << "every sound was there (the oldest gave way to the cap, none was dropped)";
+    EXPECT_EQ(mixer.Stats().PlaysDropped, 0u);
+}
+
+TEST(MixerTest, ADelayedPlayStartsThatManySamplesLater) {
+    for (const float delay : {0.0f, 0.01f}) {
+        SCOPED_TRACE(delay);
+        Mixer mixer(Def());
+        const SoundId sound = mixer.AddSound(Loud(0.1f), {0.0f, 1});
+        mixer.Play(sound, 1, 1, 0, delay);
+        const std::vector<float> out = Render(mixer, kRate / 20);
+        size_t first = 0;
+        while (first < out.size() / 2 && out[2 * first] == 0) ++first;
+        EXPECT_EQ(first, size_t(delay * kRate));
+    }
+}
+
 TEST(MixerTest, EachSwitchSilencesItsPartAtOnce) {
     struct Case {
         const char* name;

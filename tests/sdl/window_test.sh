@@ -3,7 +3,9 @@
 # with the mouse in the drawing area leaves it on release and its coloured cubes stand higher up
 # in the same column of the board; a window resized to landscape is used to its edges (the
 # background reaches them, the board as tall as the window with the HUD beside it) and still
-# takes a drawing where its cells are shown; SIGTERM closes the game cleanly. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
+# takes a drawing where its cells are shown; F11 shows the whole game full screen without a
+# window manager, to the screen's edges, and a second F11 gives the window back; SIGTERM closes
+# the game cleanly, and a display that does not answer is refused. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
 # import is missing. upshot_sceneshot (tests/tools/SceneShot.cpp) only reads pixels and maps
 # cells to window pixels.
 #   window_test.sh path/to/upshot path/to/upshot_sceneshot
@@ -139,9 +141,46 @@ shot landscape
 [ "$(cubes_in_column landscape 5)" -gt "$before" ] ||
     fail "a line drawn in the landscape window did not reach column 5 of the board"
 
+# F11 with no window manager (xvfb-run starts none): the window covers the screen and shows the
+# whole view to the screen's edges, no bars; a second F11 gives the window back as it was.
+eval "$(xdotool getdisplaygeometry --shell)"  # WIDTH, HEIGHT of the screen
+screen_w=$WIDTH screen_h=$HEIGHT
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --window "$wid" F11
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
+    fail "after F11 the window is $WIDTH x $HEIGHT, not the screen's $screen_w x $screen_h"
+shot full
+if black "$(pixel full 2 $((screen_h / 2)))"; then fail "full screen: a black bar at the left"; fi
+for y in 12 $((screen_h / 2)) $((screen_h - 12)); do
+    if black "$(pixel full $((screen_w / 2)) "$y")"; then
+        fail "full screen: the view is black at ($((screen_w / 2)), $y): not all of it shows"
+    fi
+done
+xdotool key --window "$wid" F11
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -eq 900 ] && [ "$HEIGHT" -eq 600 ] ||
+    fail "a second F11 left the window at $WIDTH x $HEIGHT, not 900 x 600"
+
 kill -TERM "$pid"
 code=0
 wait "$pid" || code=$?
 pid=
 [ "$code" -eq 0 ] || fail "the game exited with $code after SIGTERM"
+# A display that does not answer: SDL would fall back to a driver that shows nothing and the game
+# would run unseen; it says so in one line and fails instead, for X11 and Wayland alike.
+absent=99
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
+for display in "DISPLAY=:$absent" "WAYLAND_DISPLAY=upshot-no-such-display"; do
+    code=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$display" \
+        timeout 30 "$game" --save-dir "$work/save" 2>"$work/nodisplay.txt" || code=$?
+    [ "$code" -eq 1 ] || fail "with only $display the game exited with $code, not 1"
+    lines=$(grep -c 'upshot\|window' "$work/nodisplay.txt" || true)
+    [ "$lines" -eq 1 ] && grep -q 'no display answers' "$work/nodisplay.txt" ||
+        fail "with only $display: $(cat "$work/nodisplay.txt")"
+done
+
 echo "PASS: window test (column 2 of the board: $before cubes before the shot, $after after)"

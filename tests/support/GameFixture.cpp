@@ -17,6 +17,8 @@ GameFixture::GameFixture(GameOptions options) {
     o.saveDir = _saveDir.Path();
     o.seed = options.seed;
     o.audio = options.audio;
+    o.hz = options.hz;
+    o.mode = options.mode;
     o.analytics = std::make_unique<RecordingAnalytics>(_analytics);
     o.editData = std::move(options.edit);
     _session = std::make_unique<GameSession>(std::move(o));
@@ -29,7 +31,7 @@ GameFixture::~GameFixture() {
 }
 
 void GameFixture::Step(float dt) {
-    if (dt == GameSession::kFrameTime)
+    if (dt == GameSession::kFrameTime || dt == _session->FrameTime())
         _session->Step();
     else
         engine().Step(dt);

@@ -50,6 +50,10 @@ struct GameOptions {
     bool start = true;
     /// Whether the game sounds (into a captured buffer for tests).
     AudioOutput audio = AudioOutput::None;
+    /// Steps a second of the session's Step.
+    int hz = 60;
+    /// The first game's mode (free play on `seed` when not given).
+    std::optional<GameMode> mode;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -70,6 +74,14 @@ struct GameOptions {
     }
     GameOptions& Audio(AudioOutput output = AudioOutput::Capture) {
         audio = output;
+        return *this;
+    }
+    GameOptions& Mode(const GameMode& m) {
+        mode = m;
+        return *this;
+    }
+    GameOptions& Hz(int stepsPerSecond) {
+        hz = stepsPerSecond;
         return *this;
     }
     GameOptions& Deferred() {

@@ -46,15 +46,21 @@ private:
     std::deque<float> _floats;
 };
 
-/// Installs a scripted source for the scope, then restores a seeded default.
+/// Installs a scripted source on a stream (the rules stream unless told) for the scope, then
+/// restores a seeded default.
 class ScopedScriptedRandom {
 public:
-    explicit ScopedScriptedRandom(std::deque<int> ints = {}, std::deque<float> floats = {}) {
-        Random::SetSource(
+    explicit ScopedScriptedRandom(std::deque<int> ints = {}, std::deque<float> floats = {},
+                                  RandomStream& stream = Random::Stream())
+        : _stream(stream) {
+        _stream.SetSource(
             std::make_unique<ScriptedRandom>(log, std::move(ints), std::move(floats)));
     }
-    ~ScopedScriptedRandom() { Random::SetSource(nullptr); }
+    ~ScopedScriptedRandom() { _stream.SetSource(nullptr); }
     DrawLog log;
+
+private:
+    RandomStream& _stream;
 };
 
 }  // namespace upshot::test

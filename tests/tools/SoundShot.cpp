@@ -17,6 +17,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "platform/audio/AudioCapture.h"
+#include "platform/audio/Loudness.h"
 #include "platform/audio/Synth.h"
 #include "support/GameFixture.h"
 
@@ -64,9 +65,19 @@ int main(int argc, char** argv) {
     test::GameFixture game(test::GameOptions().Seed(seed).Audio());
     const GameAudioData& data = game.data().Audio;
     const int rate = data.Mixer.SampleRate;
-    for (size_t i = 0; i < kGameSoundCount; ++i)
-        WriteMono(out, GameSoundName(GameSound(i)), Synth::RenderSound(data.Sounds[i].Sound, rate));
+    const float effects = data.Mixer.EffectsGain;
+    for (size_t i = 0; i < kGameSoundCount; ++i) {
+        const SoundBuffer b = Synth::RenderSound(data.Sounds[i].Sound, rate);
+        WriteMono(out, GameSoundName(GameSound(i)), b);
+        std::printf("%-28s played at %.1f LUFS\n", "",
+                    MomentaryLoudnessOfMono(b.Samples, rate, data.Sounds[i].Gain * effects));
+    }
     SoundBuffer music = Synth::RenderMusic(data.Music, rate);
+    std::printf(
+        "%-28s music played at %.1f LUFS (ducked %.1f)\n", "",
+        MomentaryLoudnessOfMono(music.Samples, rate, data.Mixer.MusicGain * std::sqrt(2.0f)),
+        MomentaryLoudnessOfMono(music.Samples, rate,
+                                data.Mixer.MusicGain * data.Mixer.DuckedMusic * std::sqrt(2.0f)));
     SoundBuffer twice = music;
     twice.Samples.insert(twice.Samples.end(), music.Samples.begin(), music.Samples.end());
     WriteMono(out, "MusicLoopTwice", twice);

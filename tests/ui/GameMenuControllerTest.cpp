@@ -16,10 +16,13 @@
 #include "framework/gui/GUIPanel.h"
 #include "framework/gui/GUISystem.h"
 #include "framework/settings/PlayerSettings.h"
+#include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "game/GameStats.h"
+#include "game/ShareLink.h"
 #include "input/DrawingController.h"
 #include "missions/MissionController.h"
+#include "platform/Sharing.h"
 #include "platform/Storage.h"
 #include "support/TempDir.h"
 #include "ui/GameMenuController.h"
@@ -166,8 +169,8 @@ TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThe
         EXPECT_EQ(Menus().CurrentGame().Turns, 0);
         counts.push_back(objectsBesideCubes());
     }
-    EXPECT_EQ(counts[0], 7u)
-        << "a game manager, its drawing, the menus, the panel system, 3 panels";
+    EXPECT_EQ(counts[0], 8u)
+        << "a game manager, its drawing, the menus, the panel system, 4 panels";
     EXPECT_EQ(counts[1], counts[0]) << "no second game left over";
     EXPECT_EQ(counts[2], counts[0]);
 }
@@ -201,6 +204,74 @@ TEST_F(GameMenuControllerTest, ALossShowsTheSummaryAndTheStatsLastAcrossARestart
     EXPECT_GE(Menus().Stats().TimePlayed, saved.TimePlayed);
 }
 
+TEST_F(GameMenuControllerTest, AGameCutShortKeepsItsRowsAndGoesOnWhetherQuitOrCrashed) {
+    session->SetBoard(Rows({"11....11"}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    session->Step();
+    EXPECT_NE(Menus().ValueText("Stats").find("Rows cleared: 1\n"), std::string::npos)
+        << Menus().ValueText("Stats");
+    // Saved after the turn itself: a crash now (no quit, no pause) loses nothing of it.
+    EXPECT_EQ(GameStats::Load().TotalRows, 1);
+    const auto left = GameInProgress::Load();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->Result.Rows, 1);
+    EXPECT_EQ(left->Result.Turns, 1);
+    EXPECT_GT(left->Result.Seconds, 0.0);
+
+    Menus().Quit();
+    Open();
+    EXPECT_NE(Menus().ValueText("Stats").find("Rows cleared: 1\n"), std::string::npos)
+        << "a quit takes no row back: " << Menus().ValueText("Stats");
+    EXPECT_EQ(Menus().CurrentGame().Rows, 1) << "the game's record goes on";
+    EXPECT_EQ(Menus().CurrentGame().Turns, 1);
+    EXPECT_EQ(Menus().Stats().GamesPlayed, 0) << "a game counts when it ends";
+
+    Menus().Restart();
+    session->Steps(2);
+    ASSERT_TRUE(session->Settle());
+    EXPECT_EQ(Menus().Stats().GamesPlayed, 1);
+    EXPECT_EQ(Menus().Stats().BestRows, 1);
+    EXPECT_EQ(Menus().Stats().TotalRows, 1) << "its rows were counted once, as they were cleared";
+    EXPECT_FALSE(GameInProgress::Load().has_value()) << "the ended game is not resumed";
+}
+
+TEST_F(GameMenuControllerTest, TheSummarySharesTheGameAsALinkThatHoldsItsDrawings) {
+    std::vector<std::string> sent;
+    Sharing::SetHandler([&](const std::string& text, const std::string& link) {
+        sent.push_back(text);
+        sent.push_back(link);
+        return std::string("Link copied");
+    });
+    const std::vector<Int2> first = {{2, 1}, {3, 1}, {4, 1}, {5, 1}};
+    const std::vector<Int2> second = {{3, 1}, {2, 1}, {1, 1}, {0, 1}};
+    ASSERT_TRUE(Drew(first));
+    ASSERT_TRUE(session->Settle());
+    session->SetBoard(LosingBoard());
+    ASSERT_TRUE(Drew(second));
+    ASSERT_TRUE(session->Settle());
+    ASSERT_EQ(Panel(), "GameoverLose");
+    Menus().Act("Share");
+    Sharing::SetHandler(nullptr);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Menus().ValueText("Shared"), "Link copied") << "the summary says what happened";
+    EXPECT_EQ(sent[0].rfind("Upshot: 0 rows in 2 turns\n\u25A1\u2715\n", 0), 0u) << sent[0];
+    EXPECT_EQ(sent[0].substr(sent[0].size() - sent[1].size()), sent[1])
+        << "the text ends with the link";
+    const auto fragment = ShareLink::Fragment(sent[1]);
+    ASSERT_TRUE(fragment.has_value()) << sent[1];
+    std::string problem;
+    const auto game = ShareLink::Decode(*fragment, problem);
+    ASSERT_TRUE(game.has_value()) << problem;
+    EXPECT_EQ(game->Seed, 11u);
+    EXPECT_FALSE(game->Daily);
+    EXPECT_EQ(game->Drawings, (std::vector<std::vector<Int2>>{first, second}));
+
+    session->PressKey(Key::Escape);
+    Menus().Act("Share");
+    EXPECT_EQ(sent.size(), 2u) << "Share belongs to the summary";
+}
+
 TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheSettings) {
     const Mission* mission = session->gm().MissionController()->CurrentMission();
     ASSERT_NE(mission, nullptr);
@@ -229,6 +300,20 @@ TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheS
         }
     EXPECT_TRUE(found) << "the settings panel has a music switch";
     settings.Toggle(PlayerSetting::Music);
+}
+
+TEST_F(GameMenuControllerTest, AShownLabelFollowsEverythingItsTextShowsWithinAFrame) {
+    // Whatever a text depends on, its label has it by the next frame: here a mission's own
+    // words, which no count of the game changes.
+    Mission* mission = session->gm().MissionController()->CurrentMission();
+    ASSERT_NE(mission, nullptr);
+    Label* goal = nullptr;
+    for (const auto& v : Menus().Values)
+        if (v.Value == "Mission") goal = v.Target.Get();
+    ASSERT_NE(goal, nullptr);
+    mission->Text = "reworded";
+    session->Step();
+    EXPECT_EQ(goal->Text, "<b>Goal: reworded</b>");
 }
 
 TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
@@ -275,9 +360,24 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
                          if (e.value("Action", "") == "Continue") e["Action"] = "Restart";
          },
          "the panel GameoverLose needs a Button with the Action Continue"},
+        {"a share address that is no web address",
+         [](nlohmann::json& j) { j["ShareAddress"] = "file:///etc/passwd"; },
+         "panels.json: ShareAddress: must be an http:// or https:// address"},
         {"a switch of no setting",
          [](nlohmann::json& j) { j["Panels"][1]["Elements"][1]["Setting"] = "Loudness"; },
          "Panels[1].Elements[1].Setting: must be one of"},
+        {"a hint of nothing the game knows",
+         [](nlohmann::json& j) { j["Hints"]["Rainbow"] = "Look up"; },
+         "Hints.Rainbow: unknown field"},
+        {"an empty hint", [](nlohmann::json& j) { j["Hints"]["Combo"] = ""; },
+         "Hints.Combo: must not be empty"},
+        {"how to play with no panel to show it",
+         [](nlohmann::json& j) {
+             auto& panels = j["Panels"];
+             for (size_t i = 0; i < panels.size(); ++i)
+                 if (panels[i]["Name"] == "HowToPlay") panels.erase(i);
+         },
+         "Panels: needs a panel named HowToPlay"},
     };
     for (const Case& c : cases) {
         TempDir dir;

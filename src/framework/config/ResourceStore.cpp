@@ -72,7 +72,10 @@ std::string WithoutExceptionId(const char* what) {
 std::shared_ptr<Configuration> ParseText(const std::string& text, const std::string& file) {
     nlohmann::json object;
     try {
-        object = nlohmann::json::parse(text);
+        object = ParseJsonRefusingDuplicates(text);
+    } catch (const DuplicateKeyError& e) {
+        throw std::runtime_error(file + ": " + e.Path() +
+                                 ": given twice in its object (the first value would be lost)");
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(file + ": invalid JSON: " + WithoutExceptionId(e.what()));
     }

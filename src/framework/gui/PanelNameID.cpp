@@ -18,6 +18,8 @@ const char* ToString(PanelNameID id) {
             return "GameoverLose";
         case PanelNameID::Pause:
             return "Pause";
+        case PanelNameID::HowToPlay:
+            return "HowToPlay";
     }
     // An integer overload may carry any number; name it by its value.
     thread_local std::string number;

@@ -9,7 +9,8 @@ enum class PanelNameID {
     Gameplay = 2,
     GameoverWin = 3,
     GameoverLose = 4,
-    Pause = 5
+    Pause = 5,
+    HowToPlay = 6
 };
 
 /// The identifier's name ("Gameplay"); the number itself for a value outside the list.

@@ -47,7 +47,10 @@ Mixer::Mixer(const MixerDef& def) : _def(def) {
     _voices.resize(size_t(_def.MaxVoices + kFadingVoices));
 }
 
-Mixer::~Mixer() = default;
+Mixer::~Mixer() {
+    _stopWorker = true;
+    if (_worker.joinable()) _worker.join();
+}
 
 SoundId Mixer::AddSound(SoundBuffer sound, const SoundOptions& options) {
     const uint32_t count = _soundCount.load(std::memory_order_relaxed);
@@ -56,6 +59,7 @@ SoundId Mixer::AddSound(SoundBuffer sound, const SoundOptions& options) {
     s->Buffer = Resampled(std::move(sound), _def.SampleRate);
     s->Options = options;
     s->Options.MaxInstances = std::max(1, s->Options.MaxInstances);
+    s->Ready.store(true, std::memory_order_relaxed);
     _sounds[count] = std::move(s);
     // Published after it is complete: the audio thread reads only below the count it sees.
     _soundCount.store(count + 1, std::memory_order_release);
@@ -63,10 +67,76 @@ SoundId Mixer::AddSound(SoundBuffer sound, const SoundOptions& options) {
 }
 
 bool Mixer::SetMusic(SoundBuffer loop) {
-    if (_music) return false;
+    if (_musicSet) return false;
+    _musicSet = true;
     _music = std::make_unique<SoundBuffer>(Resampled(std::move(loop), _def.SampleRate));
     _musicPublished.store(_music.get(), std::memory_order_release);
     return true;
+}
+
+SoundId Mixer::AddSoundLater(SoundRecipe recipe, const SoundOptions& options) {
+    const uint32_t count = _soundCount.load(std::memory_order_relaxed);
+    if (count >= kMaxSounds || !recipe) return 0;
+    auto s = std::make_unique<Sound>();
+    s->Options = options;
+    s->Options.MaxInstances = std::max(1, s->Options.MaxInstances);
+    {
+        const std::lock_guard<std::mutex> lock(_pendingMutex);
+        _pending.push_back({s.get(), std::move(recipe)});
+    }
+    _sounds[count] = std::move(s);
+    // Published with Ready false: the audio thread drops its plays until the samples are set.
+    _soundCount.store(count + 1, std::memory_order_release);
+    return count + 1;
+}
+
+bool Mixer::SetMusicLater(SoundRecipe recipe) {
+    if (_musicSet || !recipe) return false;
+    _musicSet = true;
+    const std::lock_guard<std::mutex> lock(_pendingMutex);
+    _pending.push_back({nullptr, std::move(recipe)});
+    return true;
+}
+
+bool Mixer::RenderPending() {
+    PendingSound next;
+    {
+        const std::lock_guard<std::mutex> lock(_pendingMutex);
+        if (_pending.empty()) return false;
+        next = std::move(_pending.front());
+        _pending.pop_front();
+        ++_rendering;
+    }
+    SoundBuffer samples = Resampled(next.Recipe(), _def.SampleRate);
+    {
+        // Published under the lock, so SoundsPending never sees a sound neither waiting nor
+        // ready.
+        const std::lock_guard<std::mutex> lock(_pendingMutex);
+        if (next.Target) {
+            next.Target->Buffer = std::move(samples);
+            next.Target->Ready.store(true, std::memory_order_release);
+        } else {
+            _music = std::make_unique<SoundBuffer>(std::move(samples));
+            _musicPublished.store(_music.get(), std::memory_order_release);
+        }
+        --_rendering;
+    }
+    return true;
+}
+
+void Mixer::RenderPendingInBackground() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    if (_worker.joinable()) return;
+    _worker = std::thread([this] {
+        while (!_stopWorker.load() && RenderPending()) {
+        }
+    });
+#endif
+}
+
+bool Mixer::SoundsPending() const {
+    const std::lock_guard<std::mutex> lock(_pendingMutex);
+    return !_pending.empty() || _rendering > 0;
 }
 
 void Mixer::Push(const Command& c) {
@@ -81,7 +151,7 @@ void Mixer::Push(const Command& c) {
     _head.store(head + 1, std::memory_order_release);
 }
 
-void Mixer::Play(SoundId sound, float gain, float pitch, float pan) {
+void Mixer::Play(SoundId sound, float gain, float pitch, float pan, float delay) {
     if (gain <= 0) return;  // nothing to hear
     if (sound == 0 || !_effectsOn) {
         _droppedOnGameThread.fetch_add(1, std::memory_order_relaxed);
@@ -93,6 +163,7 @@ void Mixer::Play(SoundId sound, float gain, float pitch, float pan) {
     c.Gain = std::clamp(gain, 0.0f, 1.0f);
     c.Pitch = std::clamp(pitch, 0.125f, 8.0f);
     c.Pan = std::clamp(pan, -1.0f, 1.0f);
+    c.Delay = std::clamp(delay, 0.0f, 1.0f);
     Push(c);
 }
 
@@ -174,6 +245,10 @@ void Mixer::StartVoice(const Command& c) {
     }
     const size_t index = c.Sound - 1;
     const Sound* sound = _sounds[index].get();
+    if (!sound->Ready.load(std::memory_order_acquire)) {
+        _dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     const double cooldown = double(sound->Options.Cooldown) * _def.SampleRate;
     if (_everStarted[index] && double(_frame - _lastStart[index]) < cooldown) {
         _dropped.fetch_add(1, std::memory_order_relaxed);
@@ -212,6 +287,7 @@ void Mixer::StartVoice(const Command& c) {
     slot->Step = c.Pitch;
     slot->Left = c.Gain * std::cos(angle);
     slot->Right = c.Gain * std::sin(angle);
+    slot->Wait = int(c.Delay * float(_def.SampleRate));
     slot->Started = ++_serial;
     _lastStart[index] = _frame;
     _everStarted[index] = true;
@@ -249,6 +325,10 @@ void Mixer::Render(float* out, int frames) {
         if (_effectsLevel > 0) {
             for (Voice& v : _voices) {
                 if (!v.Source) continue;
+                if (v.Wait > 0) {
+                    --v.Wait;
+                    continue;
+                }
                 const std::vector<float>& s = v.Source->Buffer.Samples;
                 const size_t k = size_t(v.Position);
                 if (k + 1 >= s.size()) {

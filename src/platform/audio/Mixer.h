@@ -16,7 +16,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/SoundBuffer.h"
@@ -25,6 +29,9 @@ namespace upshot {
 
 /// A registered sound; 0 is no sound.
 using SoundId = uint32_t;
+
+/// Renders one sound's samples when called: how a sound is made, kept until it is needed.
+using SoundRecipe = std::function<SoundBuffer()>;
 
 struct MixerDef {
     int SampleRate = 44100;
@@ -75,10 +82,25 @@ public:
     /// Sets the music loop; it plays, from its start, whenever music is on. Set once: a later
     /// call is ignored (returns false).
     bool SetMusic(SoundBuffer loop);
+    /// Registers a sound whose samples `recipe` renders later (RenderPending, or the background
+    /// renderer), so that synthesis need not hold up a window's first frame. Until its samples
+    /// are there a play of it is dropped. 0 when the table is full.
+    SoundId AddSoundLater(SoundRecipe recipe, const SoundOptions& options = {});
+    /// The music loop, rendered later like AddSoundLater's sounds; it starts once it is there.
+    bool SetMusicLater(SoundRecipe recipe);
+    /// Renders the next sound still waiting for its samples, on the calling thread; false when
+    /// none waits. Safe beside the background renderer.
+    bool RenderPending();
+    /// Renders every waiting sound on a worker thread of the mixer's own, which the destructor
+    /// joins. Where the platform has no threads (a page without them) it does nothing and the
+    /// caller renders them with RenderPending, a few at a time.
+    void RenderPendingInBackground();
+    /// True while a registered sound or the music waits for its samples.
+    bool SoundsPending() const;
     /// Plays a sound at `gain` (0 to 1), `pitch` (a rate: 2 is an octave up) and `pan`
-    /// (-1 left to 1 right). Never waits; a play that does not fit is dropped, a silent one
-    /// (gain 0) ignored.
-    void Play(SoundId sound, float gain = 1, float pitch = 1, float pan = 0);
+    /// (-1 left to 1 right), starting `delay` seconds (0 to 1) after the next Render begins.
+    /// Never waits; a play that does not fit is dropped, a silent one (gain 0) ignored.
+    void Play(SoundId sound, float gain = 1, float pitch = 1, float pan = 0, float delay = 0);
     /// The switches: each takes effect at the next Render, with a short fade.
     void SetEffectsOn(bool on);
     void SetMusicOn(bool on);
@@ -106,11 +128,18 @@ private:
         CommandType Type = CommandType::Play;
         bool Flag = false;
         SoundId Sound = 0;
-        float Gain = 1, Pitch = 1, Pan = 0;
+        float Gain = 1, Pitch = 1, Pan = 0, Delay = 0;
     };
     struct Sound {
         SoundBuffer Buffer;
         SoundOptions Options;
+        /// Set once Buffer holds the samples (at once for AddSound, later for AddSoundLater).
+        std::atomic<bool> Ready{false};
+    };
+    /// A sound waiting for its samples; Target null for the music.
+    struct PendingSound {
+        Sound* Target = nullptr;
+        SoundRecipe Recipe;
     };
     struct Voice {
         const Sound* Source = nullptr;
@@ -120,6 +149,7 @@ private:
         float Left = 0, Right = 0;
         float Fade = 1;  ///< 1 while playing; falls to 0 when the voice is ended early
         bool Ending = false;
+        int Wait = 0;          ///< output frames of silence before its first sample
         uint64_t Started = 0;  ///< serial of its start, for "oldest"
     };
 
@@ -138,7 +168,15 @@ private:
     std::array<std::unique_ptr<Sound>, kMaxSounds> _sounds;
     std::atomic<uint32_t> _soundCount{0};
     std::unique_ptr<SoundBuffer> _music;
+    bool _musicSet = false;  ///< SetMusic or SetMusicLater was called (game thread)
     std::atomic<const SoundBuffer*> _musicPublished{nullptr};
+
+    // Sounds registered before their samples: taken in order by RenderPending and the worker.
+    mutable std::mutex _pendingMutex;
+    std::deque<PendingSound> _pending;
+    int _rendering = 0;  ///< recipes taken off _pending and not yet published
+    std::atomic<bool> _stopWorker{false};
+    std::thread _worker;
 
     // The command ring: the game thread writes at _head, the audio thread reads at _tail.
     static constexpr uint32_t kQueueSize = 256;

@@ -44,6 +44,25 @@ mergeInto(LibraryManager.library, {
     if (window.visualViewport) window.visualViewport.addEventListener('resize', changed);
   },
 
+  // Shares a game: the phone's share sheet where the browser has one, else the clipboard. Both
+  // answer later (a promise); the game tells the player at once what was asked. The page keeps
+  // the last text shared (Module.lastShare) for its tests. Returns 1 shared, 2 copied, 0 neither.
+  upshot_page_share: function (textPointer) {
+    const text = UTF8ToString(textPointer);
+    Module.lastShare = text;
+    try {
+      if (typeof navigator.share === 'function') {
+        navigator.share({ text: text }).catch(function () { });
+        return 1;
+      }
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(text).catch(function () { });
+        return 2;
+      }
+    } catch (e) { }
+    return 0;
+  },
+
   $upshotSaves: { busy: false, again: false },
 
   // Mounts IndexedDB on the folder, loads it, then calls upshot_web_folder_loaded().

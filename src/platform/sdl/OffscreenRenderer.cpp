@@ -3,8 +3,10 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/Storage.h"
 #include "platform/sdl/GlContext.h"
 #include "platform/sdl/SceneRenderer.h"
 
@@ -117,9 +119,28 @@ std::vector<uint8_t> OffscreenRenderer::ReadPixels() {
 
 bool OffscreenRenderer::WritePng(const std::string& path) {
     if (!_ok) return false;
+    // Only a regular file is replaced: a device (/dev/full), a FIFO or a folder is refused
+    // before anything is encoded, so that nothing blocks and no device node is renamed over.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Log::Error("screenshot: '" + path + "' is not a regular file; nothing written");
+        return false;
+    }
     const std::vector<uint8_t> pixels = ReadPixels();
-    if (!stbi_write_png(path.c_str(), _width, _height, 3, pixels.data(), _width * 3)) {
-        Log::Error("screenshot: cannot write " + path);
+    std::string png;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, _width, _height, 3, pixels.data(), _width * 3)) {
+        Log::Error("screenshot: cannot encode the PNG for '" + path + "'; nothing written");
+        return false;
+    }
+    // Whole or not at all: a full disk leaves no truncated picture behind.
+    try {
+        Storage::WriteAllText(path, png);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("screenshot: ") + e.what() + "; nothing written");
         return false;
     }
     return true;

@@ -37,7 +37,8 @@ public:
     void Finish();
     /// The last frame as RGB bytes, top row first.
     std::vector<uint8_t> ReadPixels();
-    /// Writes the last frame as a PNG; false (logged) when the file cannot be written.
+    /// Writes the last frame as a PNG, whole or not at all (an atomic replace); false (logged in
+    /// one line) when the file cannot be written or `path` is not a regular file.
     bool WritePng(const std::string& path);
 
 private:

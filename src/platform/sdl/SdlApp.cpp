@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #endif
 
 #include "platform/Log.h"
+#include "platform/Sharing.h"
 #include "platform/Storage.h"
 #include "platform/audio/Haptics.h"
 #include "platform/sdl/AudioDevice.h"
@@ -179,7 +181,8 @@ public:
         _minFrameSeconds = 1.0 / double(std::clamp(refresh, 30, 240));
         _frequency = double(SDL_GetPerformanceFrequency());
         _last = SDL_GetPerformanceCounter();
-        if (options.mixer) _audio = std::make_unique<AudioDevice>(*options.mixer);
+        _mixer = options.mixer;
+        if (_mixer) _audio = std::make_unique<AudioDevice>(*_mixer);
         Haptics::SetSink(OpenDeviceHaptics());
         _ok = true;
     }
@@ -217,8 +220,7 @@ public:
                     break;
                 case WindowAction::ToggleFullscreen:
                     _fullscreen = !_fullscreen;
-                    SDL_SetWindowFullscreen(_context.Window(),
-                                            _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    _context.SetFullscreen(_fullscreen);
                     break;
                 // The engine keeps stepping without focus: the game hears it through the input
                 // state, stops its own time and shows its pause, which animates on real time.
@@ -275,6 +277,9 @@ public:
                           " boxes in one instanced call)");
             }
         }
+        // Sounds left to synthesise (a page has no worker thread for them) are rendered one a
+        // frame once the first picture stands, so that neither waits for the other.
+        if (_reported && _mixer) _mixer->RenderPending();
 #ifdef __EMSCRIPTEN__
         WritePersistentFolder();
 #endif
@@ -415,6 +420,7 @@ private:
     GlContext _context;
     std::unique_ptr<SceneRenderer> _renderer;
     std::unique_ptr<AudioDevice> _audio;
+    Mixer* _mixer = nullptr;
     EventTranslator _events;
     bool _ok = false, _running = true, _paused = false, _fullscreen = false, _reported = false;
     bool _drew = false;
@@ -426,7 +432,40 @@ private:
     Int2 _windowSize{0, 0};  ///< screen coordinates (CSS pixels in a page)
 };
 
+#ifdef __EMSCRIPTEN__
+extern "C" int upshot_page_share(const char* text);  // BrowserPage.js
+#endif
+
+namespace {
+
+std::string ShareFromWindow(const std::string& text, const std::string& link) {
+#ifdef __EMSCRIPTEN__
+    switch (upshot_page_share(text.c_str())) {
+        case 1:
+            return "Shared";
+        case 2:
+            return "Link copied";
+        default:
+            Log::Info("share: " + link);
+            return "Sharing is not available here";
+    }
+#else
+    // The desktop has no share sheet: the link goes to the clipboard and to the terminal.
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        Log::Warning(std::string("share: the clipboard refused the link: ") + SDL_GetError());
+        return "Link printed";
+    }
+    (void)link;
+    return "Link copied";
+#endif
+}
+
+}  // namespace
+
 int RunWindowed(Engine& engine, const WindowOptions& options) {
+    Sharing::SetHandler(ShareFromWindow);
 #ifdef __EMSCRIPTEN__
     // The browser owns the frame loop: the loop lives for the life of the page and is called
     // from its animation frames, which also pace it. The engine must outlive the page too.

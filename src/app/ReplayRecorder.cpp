@@ -1,0 +1,116 @@
+#include "app/ReplayRecorder.h"
+
+#include <cstdio>
+
+#include "app/ReplayPlayer.h"
+#include "app/Version.h"
+#include "game/GameManager.h"
+#include "platform/Log.h"
+#include "platform/Storage.h"
+
+namespace upshot {
+
+namespace {
+
+enum Tag { kTurnTag = 1, kEndTag };
+
+bool IsNumberedGame(const std::string& name) {
+    return name.size() == 16 && name.compare(0, 5, "game-") == 0 &&
+           name.compare(11, 5, ".json") == 0 && name.find_first_not_of("0123456789", 5) == 11;
+}
+
+}  // namespace
+
+std::string ReplayRecorder::Folder() {
+    return Storage::Join(Storage::PersistentDataPath(), "replays");
+}
+
+void ReplayRecorder::Save(const Replay& replay) {
+    const std::string folder = Folder();
+    try {
+        std::vector<std::string> games;
+        for (const std::string& name : Storage::ListFiles(folder))
+            if (IsNumberedGame(name)) games.push_back(name);
+        const long next = games.empty() ? 1 : std::stol(games.back().substr(5, 6)) + 1;
+        char name[32];
+        std::snprintf(name, sizeof name, "game-%06ld.json", next % 1000000);
+        const std::string text = replay.ToJson() + "\n";
+        Storage::WriteAllText(Storage::Join(folder, name), text);
+        games.push_back(name);
+        // The folder stays bounded: the oldest numbered games go first.
+        for (size_t i = 0; i + kKeptGames < games.size(); ++i)
+            Storage::Delete(Storage::Join(folder, games[i]));
+
+        if (!replay.Mode.IsDaily()) return;
+        const std::string best =
+            Storage::Join(folder, "daily-" + replay.Mode.Date.ToString() + ".json");
+        if (Storage::Exists(best)) {
+            const std::string kept = Storage::ReadAllText(best);
+            try {
+                if (Replay::Parse(kept).Result.Score >= replay.Result.Score) return;
+            } catch (const ReplayError& e) {
+                // An unreadable best is kept aside before it is replaced, never just lost.
+                Storage::WriteKeptCopy(best + ".corrupt", kept);
+                Log::Warning("replay " + best + " was unreadable (" + e.what() + "); kept aside");
+            }
+        }
+        Storage::WriteAllText(best, text);
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("could not save the game's replay: ") + e.what());
+    }
+}
+
+void ReplayRecorder::Start() {
+    Follow();
+}
+
+void ReplayRecorder::Follow() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    _followed = gm->GetGameObject().Id();
+    _replay = Replay();
+    _replay.GameVersion = Version();
+    _replay.DataHash = DataHash;
+    _replay.Mode = gm->Mode();
+    _replay.Tutorial = gm->IsTutorial();
+    // Turns taken before this behaviour started (none in a real scene) are not known.
+    _replay.FirstTurn = gm->CurrentGameFirstTurn();
+    _started = true;
+    gm->TurnTakenEvent.Add(this, kTurnTag, [this](const std::vector<Int2>& cells) {
+        if (!_started) return;
+        _replay.Turns.push_back(cells);
+        _pending = true;
+    });
+    gm->OnGameEndedEvent.Add(this, kEndTag, [this]() { OnGameEnded(); });
+}
+
+void ReplayRecorder::OnGameEnded() {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || !_started) return;
+    Replay finished = _replay;
+    finished.FirstTurn = gm->LastGameFirstTurn();
+    finished.Result = ToReplayResult(gm->LastGame());
+    Save(finished);
+    _pending = false;
+    _replay.FirstTurn = gm->CurrentGameFirstTurn();
+}
+
+void ReplayRecorder::Update() {
+    // The tally of the game in progress, for a save when the scene goes mid-game.
+    if (const GameManager* gm = GameManager::Instance(); gm && _started)
+        _replay.Result = ToReplayResult(gm->CurrentGame());
+}
+
+void ReplayRecorder::OnDestroy() {
+    if (GameObject* go = ResolveObject(_followed))
+        if (GameManager* gm = go->GetComponent<GameManager>()) {
+            // A restart or the app's end cuts the game short: it is kept as far as it went.
+            _replay.Result = ToReplayResult(gm->CurrentGame());
+            gm->TurnTakenEvent.Remove(this, kTurnTag);
+            gm->OnGameEndedEvent.Remove(this, kEndTag);
+        }
+    if (_pending && _replay.Result.Turns > 0) Save(_replay);
+    _pending = false;
+}
+
+}  // namespace upshot
