@@ -10,22 +10,35 @@ PREFIX     ?= /usr/local
 # CI builds treat warnings as errors.
 WERROR     := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build play test lint test-asan bench install format clean web play-web serve
+.PHONY: all deps deps-play deps-web configure build play test lint test-asan bench install format clean web play-web serve
 
 all: build
 
+# Every package (playing, tests, browser build); `make play` asks only for what playing needs.
 deps:
 	@scripts/install-deps
+deps-play:
+	@scripts/install-deps play
+deps-web:
+	@scripts/install-deps play web
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPSHOT_WERROR=$(WERROR)
+# The build `make` makes: RelWithDebInfo (optimised, with debug information).
+CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPSHOT_WERROR=$(WERROR)
 
-configure: $(BUILD)/CMakeCache.txt
+# With the tests and benchmarks (their packages come with `deps`).
+configure: deps
+	cmake -S . -B $(BUILD) $(CONFIG) -DUPSHOT_BUILD_TESTS=ON -DUPSHOT_BUILD_BENCH=ON -DUPSHOT_BUILD_SERVER=ON
 
-build: deps configure
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game: a build folder made here has no tests or server (their packages may be
+# absent); one made by `make test` keeps them and only the game is rebuilt.
+play: deps-play
+	@[ -f $(BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(BUILD) $(CONFIG) -DUPSHOT_BUILD_TESTS=OFF -DUPSHOT_BUILD_BENCH=OFF \
+	    -DUPSHOT_BUILD_SERVER=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target upshot
 	$(BUILD)/upshot $(ARGS)
 
 # The tests, after the checks of what the design promises: the tree is formatted and no include
@@ -48,7 +61,7 @@ test-asan: deps
 
 # The browser build: WebAssembly + WebGL 2 with Debian's emscripten; SDL2 and Bullet are built
 # once from Debian's source packages into .cache/web (scripts/web-deps).
-web: deps
+web: deps-web
 	@sysroot=$$(scripts/web-deps | tail -1) && \
 	  export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} && \
 	  { [ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEB_BUILD) \

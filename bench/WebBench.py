@@ -1,117 +1,335 @@
 #!/usr/bin/python3
-"""Figures of the browser build (a benchmark script, not a test):
+"""Figures of the browser build the way a phone sees them (a benchmark script, not a test), in
+headless Chromium at a phone's size (390 x 844 CSS pixels, device pixel ratio 3, touch), the
+page served by scripts/serve-web (precompressed copies chosen by Accept-Encoding):
 
-- the gzip-compressed size (level 9) of every file the page loads;
-- the time from navigation to the first drawn frame in headless Chromium at a phone's size
-  (390 x 844, device pixel ratio 3), over a few loads with a fresh profile each;
-- the frame interval over a few seconds of play (the tutorial's drag and the turns after it),
-  and over a few seconds at rest, from the page's animation frames, and how busy the page's main
-  thread is in each (at rest the page steps the game but draws nothing).
+- the bytes of every file of the page: raw, gzip -9 and brotli -q 11, and the bytes the server
+  actually sent during a first load (the page and its service worker);
+- navigation to the first drawn frame, fresh profile each load: unthrottled, with the CPU
+  slowed 4x (DevTools' CPU throttling), and on a slow 4G link (1.6 Mbit/s, 150 ms round trip)
+  with the CPU at 4x. The link is throttled in the server (every response waits one round trip,
+  all responses share 1.6 Mbit/s), because DevTools' network throttling does not reach the
+  service worker's own fetches;
+- the frame's own work during play (a requestAnimationFrame callback's time minus the time
+  spent inside WebGL calls) over the tutorial's drag, its clears and debris, at 1x, 4x and 6x;
+- the page's main-thread time a second at rest (DevTools' TaskDuration).
 
-    bench/WebBench.py [BUILD_WEB_DIR] [LOADS]      defaults: build-web, 5
+    bench/WebBench.py [--loads N] [--slow-loads N] [--baseline DIR] [--no-write] [BUILD_WEB_DIR]
+
+Writes its figures into docs/performance.md (between the WebBench markers) unless --no-write;
+with --baseline, an earlier build is measured the same way and shown beside.
 """
+import argparse
+import brotli
+import datetime
 import gzip
+import importlib.machinery
 import json
 import os
+import re
 import statistics
+import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import browser_test as page_driver  # noqa: E402  (the browser test's page driver)
 
-PAGE_FILES = ["index.html", "index.js", "index.wasm", "index.data", "manifest.webmanifest",
-              "sw.js", "icon.svg", "icon-192.png"]
+serve_web = importlib.machinery.SourceFileLoader(
+    "serve_web", os.path.join(ROOT, "scripts", "serve-web")).load_module()
 
-FRAME_SAMPLER = """
-window.upshotFrames = [];
-let last = performance.now();
-function sample(now) { window.upshotFrames.push(now - last); last = now; requestAnimationFrame(sample); }
-requestAnimationFrame(sample);
+PAGE_FILES = ["index.html", "index.js", "index.wasm", "index.data", "manifest.webmanifest",
+              "sw.js", "icon.svg", "icon-192.png", "icon-512.png"]
+DOC = os.path.join(ROOT, "docs", "performance.md")
+BEGIN = "<!-- Written by bench/WebBench.py: edit the script, not this section. -->"
+END = "<!-- End of bench/WebBench.py's section. -->"
+
+SLOW_4G_BYTES_PER_SECOND = 1_600_000 / 8
+SLOW_4G_ROUND_TRIP = 0.150
+
+# Runs before the page's own scripts: times every animation-frame callback and the WebGL calls
+# made inside it.
+FRAME_PROBE = """
+(() => {
+  const probe = { recording: false, frames: [], gl: 0 };
+  window.upshotProbe = probe;
+  for (const Context of [self.WebGL2RenderingContext, self.WebGLRenderingContext]) {
+    if (!Context) continue;
+    const proto = Context.prototype;
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      if (!d || typeof d.value !== 'function' || name === 'constructor') continue;
+      const f = d.value;
+      proto[name] = function () {
+        const t = performance.now();
+        try { return f.apply(this, arguments); } finally { probe.gl += performance.now() - t; }
+      };
+    }
+  }
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (callback) {
+    return raf(function (now) {
+      const gl = probe.gl, t = performance.now();
+      try { callback(now); } finally {
+        if (probe.recording) probe.frames.push([performance.now() - t, probe.gl - gl]);
+      }
+    });
+  };
+})();
 """
+
+
+class Link:
+    """A shared slow link: every response waits a round trip, then all share the bandwidth."""
+
+    def __init__(self, bytes_per_second, round_trip):
+        self.rate = bytes_per_second
+        self.round_trip = round_trip
+        self.lock = threading.Lock()
+        self.free_at = 0.0
+
+    def send(self, size):
+        with self.lock:
+            start = max(time.monotonic(), self.free_at)
+            self.free_at = start + size / self.rate
+            until = self.free_at
+        delay = until - time.monotonic()
+        if delay > 0:
+            time.sleep(delay)
+
+
+class MeteredHandler(serve_web.PageHandler):
+    """The page's server, counting what it sends and going through the slow link when set."""
+    link = None
+    sent = {}
+    sent_lock = threading.Lock()
+
+    def send_head(self):
+        if self.link:
+            time.sleep(self.link.round_trip)
+        return super().send_head()
+
+    def copyfile(self, source, outputfile):
+        name = self.path.split("?", 1)[0].lstrip("/") or "index.html"
+        while True:
+            chunk = source.read(16384)
+            if not chunk:
+                break
+            if self.link:
+                self.link.send(len(chunk))
+            outputfile.write(chunk)
+            with self.sent_lock:
+                self.sent[name] = self.sent.get(name, 0) + len(chunk)
+
+    def log_message(self, *args):
+        pass
 
 
 def sizes(folder):
-    rows, raw_total, gz_total = [], 0, 0
+    rows = []
     for name in PAGE_FILES:
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             continue
         data = open(path, "rb").read()
-        packed = len(gzip.compress(data, 9))
-        rows.append((name, len(data), packed))
-        raw_total += len(data)
-        gz_total += packed
-    return rows, raw_total, gz_total
+        br_path = path + ".br"
+        br = os.path.getsize(br_path) if os.path.exists(br_path) else len(
+            brotli.compress(data, quality=11))
+        rows.append((name, len(data), len(gzip.compress(data, 9)), br))
+    return rows
 
 
-def busy(page):
+def busy(driver):
     """The page's main-thread task time so far, in seconds (DevTools' Performance metrics)."""
-    metrics = page.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
-def frames(page, seconds):
-    page.js("window.upshotFrames = [];")
-    time.sleep(seconds)
-    samples = page.js("return window.upshotFrames.slice(1);")
-    samples.sort()
-    return (statistics.mean(samples), samples[int(len(samples) * 0.95)], len(samples) / seconds)
+def open_page(work, url, cpu_rate, probe=False):
+    driver = page_driver.open_browser(os.path.join(work, "profile"))
+    if cpu_rate != 1:
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": cpu_rate})
+    if probe:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_PROBE})
+    return driver, page_driver.Page(driver, url)
+
+
+def first_frame(url, cpu_rate):
+    with tempfile.TemporaryDirectory() as work:
+        driver, page = open_page(work, url, cpu_rate)
+        try:
+            page.load()
+            page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
+            return page.js("return Module.firstFrameMs")
+        finally:
+            driver.quit()
+
+
+def frame_work(url, cpu_rate, cells):
+    """Milliseconds of each frame's own work over the tutorial's drag and the 3 s after it."""
+    with tempfile.TemporaryDirectory() as work:
+        driver, page = open_page(work, url, cpu_rate, probe=True)
+        try:
+            page.load()
+            page.settle()
+            page.js("upshotProbe.frames = []; upshotProbe.recording = true;")
+            page.touch_drag(cells)
+            time.sleep(3)
+            frames = page.js("upshotProbe.recording = false; return upshotProbe.frames;")
+            return sorted(total - gl for total, gl in frames)
+        finally:
+            driver.quit()
+
+
+def at_rest(url, cells):
+    """Milliseconds of main-thread time a second once the board is at rest: after the
+    tutorial's drawing, its clears, debris and popups."""
+    with tempfile.TemporaryDirectory() as work:
+        driver, page = open_page(work, url, 1)
+        try:
+            page.load()
+            driver.execute_cdp_cmd("Performance.enable", {})
+            page.settle()
+            page.touch_drag(cells)
+            page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"], 30)
+            page.settle()
+            time.sleep(6)
+            before = busy(driver)
+            time.sleep(5)
+            return (busy(driver) - before) / 5 * 1000
+        finally:
+            driver.quit()
+
+
+def percentile(values, p):
+    return values[min(len(values) - 1, int(len(values) * p))]
+
+
+def measure(folder, loads, slow_loads, cells):
+    figures = {"files": sizes(folder)}
+    MeteredHandler.link = None
+    server, url = serve_web.serve(folder, 0, MeteredHandler)
+    try:
+        MeteredHandler.sent = {}
+        runs = [first_frame(url, 1) for _ in range(loads)]
+        time.sleep(1)  # the service worker's copy of the last load
+        figures["sent"] = {k: v / loads for k, v in MeteredHandler.sent.items()}
+        figures["first"] = sorted(runs)
+        figures["first4x"] = sorted(first_frame(url, 4) for _ in range(loads))
+        MeteredHandler.link = Link(SLOW_4G_BYTES_PER_SECOND, SLOW_4G_ROUND_TRIP)
+        figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
+        MeteredHandler.link = None
+        figures["work"] = {rate: frame_work(url, rate, cells) for rate in (1, 4, 6)}
+        figures["rest"] = sorted(at_rest(url, cells) for _ in range(3))
+    finally:
+        MeteredHandler.link = None
+        server.shutdown()
+        server.server_close()
+    return figures
+
+
+def ms_range(values):
+    return f"{statistics.median(values):,.0f} ms ({values[0]:,.0f} – {values[-1]:,.0f})"
+
+
+def work_text(values):
+    return (f"median {statistics.median(values):.1f} ms, 95th percentile "
+            f"{percentile(values, 0.95):.1f} ms ({len(values)} frames)")
+
+
+def file_table(label, f):
+    lines = [f"{label}:", "", "| file | bytes | gzip -9 | brotli -q 11 | sent on a first load |",
+             "|---|---|---|---|---|"]
+    totals = [0, 0, 0, 0]
+    for name, raw, gz, br in f["files"]:
+        sent = f["sent"].get(name, 0) + (f["sent"].get("", 0) if name == "index.html" else 0)
+        lines.append(f"| {name} | {raw:,} | {gz:,} | {br:,} | {sent:,.0f} |")
+        for i, v in enumerate((raw, gz, br, sent)):
+            totals[i] += v
+    lines.append(f"| everything | {totals[0]:,} | {totals[1]:,} | {totals[2]:,} | "
+                 f"{sum(f['sent'].values()):,.0f} |")
+    return lines
+
+
+def report(columns, loads, slow_loads, browser_version):
+    load = os.getloadavg()
+    try:
+        commit = subprocess.run(["git", "-C", ROOT, "describe", "--always", "--dirty"],
+                                capture_output=True, text=True).stdout.strip()
+    except OSError:
+        commit = "?"
+    lines = [BEGIN, "", f"Measured {datetime.date.today().isoformat()} at commit `{commit}` by "
+             f"`bench/WebBench.py` on the page `make web` builds (`build-web/`): headless "
+             f"Chromium {browser_version} with SwiftShader (a software WebGL 2 on the CPU), "
+             f"390 × 844 CSS pixels at device pixel ratio 3, served on 127.0.0.1 by "
+             f"`scripts/serve-web`; load average {load[0]:.1f}. Run it again to refresh this "
+             f"section (`bench/WebBench.py`).", ""]
+    for label, f in columns:
+        lines += file_table(f"Files of the page ({label})", f) + [""]
+    header = "| figure | " + " | ".join(label for label, _ in columns) + " |"
+    lines += [header, "|---|" + "---|" * len(columns)]
+
+    def row(name, text):
+        lines.append(f"| {name} | " + " | ".join(text(f) for _, f in columns) + " |")
+
+    row(f"navigation to the first drawn frame, unthrottled ({loads} loads, median (min – max))",
+        lambda f: ms_range(f["first"]))
+    row(f"the same, CPU 4× slower ({loads} loads)", lambda f: ms_range(f["first4x"]))
+    row(f"the same, slow 4G (1.6 Mbit/s, 150 ms) and CPU 4× ({slow_loads} loads)",
+        lambda f: ms_range(f["slow4g"]))
+    for rate in (1, 4, 6):
+        row(f"the frame's own work during play (animation-frame callback minus WebGL), CPU {rate}×",
+            lambda f, rate=rate: work_text(f["work"][rate]))
+    row("main-thread time a second at rest (3 runs, median (min – max))",
+        lambda f: ms_range(f["rest"]))
+    lines += ["", "The times are those of a shared machine without a GPU; the byte counts and the "
+              "ratios between the columns carry over to a phone better than the times do.", "",
+              END]
+    return "\n".join(lines) + "\n"
+
+
+def write_doc(section):
+    text = open(DOC).read()
+    if BEGIN in text and END in text:
+        head, rest = text.split(BEGIN, 1)
+        tail = rest.split(END, 1)[1].lstrip("\n")
+        text = head + section + ("\n" + tail if tail else "")
+    else:
+        text = text.rstrip("\n") + "\n\n" + section
+    open(DOC, "w").write(text)
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
-    loads = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    rows, raw_total, gz_total = sizes(folder)
-    print("file                   bytes    gzip -9")
-    for name, raw, packed in rows:
-        print(f"{name:20s} {raw:9d} {packed:9d}")
-    print(f"{'everything':20s} {raw_total:9d} {gz_total:9d}")
-
-    server, url = page_driver.serve(folder)
-    first_frames = []
-    try:
-        for i in range(loads):
-            with tempfile.TemporaryDirectory() as work:
-                driver = page_driver.open_browser(os.path.join(work, "profile"))
-                try:
-                    page = page_driver.Page(driver, url)
-                    page.load()
-                    page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"))
-                    first_frames.append(page.js("return Module.firstFrameMs"))
-                    if i == loads - 1:
-                        page.js(FRAME_SAMPLER)
-                        page.driver.execute_cdp_cmd("Performance.enable", {})
-                        page.settle()
-                        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                               "assets", "scenes", "game.json")) as f:
-                            cells = json.load(f)["TutorialAllowedDrawPoints"]
-                        page.js("window.upshotFrames = [];")
-                        before = busy(page)
-                        page.touch_drag(cells)
-                        time.sleep(3)
-                        play_busy = (busy(page) - before) / 3
-                        play = page.js("return window.upshotFrames.slice(1);")
-                        play.sort()
-                        # At rest: the debris has fallen out of view and the popups are gone.
-                        page.settle()
-                        time.sleep(6)
-                        before = busy(page)
-                        rest = frames(page, 3)
-                        rest_busy = (busy(page) - before) / 3
-                finally:
-                    driver.quit()
-    finally:
-        server.shutdown()
-    first_frames.sort()
-    print(f"navigation to first drawn frame: median {statistics.median(first_frames):.0f} ms "
-          f"(min {first_frames[0]:.0f}, max {first_frames[-1]:.0f}, {loads} loads)")
-    print(f"frame interval during play: mean {statistics.mean(play):.1f} ms, "
-          f"95th percentile {play[int(len(play) * 0.95)]:.1f} ms")
-    print(f"frame interval at rest: mean {rest[0]:.1f} ms, 95th percentile {rest[1]:.1f} ms")
-    print(f"main thread busy: {play_busy * 1000:.0f} ms a second during play, "
-          f"{rest_busy * 1000:.0f} ms a second at rest")
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build-web"))
+    parser.add_argument("--loads", type=int, default=5)
+    parser.add_argument("--slow-loads", type=int, default=3)
+    parser.add_argument("--baseline", help="an earlier build-web folder to measure beside")
+    parser.add_argument("--no-write", action="store_true", help="print only")
+    args = parser.parse_args()
+    for folder in [args.build] + ([args.baseline] if args.baseline else []):
+        if not os.path.isfile(os.path.join(folder, "index.html")):
+            sys.exit(f"WebBench: {folder}/index.html not found (run `make web`)")
+    with open(os.path.join(ROOT, "assets", "scenes", "game.json")) as f:
+        cells = json.load(f)["TutorialAllowedDrawPoints"]
+    with tempfile.TemporaryDirectory() as work:
+        driver = page_driver.open_browser(os.path.join(work, "profile"))
+        version = driver.capabilities.get("browserVersion", "?")
+        driver.quit()
+    columns = []
+    if args.baseline:
+        columns.append(("before", measure(args.baseline, args.loads, args.slow_loads, cells)))
+    columns.append(("this build" if args.baseline else "build-web",
+                    measure(args.build, args.loads, args.slow_loads, cells)))
+    section = report(columns, args.loads, args.slow_loads, version)
+    print(section)
+    if not args.no_write:
+        write_doc(section)
+        print(f"WebBench: written into {os.path.relpath(DOC)}")
 
 
 if __name__ == "__main__":

@@ -28,16 +28,36 @@ add_compile_options(-fexceptions -mtail-call)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call)
 
+# The page is built for size: a phone downloads every byte of it. No debug information (the
+# Release configuration `make web` uses has none), and -Oz for the game's code and the link.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
+
 set(UPSHOT_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(UPSHOT_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
 # The page: index.html (from web/shell.html), index.js, index.wasm and index.data (the designer
-# data, preloaded into /assets), with the manifest, icons and service worker beside them.
+# data with its fonts cut to the glyphs the game shows, preloaded into /assets), with the
+# manifest, icons and service worker beside them, and a brotli and a gzip copy of each file.
 function(upshot_add_web_page target)
   set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
+  find_program(UPSHOT_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  find_program(PYFTSUBSET pyftsubset REQUIRED)
+  set(page_assets ${CMAKE_CURRENT_BINARY_DIR}/page-assets)
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/*)
+  file(GLOB_RECURSE source_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h)
+  add_custom_command(OUTPUT ${page_assets}.stamp
+    COMMAND ${UPSHOT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/page-assets
+            ${CMAKE_CURRENT_SOURCE_DIR}/assets ${CMAKE_CURRENT_SOURCE_DIR}/src ${page_assets}
+    COMMAND ${CMAKE_COMMAND} -E touch ${page_assets}.stamp
+    DEPENDS ${asset_files} ${source_files} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/page-assets
+    COMMENT "The page's designer data, its fonts cut to the glyphs the game shows")
+  add_custom_target(${target}_page_assets DEPENDS ${page_assets}.stamp)
+  add_dependencies(${target} ${target}_page_assets)
   # CMake would mangle the `$` of these library names on the command line.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp
-       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
+       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$dynCall']\n")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html")
   target_link_options(${target} PRIVATE
     "@${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp"
@@ -46,9 +66,10 @@ function(upshot_add_web_page target)
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
     -lidbfs.js --js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js
     --shell-file ${web}/shell.html
-    --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets)
+    -sENVIRONMENT=web
+    --preload-file ${page_assets}@/assets)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html
-               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js)
+               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js ${page_assets}.stamp)
   # The game's one icon (data/), as the page's scalable icon and the PNGs a home screen wants.
   set(icon ${CMAKE_CURRENT_SOURCE_DIR}/data/${UPSHOT_APP_ID}.svg)
   file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest)
@@ -58,5 +79,7 @@ function(upshot_add_web_page target)
     COMMAND ${CMAKE_COMMAND} -E copy ${icon} $<TARGET_FILE_DIR:${target}>/icon.svg
     COMMAND ${RSVG_CONVERT} -w 192 -h 192 ${icon} -o $<TARGET_FILE_DIR:${target}>/icon-192.png
     COMMAND ${RSVG_CONVERT} -w 512 -h 512 ${icon} -o $<TARGET_FILE_DIR:${target}>/icon-512.png
-    COMMENT "The page's manifest, icons and service worker")
+    COMMAND ${UPSHOT_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/page-compress
+            $<TARGET_FILE_DIR:${target}>
+    COMMENT "The page's manifest, icons and service worker; its files precompressed")
 endfunction()

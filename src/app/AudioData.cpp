@@ -9,6 +9,11 @@ namespace {
 /// The longest sound effect and the longest music loop, in seconds.
 constexpr float kMaxSoundSeconds = 4.0f;
 constexpr double kMaxLoopSeconds = 60.0;
+/// Tones of one sound, notes of one chord and steps of the arpeggio: what a synthesis at start
+/// (a few milliseconds a sound) can render.
+constexpr size_t kMaxTonesPerSound = 16;
+constexpr size_t kMaxChordNotes = 8;
+constexpr size_t kMaxArpeggioSteps = 64;
 
 /// Reads an optional number and checks that it lies in [lo, hi].
 void Ranged(const DataReader& r, const std::string& key, float& out, float lo, float hi,
@@ -117,6 +122,7 @@ void ReadSound(const DataReader& s, GameSoundData& out) {
     std::vector<DataReader> tones;
     if (!s.Array("Tones", tones)) return;
     if (tones.empty()) s.Fail("Tones", "must hold at least one tone");
+    if (!s.CheckCount("Tones", tones.size(), kMaxTonesPerSound)) return;
     out.Sound.Tones.clear();
     for (const DataReader& t : tones) {
         ToneDef tone;
@@ -167,6 +173,10 @@ void ReadMusic(const DataReader& m, MusicDef& out) {
                 std::vector<int> chord;
                 const std::string field = "Chords[" + std::to_string(c) + "]";
                 bool ok = chords[c].is_array() && !chords[c].empty();
+                if (ok && !m.CheckCount(field, chords[c].size(), kMaxChordNotes)) {
+                    out.Chords.push_back(chord);
+                    continue;
+                }
                 if (ok)
                     for (const auto& n : chords[c]) {
                         int note = 0;
@@ -184,6 +194,7 @@ void ReadMusic(const DataReader& m, MusicDef& out) {
         const nlohmann::json& pattern = m.Node()["ArpeggioPattern"];
         out.ArpeggioPattern.clear();
         bool ok = pattern.is_array();
+        if (ok && !m.CheckCount("ArpeggioPattern", pattern.size(), kMaxArpeggioSteps)) return;
         if (ok)
             for (const auto& n : pattern) {
                 int index = 0;

@@ -371,6 +371,9 @@ void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& 
     fractured.RejectUnknown({"Pieces"});
     std::vector<DataReader> pieces;
     if (!fractured.Array("Pieces", pieces)) return;
+    // Past the bound only the fault matters: the pieces beyond it are not read.
+    if (pieces.size() > kMaxFracturePieces + 1)
+        pieces.erase(pieces.begin() + long(kMaxFracturePieces) + 1, pieces.end());
     for (auto& p : pieces) {
         p.RejectUnknown({"Position", "Size"});
         FracturePiece piece;
@@ -381,6 +384,10 @@ void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& 
         out.push_back(piece);
     }
     if (out.size() < 8) fractured.Fail("Pieces", "a cube breaks into at least 8 pieces");
+    // Every burst cube becomes this many rigid bodies; a full row of a wide board stays playable.
+    if (out.size() > kMaxFracturePieces)
+        fractured.Fail("Pieces", "a cube breaks into at most " +
+                                     std::to_string(kMaxFracturePieces) + " pieces");
 }
 
 void ReadDrawing(const DataReader& drawing, SceneData& out) {
@@ -430,19 +437,31 @@ void ReadWinParticles(const DataReader& particles, SceneData& out) {
                              "Gravity", "SpreadDegrees", "Colors"});
     ParticleSettings& p = out.WinParticles;
     particles.Read("Position", out.WinParticlesPosition, false);
-    particles.Read("Duration", p.Duration, false);
-    particles.Read("Rate", p.Rate, false);
-    particles.Read("Burst", p.Burst, false);
-    particles.Read("Lifetime", p.Lifetime, false);
+    // Bounds a celebration can play within: a few thousand particles alive at most.
+    particles.ReadBetween("Duration", p.Duration, 0, kMaxParticleSeconds);
+    particles.ReadBetween("Rate", p.Rate, 0, kMaxParticleRate);
+    particles.ReadBetween("Burst", p.Burst, 0, kMaxParticleBurst);
+    particles.ReadBetween("Lifetime", p.Lifetime, 0.01f, kMaxParticleSeconds);
     Vec2 speed(p.SpeedMin, p.SpeedMax), size(p.SizeMin, p.SizeMax);
-    if (particles.Read("Speed", speed, false)) p.SpeedMin = speed.x, p.SpeedMax = speed.y;
-    if (particles.Read("Size", size, false)) p.SizeMin = size.x, p.SizeMax = size.y;
+    if (particles.Read("Speed", speed, false)) {
+        if (!(speed.x >= 0 && speed.x <= speed.y && speed.y <= kMaxParticleSpeed))
+            particles.Fail("Speed", "must be [min, max] with 0 <= min <= max <= " +
+                                        std::to_string(int(kMaxParticleSpeed)));
+        p.SpeedMin = speed.x, p.SpeedMax = speed.y;
+    }
+    if (particles.Read("Size", size, false)) {
+        if (!(size.x > 0 && size.x <= size.y && size.y <= kMaxParticleSize))
+            particles.Fail("Size", "must be [min, max] with 0 < min <= max <= " +
+                                       std::to_string(int(kMaxParticleSize)));
+        p.SizeMin = size.x, p.SizeMax = size.y;
+    }
     particles.Read("Gravity", p.Gravity, false);
-    particles.Read("SpreadDegrees", p.SpreadDegrees, false);
+    particles.ReadBetween("SpreadDegrees", p.SpreadDegrees, 0, 180);
     if (particles.Has("Colors")) {
         const json& colors = particles.Node()["Colors"];
         p.Colors.clear();
-        bool ok = colors.is_array() && !colors.empty();
+        bool ok = colors.is_array() && !colors.empty() &&
+                  particles.CheckCount("Colors", colors.size(), kMaxListEntries);
         for (size_t i = 0; ok && i < colors.size(); ++i) {
             Color c;
             ok = DataReader::ToColor(colors[i], c);
@@ -539,6 +558,7 @@ void ReadElement(const DataReader& e, UiElementData& out) {
 void ReadElements(const DataReader& r, const std::string& key, std::vector<UiElementData>& out) {
     std::vector<DataReader> elements;
     if (!r.Array(key, elements)) return;
+    if (!r.CheckCount(key, elements.size(), kMaxListEntries)) return;
     for (const DataReader& e : elements) {
         UiElementData element;
         if (e.IsObject())
@@ -582,7 +602,8 @@ void ReadMenus(const DataReader& r, MenuData& out) {
         r.Fail("HintSeconds", "must lie within 1 .. 30 s");
     ReadElements(r, "Hud", out.Hud);
     std::vector<DataReader> steps;
-    if (r.Array("TutorialSteps", steps)) {
+    if (r.Array("TutorialSteps", steps) &&
+        r.CheckCount("TutorialSteps", steps.size(), kMaxListEntries)) {
         for (const DataReader& step : steps) {
             if (step.Node().is_string() && !step.Node().get<std::string>().empty())
                 out.TutorialSteps.push_back(step.Node().get<std::string>());

@@ -19,6 +19,18 @@
 
 namespace upshot {
 
+// Bounds of the scene's designer data within which the game plays at its pace: a bigger value
+// is a fault of the data check and of the load (docs/data-format.md lists each).
+constexpr float kMaxParticleSeconds = 5;   ///< WinParticles.Duration and .Lifetime
+constexpr float kMaxParticleRate = 500;    ///< WinParticles.Rate, particles a second
+constexpr int kMaxParticleBurst = 500;     ///< WinParticles.Burst, particles at once
+constexpr float kMaxParticleSpeed = 100;   ///< WinParticles.Speed, units a second
+constexpr float kMaxParticleSize = 10;     ///< WinParticles.Size, units
+constexpr size_t kMaxFracturePieces = 32;  ///< FracturedCube.Pieces: rigid bodies per cube
+/// Entries of a list the interface draws or cycles through (HUD and panel elements, tutorial
+/// steps, particle colours).
+constexpr size_t kMaxListEntries = 64;
+
 /// Where designer files come from: the shipped folder, optionally overlaid by a folder whose
 /// files replace the shipped ones with the same relative path, and field overrides of the
 /// game's settings record.

@@ -19,6 +19,9 @@
 #include "platform/sdl/SdlApp.h"
 #include "ui/GameMenuController.h"
 
+// BrowserPage.js
+extern "C" void upshot_page_start_failed(const char* kind, const char* detail);
+
 namespace {
 
 constexpr const char* kAssetsDir = "/assets";  // the page's preloaded designer data
@@ -33,11 +36,18 @@ std::unique_ptr<upshot::ScriptRunner> s_query;
 std::ostringstream s_queryOut;
 std::string s_lastAnswer;
 
+/// Hands the page the reason the game did not start: `kind` "data" or "graphics", and the
+/// game's own line.
+void TellPageStartFailed(const char* kind, const std::string& detail) {
+    upshot_page_start_failed(kind, detail.c_str());
+}
+
 }  // namespace
 
 extern "C" {
 
-/// Builds and starts the game once the saved data is loaded; the page calls it.
+/// Builds and starts the game once the saved data is loaded; the page calls it. When the game
+/// cannot start, the page is told why (Module.onStartFailed) and shows it to the player.
 EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     if (s_session) return;
     upshot::GameSessionOptions options;
@@ -51,14 +61,30 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         s_session = std::make_unique<upshot::GameSession>(std::move(options));
     } catch (const upshot::DataError& e) {
         for (const std::string& line : e.Lines()) upshot::Log::Error(line);
+        TellPageStartFailed("data", e.Lines().empty() ? std::string() : e.Lines().front());
         return;
     }
     s_session->Start();
     upshot::sdl::WindowOptions window;
     window.fontDir = std::string(kAssetsDir) + "/fonts";
     window.mixer = s_session->mixer();
-    if (upshot::sdl::RunWindowed(s_session->engine(), window) != 0)
+    // The backend logs why the canvas has no picture (no WebGL 2 context, a shader refused);
+    // its last error line is what the page shows beside the player's words.
+    std::string lastError;
+    const int sink =
+        upshot::Log::AddSink([&lastError](upshot::LogLevel level, const std::string& line) {
+            if (level == upshot::LogLevel::Error) lastError = line;
+        });
+    const int status = upshot::sdl::RunWindowed(s_session->engine(), window);
+    upshot::Log::RemoveSink(sink);
+    if (status != 0) {
         upshot::Log::Error("page: the game could not open its canvas");
+        TellPageStartFailed("graphics", lastError);
+        return;
+    }
+    EM_ASM({
+        if (Module.onGameStarted) Module.onGameStarted();
+    });
 }
 
 /// The game's state as the script command `dump` prints it (one JSON object, with the events and
@@ -106,11 +132,6 @@ EMSCRIPTEN_KEEPALIVE const char* upshot_web_cell_to_page(int x, int y) {
 
 int main() {
     // The saved data first: the tutorial flag decides how the game starts.
-    upshot::sdl::MountPersistentFolder(kSaveDir, [] {
-        upshot_web_start();
-        EM_ASM({
-            if (Module.onGameStarted) Module.onGameStarted();
-        });
-    });
+    upshot::sdl::MountPersistentFolder(kSaveDir, [] { upshot_web_start(); });
     return 0;
 }

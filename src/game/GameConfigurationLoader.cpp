@@ -332,8 +332,13 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
     if (c.TutorialMode != TutorialMode::Never && gridSound && figuresSound)
         CheckTutorialPlacement(c, file, errors);
 
+    // Every stage of a turn ends within kMaxStageSeconds: a turn that never ends is no game.
     auto positive = [&](float v, const char* name) {
-        if (!(v > 0)) errors.Add(file, name, "must be greater than 0");
+        if (!(v > 0))
+            errors.Add(file, name, "must be greater than 0");
+        else if (v > kMaxStageSeconds)
+            errors.Add(file, name,
+                       "must be at most " + std::to_string(int(kMaxStageSeconds)) + " seconds");
     };
     positive(c.DescentDuration, "DescentDuration");
     positive(c.AscentDuration, "AscentDuration");
@@ -341,6 +346,13 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
     positive(c.SpawnDuration, "SpawnDuration");
     positive(c.SpringDistance, "SpringDistance");
     if (c.CubeDespawnDuration < 0) errors.Add(file, "CubeDespawnDuration", "must not be negative");
+    if (c.CubeDespawnDuration > kMaxStageSeconds)
+        errors.Add(file, "CubeDespawnDuration",
+                   "must be at most " + std::to_string(int(kMaxStageSeconds)) + " seconds");
+    if (c.Figures.size() > kMaxFigures)
+        errors.Add(file, "Figures",
+                   "holds " + std::to_string(c.Figures.size()) + " figures; at most " +
+                       std::to_string(kMaxFigures));
     CheckCurve(c.DesentOffsetCurve, "DesentOffsetCurve", file, errors);
     CheckCurve(c.AscentOffsetCurve, "AscentOffsetCurve", file, errors);
     CheckCurve(c.CollisionCurve, "CollisionCurve", file, errors);

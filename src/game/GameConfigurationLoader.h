@@ -11,6 +11,10 @@ namespace upshot {
 /// check or game allocates more than a few megabytes for it. Figure cells lie within as many
 /// cells of their anchor.
 constexpr int kMaxGridSide = 256;
+/// The longest stage of a turn (descent, ascent, collision, spawn, despawn), in seconds.
+constexpr float kMaxStageSeconds = 10;
+/// The most figures: each is matched against every drawing in all its turns.
+constexpr size_t kMaxFigures = 32;
 
 /// Reads the fields of `reader` into `out` (fields left out keep their defaults where the record
 /// has one). Materials are named; `materials` resolves them.

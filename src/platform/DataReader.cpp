@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -442,6 +443,38 @@ bool DataReader::Read(const std::string& key, Vec3& out, bool required) const {
         return false;
     }
     return true;
+}
+
+bool DataReader::ReadBetween(const std::string& key, float& out, float lo, float hi,
+                             bool required) const {
+    float value = out;
+    if (!Read(key, value, required)) return false;
+    if (!(value >= lo && value <= hi)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "must be between %g and %g", double(lo), double(hi));
+        Fail(key, text);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool DataReader::ReadBetween(const std::string& key, int& out, int lo, int hi,
+                             bool required) const {
+    int value = out;
+    if (!Read(key, value, required)) return false;
+    if (value < lo || value > hi) {
+        Fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool DataReader::CheckCount(const std::string& key, size_t count, size_t most) const {
+    if (count <= most) return true;
+    Fail(key, "holds " + std::to_string(count) + " elements; at most " + std::to_string(most));
+    return false;
 }
 
 bool DataReader::Read(const std::string& key, Color& out, bool required) const {

@@ -111,6 +111,15 @@ public:
     bool Child(const std::string& key, DataReader& out, bool required = true) const;
     /// Readers of the elements of an array field.
     bool Array(const std::string& key, std::vector<DataReader>& out, bool required = true) const;
+    /// Reads an optional (or required) number and records a fault "must be between LO and HI"
+    /// when it lies outside [lo, hi]; true when a value in range was read.
+    bool ReadBetween(const std::string& key, float& out, float lo, float hi,
+                     bool required = false) const;
+    bool ReadBetween(const std::string& key, int& out, int lo, int hi, bool required = false) const;
+    /// Records a fault when the list field `key` holds more than `most` elements, so that no
+    /// list in the data makes the game allocate, draw or synthesise without bound; true when
+    /// `count` is within it.
+    bool CheckCount(const std::string& key, size_t count, size_t most) const;
     /// Records a fault for every member not in `known` (typos in designer data).
     void RejectUnknown(const std::vector<std::string>& known) const;
 

@@ -9,11 +9,13 @@ board; the page neither scrolls nor zooms; a touch drag over the tutorial's cell
 rows and ends the tutorial; after a reload the tutorial is skipped (its flag was saved in the
 browser's storage) and a mouse drag draws a figure; the browser's back button opens the pause and,
 at the pause's top, leaves the page; the page starts again offline from the service worker's copy; a corrupt
-store in the browser's storage is kept aside and the game starts; the console shows no error. Fails with one clear line when the build, the
-browser or its driver is missing.
+store in the browser's storage is kept aside and the game starts; the first touch starts the
+sound, which an AudioWorklet plays; the console shows no error and no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
+loading screen whose bar fills with the bytes downloaded. A start that fails (no WebGL 2, a fault
+in the designer data, a missing index.data or index.js) says so in words on the loading screen.
+Fails with one clear line when the build, the browser or its driver is missing.
 """
-import functools
-import http.server
+import importlib.machinery
 import json
 import os
 import shutil
@@ -35,22 +37,23 @@ def step(message):
     print(f"browser test: {message}", flush=True)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".webmanifest": "application/manifest+json"}
+serve_web = importlib.machinery.SourceFileLoader(
+    "serve_web", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                              "serve-web")).load_module()
+
+
+class QuietHandler(serve_web.PageHandler):
+    """The page's own server (precompressed files by Accept-Encoding), without its log."""
 
     def log_message(self, *args):
         pass
 
 
 def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+    return serve_web.serve(folder, 0, QuietHandler)
 
 
-def open_browser(profile):
+def open_browser(profile, extra_flags=()):
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.options import Options
@@ -67,7 +70,7 @@ def open_browser(profile):
     for flag in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--no-first-run", "--disable-quic",
-                 f"--user-data-dir={profile}"]:
+                 f"--user-data-dir={profile}", *extra_flags]:
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to start as root without it
@@ -85,9 +88,20 @@ class Page:
 
     def load(self):
         self.driver.get(self.url)
-        self.wait("the game to start", lambda: self.js(
-            "return typeof Module !== 'undefined' && Module.started === true"), 60)
+
+        def started():
+            failure = self.failure()
+            if failure:
+                fail("the game did not start; the page says: " + failure)
+            return self.js("return typeof Module !== 'undefined' && Module.started === true")
+
+        self.wait("the game to start", started, 60)
         self.events = []
+
+    def failure(self):
+        """The loading screen's words when the start failed, else None."""
+        return self.js("const f = document.querySelector('#loading.failed');"
+                       "return f ? f.innerText.replace(/\\s+/g, ' ').trim() : null")
 
     def js(self, script):
         return self.driver.execute_script(script)
@@ -183,6 +197,90 @@ class Page:
         return path
 
 
+# Runs before the page's scripts: keeps every width the loading bar takes.
+LOADING_PROBE = """
+window.upshotBar = [];
+new MutationObserver(function (changes) {
+  for (const change of changes) {
+    const t = change.target;
+    if (t.classList && t.classList.contains('fill')) window.upshotBar.push(parseFloat(t.style.width));
+  }
+}).observe(document, { subtree: true, attributes: true, attributeFilter: ['style'] });
+"""
+
+# Corrupts one designer-data file once the page's data is in its file system, before the game
+# reads it.
+DATA_FAULT = """
+let module;
+Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+  module = m;
+  m.onRuntimeInitialized = () => FS.writeFile('/assets/scenes/game.json', '{"Figures": ');
+}});
+"""
+
+
+def check_loading(page, folder):
+    """The page came compressed, behind a loading bar that filled with the bytes."""
+    if "/*page-sizes*/{}" in open(os.path.join(folder, "index.html"), encoding="utf-8").read():
+        fail("index.html has no file sizes for its loading bar (scripts/page-compress)")
+    bar = page.js("return window.upshotBar")
+    if not bar or bar[-1] != 100 or any(b < a for a, b in zip(bar, bar[1:])) or \
+            not any(0 < w < 100 for w in bar):
+        fail(f"the loading bar did not fill step by step to 100 %: {bar}")
+    if not page.js("return document.getElementById('loading').hidden"):
+        fail("the loading screen is still up after the first frame")
+    files = page.js("""return performance.getEntriesByType('resource')
+        .filter((e) => /index\\.(js|wasm|data)$/.test(e.name))
+        .map((e) => [e.name.split('/').pop(), e.encodedBodySize, e.decodedBodySize]);""")
+    if len(files) != 3:
+        fail(f"the page did not load its three files: {files}")
+    for name, encoded, decoded in files:
+        if not 0 < encoded < decoded * 0.6:
+            fail(f"{name} came uncompressed ({encoded} bytes sent for {decoded}): {files}")
+    step("the page loaded brotli-compressed ("
+         + ", ".join(f"{n} {e // 1024} of {d // 1024} KB" for n, e, d in files)
+         + f") behind a loading bar that filled in {len(bar)} steps")
+
+
+def without(folder, work, names):
+    """A copy of the page's folder without the files `names` (and their compressed copies)."""
+    copy = os.path.join(work, "without-" + "-".join(names))
+    shutil.copytree(folder, copy, symlinks=True, ignore=lambda d, entries: [
+        e for e in entries if any(e == n or e.startswith(n + ".") for n in names)
+        or e == "CMakeFiles"])
+    return copy
+
+
+def check_failed_starts(folder, work):
+    """Each start that cannot succeed says why, in a player's words, on the loading screen."""
+    cases = [
+        # what fails, browser flags, script run first, files left out, words the page must say
+        ("no WebGL 2", ["--disable-3d-apis"], None, [], "WebGL 2"),
+        ("a designer-data fault", [], DATA_FAULT, [], "files are damaged"),
+        ("index.data missing", [], None, ["index.data"], "could not be downloaded"),
+        ("index.js missing", [], None, ["index.js"], "could not be downloaded"),
+    ]
+    for what, flags, script, missing, words in cases:
+        served = without(folder, work, missing) if missing else folder
+        server, url = serve(served)
+        driver = open_browser(os.path.join(work, "profile-" + what.replace(" ", "-")), flags)
+        try:
+            if script:
+                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+            page = Page(driver, url)
+            driver.get(url)
+            said = page.wait(f"the page to say why it did not start ({what})", page.failure, 60)
+            if words not in said or any(n not in said for n in missing):
+                fail(f"with {what} the page says {said!r}, not {words!r}")
+            if page.js("return typeof Module !== 'undefined' && Module.started === true"):
+                fail(f"with {what} the page still reports the game as started")
+            step(f"with {what} the page says: {said}")
+        finally:
+            driver.quit()
+            server.shutdown()
+            server.server_close()
+
+
 def lit_fraction(png_path):
     """The fraction of the screenshot's pixels that are neither the black bars nor the dark
     backdrop (ImageMagick, already a dependency of the window test); None without it."""
@@ -204,10 +302,14 @@ def main():
     server, url = serve(folder)
     driver = open_browser(os.path.join(work, "profile"))
     try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LOADING_PROBE})
         page = Page(driver, url)
         started = time.time()
         page.load()
         step(f"page started in {time.time() - started:.2f} s at {url}")
+        page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 30)
+        time.sleep(0.5)  # the loading screen's fade
+        check_loading(page, folder)
 
         metrics = page.js("""return {w: innerWidth, h: innerHeight, dpr: devicePixelRatio,
             scrollW: document.documentElement.scrollWidth,
@@ -243,6 +345,11 @@ def main():
         if len(cleared) < 3:
             fail(f"the tutorial's drag cleared {len(cleared)} rows, not 3: {page.events}")
         step(f"a touch drag over {tutorial_cells} cleared {len(cleared)} rows; tutorial over")
+        # The touch started the sound: the AudioWorklet plays the frames the game renders.
+        page.wait("the AudioWorklet to play the game's sound", lambda: page.js(
+            "return typeof upshotAudio !== 'undefined' && !!upshotAudio.node && "
+            "upshotAudio.context.state === 'running' && upshotAudio.played > 0"), 10)
+        step("the sound plays through an AudioWorklet")
         page.screenshot(os.path.join(work, "after-tutorial.png"))
         page.take_console()
 
@@ -318,9 +425,17 @@ def main():
         errors = [e for e in page.console if e["level"] == "SEVERE"]
         if errors:
             fail("the console shows errors: " + "; ".join(e["message"] for e in errors))
+        deprecated = [e for e in page.console if "deprecated" in e["message"].lower()]
+        if deprecated:
+            fail("the console warns of deprecated APIs: "
+                 + "; ".join(e["message"] for e in deprecated))
+        driver.quit()
+        driver = None
+        check_failed_starts(folder, work)
         step("PASS")
     finally:
-        driver.quit()
+        if driver:
+            driver.quit()
         server.shutdown()
         server.server_close()
         shutil.rmtree(work, ignore_errors=True)

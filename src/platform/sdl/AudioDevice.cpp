@@ -2,11 +2,60 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// BrowserPage.js: the page's AudioWorklet and its queue of stereo frames.
+extern "C" int upshot_audio_open(int sampleRate);
+extern "C" int upshot_audio_queued_frames(int target);
+extern "C" void upshot_audio_push(const float* frames, int count);
+extern "C" void upshot_audio_set_paused(int paused);
+extern "C" void upshot_audio_close();
+#endif
+
 namespace upshot::sdl {
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+/// The queue the page keeps ahead of the worklet: enough to ride out a late frame or two at
+/// 60 frames a second, short enough that a sound follows its event closely.
+constexpr int kQueueFrames = 3072;
+}  // namespace
+
+AudioDevice::AudioDevice(Mixer& mixer) : _mixer(mixer) {
+    if (!upshot_audio_open(mixer.SampleRate())) {
+        Log::Info("audio: no sound (the browser has no AudioWorklet)");
+        return;
+    }
+    _device = 1;
+    Log::Info("audio: " + std::to_string(mixer.SampleRate()) + " Hz through an AudioWorklet");
+}
+
+AudioDevice::~AudioDevice() {
+    if (_device) upshot_audio_close();
+}
+
+void AudioDevice::SetPaused(bool paused) {
+    _paused = paused;
+    if (_device) upshot_audio_set_paused(paused ? 1 : 0);
+}
+
+void AudioDevice::Pump() {
+    if (!_device || _paused) return;
+    const int missing = kQueueFrames - upshot_audio_queued_frames(kQueueFrames);
+    if (missing <= 0) return;
+    _block.resize(size_t(missing) * Mixer::kChannels);
+    _mixer.Render(_block.data(), missing);
+    upshot_audio_push(_block.data(), missing);
+}
+
+void AudioDevice::Callback(void*, uint8_t*, int) {}
+
+#else
 
 AudioDevice::AudioDevice(Mixer& mixer) : _mixer(mixer) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -41,13 +90,18 @@ AudioDevice::~AudioDevice() {
 }
 
 void AudioDevice::SetPaused(bool paused) {
+    _paused = paused;
     if (_device) SDL_PauseAudioDevice(_device, paused ? 1 : 0);
 }
+
+void AudioDevice::Pump() {}
 
 void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
     auto* device = static_cast<AudioDevice*>(self);
     const int frames = bytes / int(sizeof(float) * Mixer::kChannels);
     device->_mixer.Render(reinterpret_cast<float*>(stream), frames);
 }
+
+#endif
 
 }  // namespace upshot::sdl

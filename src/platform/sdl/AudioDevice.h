@@ -1,9 +1,12 @@
 #pragma once
-/// The window's sound: an SDL audio device whose callback, on SDL's audio thread (the browser's
-/// audio callback in a page), pulls stereo frames from the mixer. Where no device opens (no
-/// sound card, a headless browser) the game runs silent after one information line.
+/// The window's sound. On the desktop an SDL audio device whose callback, on SDL's audio thread,
+/// pulls stereo frames from the mixer. In a page the browser's AudioWorklet plays the sound: the
+/// page's frame loop renders the mixer ahead into the worklet's queue (Pump), since the page has
+/// no threads to share the mixer with. Where no device opens (no sound card, a headless browser)
+/// the game runs silent after one information line.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/audio/Mixer.h"
 
@@ -20,13 +23,18 @@ public:
     bool Ok() const { return _device != 0; }
     /// Stops pulling (the window is hidden) or starts again; the mixer keeps its state.
     void SetPaused(bool paused);
+    /// Once a frame: in a page, tops the worklet's queue up to about 70 ms of sound; nothing on
+    /// the desktop, where the device pulls by itself.
+    void Pump();
 
 private:
     static void Callback(void* self, uint8_t* stream, int bytes);
 
     Mixer& _mixer;
     uint32_t _device = 0;
-    bool _initialised = false;
+    [[maybe_unused]] bool _initialised = false;  ///< SDL's audio started (desktop)
+    bool _paused = false;
+    std::vector<float> _block;  ///< the page's frames rendered for the worklet, reused
 };
 
 }  // namespace upshot::sdl

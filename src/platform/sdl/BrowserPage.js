@@ -1,10 +1,15 @@
 // What the SDL backend asks of the page in the browser build (SdlApp.cpp), linked in with
 // --js-library: the persistent folder (emscripten's IndexedDB file system mounted on the save
-// folder) and a word to the page when the first frame is drawn.
+// folder), the sound's AudioWorklet, and a word to the page when the first frame is drawn.
 mergeInto(LibraryManager.library, {
   // The page's shell may time its start from this (Module.onFirstFrame).
   upshot_first_frame_drawn: function () {
     if (Module.onFirstFrame) Module.onFirstFrame();
+  },
+
+  // The game could not start: the page shows why (Module.onStartFailed in web/shell.html).
+  upshot_page_start_failed: function (kind, detail) {
+    if (Module.onStartFailed) Module.onStartFailed(UTF8ToString(kind), UTF8ToString(detail));
   },
 
   // The game's vibration: the browser's call where it has one (phones; not desktop Safari).
@@ -91,5 +96,121 @@ mergeInto(LibraryManager.library, {
       if (error) console.warn('upshot: the saved data could not be written: ' + error);
       if (upshotSaves.again) { upshotSaves.again = false; _upshot_write_persistent_folder(); }
     });
+  },
+
+  // The sound: an AudioWorklet that plays the stereo frames the game's frame loop renders ahead
+  // (AudioDevice.cpp) from a queue of blocks. The page has no threads, so the mixer runs on the
+  // main thread and the worklet only copies. The AudioContext is made at the player's first
+  // touch, click or key (a browser refuses to start one before); until then the frames the game
+  // renders are dropped, so sounds of that time do not all play at the first touch.
+  $upshotAudio: {
+    context: null, node: null, sent: 0, played: 0, paused: false, last: 0, rate: 44100,
+    // The worklet's code, given to it as a blob: no file more for the page to fetch.
+    processor: [
+      'class UpshotOutput extends AudioWorkletProcessor {',
+      '  constructor() {',
+      '    super(); this.queue = []; this.offset = 0; this.played = 0; this.since = 0;',
+      '    this.port.onmessage = (event) => { this.queue.push(event.data); };',
+      '  }',
+      '  process(inputs, outputs) {',
+      '    const left = outputs[0][0], right = outputs[0][1] || left, n = left.length;',
+      '    let i = 0;',
+      '    while (i < n && this.queue.length) {',
+      '      const block = this.queue[0];',
+      '      const take = Math.min((block.length >> 1) - this.offset, n - i);',
+      '      for (let k = 0; k < take; ++k) {',
+      '        const j = (this.offset + k) << 1;',
+      '        left[i + k] = block[j]; right[i + k] = block[j + 1];',
+      '      }',
+      '      i += take; this.offset += take;',
+      '      if (this.offset << 1 >= block.length) { this.queue.shift(); this.offset = 0; }',
+      '    }',
+      '    this.played += i; this.since += n;',  // an empty queue plays silence
+      '    if (this.since >= 1024) { this.since = 0; this.port.postMessage(this.played); }',
+      '    return true;',
+      '  }',
+      '}',
+      "registerProcessor('upshot-output', UpshotOutput);"].join('\n'),
+  },
+
+  upshot_audio_open__deps: ['$upshotAudio'],
+  upshot_audio_open: function (sampleRate) {
+    const Context = self.AudioContext || self.webkitAudioContext;
+    if (!Context || typeof AudioWorkletNode === 'undefined') return 0;
+    const audio = upshotAudio;
+    audio.rate = sampleRate;
+    audio.last = performance.now();
+    const start = function () {
+      if (audio.context) {
+        if (audio.context.state === 'suspended' && !audio.paused) audio.context.resume();
+        return;
+      }
+      let context;
+      try {
+        context = new Context({ sampleRate: sampleRate, latencyHint: 'interactive' });
+      } catch (error) {
+        console.log('upshot: no sound: ' + error);
+        stop();
+        return;
+      }
+      audio.context = context;
+      const url = URL.createObjectURL(new Blob([audio.processor], { type: 'text/javascript' }));
+      context.audioWorklet.addModule(url).then(function () {
+        const node = new AudioWorkletNode(context, 'upshot-output',
+                                          { numberOfInputs: 0, outputChannelCount: [2] });
+        node.port.onmessage = function (event) { audio.played = event.data; };
+        node.connect(context.destination);
+        audio.sent = audio.played = 0;
+        audio.node = node;
+        if (audio.paused) context.suspend();
+      }).catch(function (error) {
+        console.log('upshot: no sound: ' + error);
+      }).finally(function () { URL.revokeObjectURL(url); });
+    };
+    const kinds = ['pointerdown', 'touchend', 'mousedown', 'keydown'];
+    const stop = function () {
+      for (const kind of kinds) document.removeEventListener(kind, start, true);
+    };
+    for (const kind of kinds) document.addEventListener(kind, start, true);
+    audio.stop = stop;
+    return 1;
+  },
+
+  // How many frames are waiting to be played. Without a running worklet it answers as if the
+  // frames of the time since the last call had been played, so the game renders that many and
+  // they are dropped: the mixer keeps the game's time.
+  upshot_audio_queued_frames__deps: ['$upshotAudio'],
+  upshot_audio_queued_frames: function (target) {
+    const audio = upshotAudio;
+    const now = performance.now();
+    const elapsed = Math.round((now - audio.last) / 1000 * audio.rate);
+    audio.last = now;
+    if (!audio.node || audio.context.state !== 'running') return Math.max(0, target - elapsed);
+    return audio.sent - audio.played;
+  },
+
+  upshot_audio_push__deps: ['$upshotAudio'],
+  upshot_audio_push: function (pointer, count) {
+    const audio = upshotAudio;
+    if (!audio.node || audio.context.state !== 'running') return;
+    const block = HEAPF32.slice(pointer >> 2, (pointer >> 2) + count * 2);
+    audio.node.port.postMessage(block, [block.buffer]);
+    audio.sent += count;
+  },
+
+  upshot_audio_set_paused__deps: ['$upshotAudio'],
+  upshot_audio_set_paused: function (paused) {
+    const audio = upshotAudio;
+    audio.paused = !!paused;
+    if (!audio.context) return;
+    if (paused) audio.context.suspend(); else audio.context.resume();
+  },
+
+  upshot_audio_close__deps: ['$upshotAudio'],
+  upshot_audio_close: function () {
+    const audio = upshotAudio;
+    if (audio.stop) audio.stop();
+    if (audio.context) audio.context.close();
+    audio.context = audio.node = null;
   },
 });

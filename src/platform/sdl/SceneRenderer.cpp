@@ -1,13 +1,20 @@
 #include "platform/sdl/SceneRenderer.h"
 
 #include <cstring>
+#include <filesystem>
 #include <type_traits>
 #include <utility>
 
 namespace upshot::sdl {
 
 SceneRenderer::SceneRenderer(const std::string& fontDir) : _collector(&_font, &_particles) {
-    _font.Load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf");
+    // The page ships the fonts cut to the glyphs the game can show, under a name of their own
+    // (the fonts' licence asks that of a modified font); the desktop ships them whole.
+    std::error_code error;
+    if (std::filesystem::exists(fontDir + "/UpshotSans.ttf", error))
+        _font.Load(fontDir + "/UpshotSans.ttf", fontDir + "/UpshotSans-Bold.ttf");
+    else
+        _font.Load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf");
 }
 
 namespace {

@@ -17,7 +17,8 @@ namespace upshot::sdl {
 class SceneRenderer {
 public:
     /// Needs a current GL ES 3.0 context. `fontDir` holds the label fonts (DejaVuSans.ttf and
-    /// DejaVuSans-Bold.ttf): the `fonts` folder of the assets the game found at start.
+    /// DejaVuSans-Bold.ttf, or the page's subsets UpshotSans.ttf and UpshotSans-Bold.ttf, taken
+    /// first): the `fonts` folder of the assets the game found at start.
     explicit SceneRenderer(const std::string& fontDir);
     bool Ok() const { return _gl.Ok(); }
 

@@ -248,6 +248,7 @@ public:
         _last = now;
         _engine.InputEvents().SetScreenMetrics(Metrics(view));
         _engine.Step(dt);
+        if (_audio) _audio->Pump();  // this frame's sounds, in a page
         if (_engine.QuitRequested()) _running = false;
         // A phone held sideways with too small a board is a game out of play: it pauses as a
         // hidden page does, until the phone is turned back.

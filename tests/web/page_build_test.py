@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""The tools that make the page small, without a browser: the precompressed files the page's
+server picks by Accept-Encoding (scripts/serve-web), the copies the build writes beside each file
+(scripts/page-compress), and the fonts cut to the glyphs the game shows and renamed as their
+licence asks (scripts/page-assets).
+
+    tests/web/page_build_test.py
+"""
+import gzip
+import http.client
+import importlib.machinery
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import brotli
+from fontTools.ttLib import TTFont
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+SCRIPTS = os.path.join(ROOT, "scripts")
+serve_web = importlib.machinery.SourceFileLoader(
+    "serve_web", os.path.join(SCRIPTS, "serve-web")).load_module()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class QuietHandler(serve_web.PageHandler):
+    def log_message(self, *args):
+        pass
+
+
+def page_folder(work):
+    """A small page: index.html with the loading screen's sizes placeholder and three files."""
+    folder = os.path.join(work, "page")
+    os.makedirs(folder)
+    files = {"index.html": "<script>const sizes = /*page-sizes*/{};</script>" + "<p>x</p>" * 200,
+             "index.js": "console.log('upshot');\n" * 300,
+             "index.wasm": "\0asm" + "\1\2\3\4" * 2000,
+             "index.data": json.dumps({"Figures": list(range(500))})}
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+    subprocess.run([sys.executable, os.path.join(SCRIPTS, "page-compress"), folder], check=True)
+    return folder, files
+
+
+class PrecompressedServing(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="upshot-page-test-")
+        cls.folder, cls.files = page_folder(cls.work)
+        cls.server, url = serve_web.serve(cls.folder, 0, QuietHandler)
+        cls.port = cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def get(self, path, headers=None, method="GET"):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        connection.request(method, path, headers=headers or {})
+        response = connection.getresponse()
+        body = response.read()
+        connection.close()
+        return response, body
+
+    def test_the_build_writes_the_sizes_and_smaller_copies(self):
+        html = read(os.path.join(self.folder, "index.html")).decode()
+        sizes = json.loads(html.split("/*page-sizes*/", 1)[1].split(";", 1)[0])
+        self.assertEqual(sizes, {n: len(self.files[n].encode()) for n in
+                                 ("index.js", "index.wasm", "index.data")})
+        for name in self.files:
+            path = os.path.join(self.folder, name)
+            raw = read(path)
+            self.assertEqual(brotli.decompress(read(path + ".br")), raw)
+            self.assertEqual(gzip.decompress(read(path + ".gz")), raw)
+            self.assertLess(os.path.getsize(path + ".br"), len(raw))
+
+    def test_the_coding_follows_accept_encoding(self):
+        cases = [
+            # Accept-Encoding, the coding sent
+            ("br, gzip, deflate", "br"),
+            ("gzip, deflate, br", "br"),
+            ("gzip", "gzip"),
+            ("GZIP;q=0.5", "gzip"),
+            ("br;q=0, gzip", "gzip"),
+            ("br;q=0, gzip;q=0", None),
+            ("*", "br"),
+            ("br;q=0, *", "gzip"),
+            ("identity", None),
+            (None, None),
+        ]
+        for header, coding in cases:
+            with self.subTest(accept=header):
+                response, body = self.get("/index.wasm",
+                                          {"Accept-Encoding": header} if header else {})
+                self.assertEqual(response.status, 200)
+                self.assertEqual(response.getheader("Content-Encoding"), coding)
+                self.assertEqual(response.getheader("Content-Type"), "application/wasm")
+                self.assertEqual(response.getheader("Vary"), "Accept-Encoding")
+                self.assertEqual(int(response.getheader("Content-Length")), len(body))
+                decoded = {"br": brotli.decompress, "gzip": gzip.decompress,
+                           None: lambda b: b}[coding](body)
+                self.assertEqual(decoded, self.files["index.wasm"].encode())
+
+    def test_the_folder_serves_its_page_and_refuses_what_it_lacks(self):
+        response, body = self.get("/", {"Accept-Encoding": "br"})
+        self.assertEqual(response.getheader("Content-Encoding"), "br")
+        self.assertEqual(response.getheader("Content-Type"), "text/html; charset=utf-8")
+        self.assertIn(b"page-sizes", brotli.decompress(body))
+        self.assertEqual(self.get("/missing.data", {"Accept-Encoding": "br"})[0].status, 404)
+        # A path never leaves the folder.
+        self.assertEqual(self.get("/../../../../etc/hostname")[0].status, 404)
+        head, body = self.get("/index.js", {"Accept-Encoding": "gzip"}, "HEAD")
+        self.assertEqual((head.status, head.getheader("Content-Encoding"), body), (200, "gzip", b""))
+        stamp = head.getheader("Last-Modified")
+        again, body = self.get("/index.js", {"Accept-Encoding": "gzip", "If-Modified-Since": stamp})
+        self.assertEqual((again.status, body), (304, b""))
+
+
+class FontSubset(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="upshot-font-test-")
+        cls.assets = os.path.join(cls.work, "assets")
+        shutil.copytree(os.path.join(ROOT, "assets"), cls.assets)
+        # A text of the designer data with letters beyond the fixed set must bring its glyphs.
+        with open(os.path.join(cls.assets, "scenes", "extra.json"), "w", encoding="utf-8") as f:
+            json.dump({"Text": "Ωμέγα ⇄"}, f, ensure_ascii=False)
+        cls.out = os.path.join(cls.work, "page-assets")
+        subprocess.run([sys.executable, os.path.join(SCRIPTS, "page-assets"), cls.assets,
+                        os.path.join(ROOT, "src"), cls.out], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_each_subset_draws_what_the_game_can_show_as_the_original_does(self):
+        fonts = [("DejaVuSans.ttf", "UpshotSans.ttf"), ("DejaVuSans-Bold.ttf", "UpshotSans-Bold.ttf")]
+        for original_name, subset_name in fonts:
+            with self.subTest(font=subset_name):
+                original = TTFont(os.path.join(self.assets, "fonts", original_name))
+                subset = TTFont(os.path.join(self.out, "fonts", subset_name))
+                cmap, original_cmap = subset.getBestCmap(), original.getBestCmap()
+                wanted = "Goal: clear the level 0123456789 ×–… Zoë Łukasz Ωμέγα ⇄ €"
+                for c in wanted:
+                    self.assertIn(ord(c), cmap, f"{c!r} is missing from {subset_name}")
+                    # The same advance: a text lays out as it does with the whole font.
+                    self.assertEqual(subset["hmtx"][cmap[ord(c)]][0],
+                                     original["hmtx"][original_cmap[ord(c)]][0], repr(c))
+                self.assertNotIn(ord("あ"), cmap)  # outside the subset: the missing-glyph box
+                self.assertGreater(subset["glyf"][".notdef"].numberOfContours, 0)
+                self.assertIn("GPOS", subset)  # the kerning the labels use
+                self.assertLess(os.path.getsize(os.path.join(self.out, "fonts", subset_name)),
+                                os.path.getsize(os.path.join(self.assets, "fonts", original_name)) / 5)
+
+    def test_the_subsets_are_renamed_and_keep_the_notices(self):
+        for subset_name in ("UpshotSans.ttf", "UpshotSans-Bold.ttf"):
+            with self.subTest(font=subset_name):
+                names = TTFont(os.path.join(self.out, "fonts", subset_name))["name"]
+                for name_id in (1, 3, 4, 6, 16, 17, 18, 21, 22, 25):
+                    for record in names.names:
+                        if record.nameID == name_id:
+                            text = record.toUnicode()
+                            for word in ("Bitstream", "Vera", "DejaVu"):
+                                self.assertNotIn(word, text, f"name {name_id}: {text}")
+                self.assertEqual(names.getDebugName(1), "Upshot Sans")
+                self.assertIn("Bitstream", names.getDebugName(0))  # the copyright notice
+                self.assertIn("Bitstream", names.getDebugName(13))  # the licence
+        self.assertTrue(os.path.isfile(os.path.join(self.out, "fonts", "LICENSE")))
+        self.assertFalse(any(n.endswith(".ttf") and n.startswith("DejaVu")
+                             for n in os.listdir(os.path.join(self.out, "fonts"))))
+        self.assertTrue(os.path.isfile(os.path.join(self.out, "scenes", "game.json")))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
