@@ -5,6 +5,7 @@
 #include "app/GameScene.h"
 #include "app/ReplayRecorder.h"
 #include "effects/CubeController.h"
+#include "framework/config/GameplayConfiguration.h"
 #include "framework/config/ResourceStore.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
@@ -28,9 +29,14 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
                             : std::make_shared<SceneData>(LoadSceneData(_options.data));
     if (_options.editData) _options.editData(*_data);
     if (!_options.saveDir.empty()) Storage::SetPersistentDataPath(_options.saveDir);
+    // One writer per save folder: a copy started second plays on without saving (it says so on
+    // screen) and takes over once the first has closed.
+    Storage::ClaimPersistentDataPath();
     // The framework's settings records live under the shipped assets.
     if (!_options.data.shippedDir.empty()) ResourceStore::SetRoot(_options.data.shippedDir);
     ResourceStore::SetOverlay(_options.data.overlayDir);
+    if (const GameplayConfiguration* gameplay = GameplayConfiguration::instance())
+        Analytics::SetFileLimit(gameplay->analyticsFileMaxBytes);
     KeyValueStore::ResetInstance();
     if (_options.analytics) {
         Analytics::SetSink(std::move(_options.analytics));

@@ -148,6 +148,11 @@ private:
     void WriteSummary(TextWriter& w) const;
     void WriteHowToPlay(TextWriter& w) const;
     void WriteShared(TextWriter& w) const;
+    /// Why progress is not being saved (a full disk, another copy of the game), or nothing.
+    void WriteSaveNotice(TextWriter& w) const;
+    /// Saves again what could not be saved, a few seconds apart, while saving fails.
+    void RetrySaves();
+    static constexpr double kSaveRetrySeconds = 3;
     void ClosePanels();
     /// Opens a panel from the pause panel (settings, how to play).
     void OpenOverPause(PanelNameID id);
@@ -164,10 +169,13 @@ private:
     std::string _shareStatus;
     int _missionsAtStart = 0;
     int _turnRows = 0;
+    /// The game's score is final: the rules ended it (its tally has gone on to the next game).
+    bool _scoreFinal = false;
     double _timeCheckpoint = 0;
     bool _paused = false;
     bool _turnRunning = false;
     ObjectId _followed;
+    double _nextSaveRetry = 0;
 };
 
 }  // namespace upshot
