@@ -31,9 +31,10 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions -mtail-call)
 
 # The page is built for size: a phone downloads every byte of it. No debug information (the
-# Release configuration `make web` uses has none), and -Oz for the game's code and the link.
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
+# Release configuration `make web` uses has none), and -Os for the game's code and the link:
+# measured against -Oz, 1 % more brotli bytes for a frame's work closer to -O2's.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 
 set(UPSHOT_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(UPSHOT_BUILD_BENCH OFF CACHE BOOL "" FORCE)
