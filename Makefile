@@ -92,7 +92,7 @@ clean:
 # ---- Second compiler and fuzzing ----------------------------------------------------------------
 CLANG_BUILD       ?= build-clang
 FUZZ_BUILD        ?= build-fuzz
-# Seconds each harness runs under `make fuzz` (all four side by side) and under `make test`.
+# Seconds each harness runs under `make fuzz` (all of them side by side) and under `make test`.
 FUZZ_SECONDS      ?= 60
 TEST_FUZZ_SECONDS ?= 20
 

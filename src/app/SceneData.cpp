@@ -311,8 +311,8 @@ void ReadBackgrounds(const DataReader& r, std::vector<SpriteData>& out) {
 }
 
 void ReadCamera(const DataReader& cam, CameraData& out) {
-    cam.RejectUnknown(
-        {"Position", "EulerAngles", "FieldOfView", "NearClip", "FarClip", "Background"});
+    cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "NearClip", "FarClip",
+                       "Background", "FrameMin", "FrameMax", "FrameZ", "MinCellPoints"});
     cam.Read("Position", out.Position);
     cam.Read("EulerAngles", out.EulerAngles, false);
     if (cam.Read("FieldOfView", out.FieldOfView) && !(out.FieldOfView > 1 && out.FieldOfView < 179))
@@ -322,6 +322,15 @@ void ReadCamera(const DataReader& cam, CameraData& out) {
     if (cam.Read("FarClip", out.FarClip, false) && !(out.FarClip > out.NearClip))
         cam.Fail("FarClip", "must be greater than NearClip");
     cam.Read("Background", out.Background, false);
+    const bool min = cam.Read("FrameMin", out.FrameMin, false);
+    const bool max = cam.Read("FrameMax", out.FrameMax, false);
+    if (min != max)
+        cam.Fail(min ? "FrameMax" : "FrameMin", "missing (the frame needs both corners)");
+    if (min && max && !(out.FrameMax.x > out.FrameMin.x && out.FrameMax.y > out.FrameMin.y))
+        cam.Fail("FrameMax", "must lie above and to the right of FrameMin");
+    cam.Read("FrameZ", out.FrameZ, false);
+    if (cam.Read("MinCellPoints", out.MinCellPoints, false) && !(out.MinCellPoints > 0))
+        cam.Fail("MinCellPoints", "must be greater than 0");
 }
 
 void ReadCube(const DataReader& cube, CubeData& c) {
@@ -382,7 +391,8 @@ void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& 
 }
 
 void ReadDrawing(const DataReader& drawing, SceneData& out) {
-    drawing.RejectUnknown({"CubeDrawingMaterial", "DrawingCancellationZoneHeight"});
+    drawing.RejectUnknown(
+        {"CubeDrawingMaterial", "DrawingCancellationZoneHeight", "DrawingCancellationTolerance"});
     if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
         !out.Materials.count(out.CubeDrawingMaterial))
         drawing.Fail("CubeDrawingMaterial",
@@ -390,6 +400,9 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
     if (drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false) &&
         out.DrawingCancellationZoneHeight < 0)
         drawing.Fail("DrawingCancellationZoneHeight", "must not be negative");
+    if (drawing.Read("DrawingCancellationTolerance", out.DrawingCancellationTolerance, false) &&
+        !(out.DrawingCancellationTolerance >= 0 && out.DrawingCancellationTolerance < 1))
+        drawing.Fail("DrawingCancellationTolerance", "must be at least 0 and below 1 row");
 }
 
 void ReadWarning(const DataReader& warning, SceneData& out) {
@@ -466,7 +479,8 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     SceneData::FeedbackData& d = out.Feedback;
     f.RejectUnknown({"FlashSprite", "FlashSize", "FlashSortingOrder", "RefusedColor", "BusyColor",
                      "FlashDuration", "StripBand", "StripLitColor", "StripText", "StripTextColor",
-                     "StripTextSize"});
+                     "StripTextSize", "ShortDrawingText", "TutorialCellText", "ReasonTextColor",
+                     "ReasonTextSize", "ReasonDuration", "GhostColor", "GhostLosingColor"});
     f.Read("FlashSprite", d.FlashSprite, false);
     if (f.Read("FlashSize", d.FlashSize, false) && !(d.FlashSize.x > 0 && d.FlashSize.y > 0))
         f.Fail("FlashSize", "must be greater than 0 in both directions");
@@ -487,6 +501,16 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     f.Read("StripTextColor", d.StripTextColor, false);
     if (f.Read("StripTextSize", d.StripTextSize, false) && !(d.StripTextSize > 0))
         f.Fail("StripTextSize", "must be greater than 0");
+    f.Read("ShortDrawingText", d.ShortDrawingText, false);
+    f.Read("TutorialCellText", d.TutorialCellText, false);
+    f.Read("ReasonTextColor", d.ReasonTextColor, false);
+    if (f.Read("ReasonTextSize", d.ReasonTextSize, false) && !(d.ReasonTextSize > 0))
+        f.Fail("ReasonTextSize", "must be greater than 0");
+    if (f.Read("ReasonDuration", d.ReasonDuration, false) &&
+        !(d.ReasonDuration > 0 && d.ReasonDuration <= 10))
+        f.Fail("ReasonDuration", "must be greater than 0 and at most 10 seconds");
+    f.Read("GhostColor", d.GhostColor, false);
+    f.Read("GhostLosingColor", d.GhostLosingColor, false);
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};
@@ -575,7 +599,7 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 
 void ReadMenus(const DataReader& r, MenuData& out) {
     r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
-                     "HintSeconds"});
+                     "HintSeconds", "TurnPromptText", "TurnPromptVeil"});
     if (r.Read("ShareAddress", out.ShareAddress, false) &&
         out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
         r.Fail("ShareAddress", "must be an http:// or https:// address");
@@ -604,6 +628,8 @@ void ReadMenus(const DataReader& r, MenuData& out) {
         if (steps.empty()) r.Fail("TutorialSteps", "must not be empty");
     }
     r.Read("TutorialCellColor", out.TutorialCellColor, false);
+    r.Read("TurnPromptText", out.TurnPromptText, false);
+    r.Read("TurnPromptVeil", out.TurnPromptVeil, false);
     std::vector<DataReader> panels;
     if (!r.Array("Panels", panels)) return;
     for (const DataReader& p : panels) {

@@ -277,6 +277,19 @@ std::string ScriptRunner::Dump() {
     else
         j["mission"] = nullptr;
     j["missionsCompleted"] = missions ? missions->MissionsCompleted() : 0;
+    if (gm) {
+        // The game in progress by the rules, and how it began (its mode and seed).
+        const GameTally& t = gm->CurrentGame();
+        j["score"] = t.Score;
+        j["game"] = {{"mode", gm->Mode().Name()},
+                     {"seed", gm->Mode().Seed},
+                     {"turns", t.Turns},
+                     {"over", gm->GameOver()}};
+        if (gm->Mode().IsDaily()) j["game"]["date"] = gm->Mode().Date.ToString();
+    } else {
+        j["score"] = 0;
+        j["game"] = nullptr;
+    }
     const UiController* ui = gm ? gm->UiController.Get() : nullptr;
     const Label* label = ui ? ui->MissionText.Get() : nullptr;
     j["label"] = label ? label->Text : std::string();
@@ -290,7 +303,8 @@ std::string ScriptRunner::Dump() {
         j["paused"] = menus->Paused();
         j["hud"] = {{"mission", menus->ValueText("Mission")},
                     {"progress", menus->ValueText("Progress")},
-                    {"tutorial", menus->ValueText("Tutorial")}};
+                    {"tutorial", menus->ValueText("Tutorial")},
+                    {"saveNotice", menus->ValueText("SaveNotice")}};
         j["stats"] = ordered_json::parse(menus->Stats().ToJson());
     } else {
         j["paused"] = false;

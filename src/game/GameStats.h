@@ -2,6 +2,8 @@
 /// The player's lasting record of play, kept in the save folder as `stats.json`: games played,
 /// best missions in one game, total rows, best combo, time played, and the bests of one game that
 /// the end-of-game summary compares with. An unreadable file is kept aside and read as empty.
+/// Counts stop at their largest value instead of wrapping, and a stored value beyond its bounds
+/// is read as the nearest bound (with a warning) rather than making the file unreadable.
 
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ struct GameResult {
     int BestCombo = 0;   ///< most rows cleared in one turn
     int Turns = 0;       ///< drawings taken: the run of turns without a loss
     double Seconds = 0;  ///< game time played (a pause stops it)
+    int Score = 0;       ///< points by the score rules
 };
 
 /// The daily board of one day, as the stats keep it.
@@ -42,6 +45,7 @@ public:
     int BestCombos = 0;      ///< most combos in one game
     int BestTurns = 0;       ///< longest run of turns without a loss
     double BestSeconds = 0;  ///< longest game
+    int BestScore = 0;       ///< highest score of one game
     /// The days a daily game was finished, oldest first, one entry a day.
     std::vector<DailyDay> Daily;
 
@@ -52,10 +56,17 @@ public:
 
     /// The saved record; empty when there is none. An unreadable file is kept aside first (one
     /// warning); when no copy can be kept the file is left alone and the record says so
-    /// (Writable() false), so that a save cannot destroy it.
+    /// (Writable() false), so that a save cannot destroy it. After a failed save, the record
+    /// that could not be saved (it is kept for the rest of the run, across scene reloads).
     static GameStats Load();
-    /// Writes the record atomically. Failures are logged as warnings; the run goes on.
-    void Save() const;
+    /// The largest count and the largest number of seconds a record holds.
+    static constexpr int MaxCount = 2147483647;
+    static constexpr double MaxSeconds = 1e12;
+
+    /// Writes the record atomically, merged with what another copy of the game saved since this
+    /// record was read (its games are added and its bests kept), and becomes the merged record.
+    /// Failures are logged as warnings; the run goes on, and the next save writes it all.
+    void Save();
 
     /// Adds a finished game: counts it, adds its rows, raises the bests. Its time is added as it
     /// is played (AddTime), so that a game cut short by a quit still counts its time.
@@ -64,9 +75,9 @@ public:
     /// the game and its bests, nothing of its rows or time.
     void CountFinishedGame(const GameResult& game);
     /// Adds rows as they are cleared, so that a game cut short still counts them.
-    void AddRows(int rows) { TotalRows += rows; }
+    void AddRows(int rows);
     /// Adds game time played.
-    void AddTime(double seconds) { TimePlayed += seconds; }
+    void AddTime(double seconds);
 
     /// Adds a finished daily game of `day`: the first of a day counts, later ones are practice
     /// (they raise only the day's best).
@@ -82,11 +93,25 @@ public:
     bool Writable() const { return _writable; }
     /// The record as its file holds it (one JSON object).
     std::string ToJson() const;
-    /// Reads a record from JSON text; false (with `problem`) when it is not one.
-    static bool FromJson(const std::string& text, GameStats& out, std::string& problem);
+    /// Reads a record from JSON text; false (with `problem`) when it is not one. Values beyond
+    /// their bounds are read as the bound and named in `clamped`.
+    static bool FromJson(const std::string& text, GameStats& out, std::string& problem,
+                         std::string* clamped = nullptr);
 
 private:
+    /// Reads the file: nothing when there is none, else the record; a file that cannot be read
+    /// is kept aside (or, when it cannot be, leaves the record unwritable).
+    static GameStats LoadFile(bool& found);
+
     bool _writable = true;
+    /// The file held unreadable content, now kept aside: the next save replaces it.
+    bool _replaceFile = false;
+    /// The counts and bests as the file held them when this record last read or wrote it; a
+    /// save adds what changed since to the file's own.
+    struct Saved {
+        int GamesPlayed = 0, TotalRows = 0;
+        double TimePlayed = 0;
+    } _saved;
 };
 
 }  // namespace upshot

@@ -2,8 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <exception>
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
@@ -20,6 +19,10 @@ AnalyticsSink& Current() {
     if (!s) s = std::make_unique<JsonLinesAnalytics>();
     return *s;
 }
+uint64_t& Limit() {
+    static uint64_t bytes = 256 * 1024;
+    return bytes;
+}
 std::string Timestamp() {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -32,19 +35,13 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : _path(std::move(path)
 void JsonLinesAnalytics::Append(const std::string& line) {
     const std::string path =
         _path.empty() ? Storage::Join(Storage::PersistentDataPath(), "analytics.jsonl") : _path;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    // Only a regular file (or none yet) is appended to: opening a FIFO would block the game
-    // until something reads it, and a link or a device is not the log.
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        Log::Warning("analytics: " + path + " is not a regular file; nothing appended");
-        return;
+    try {
+        if (Storage::FileSize(path) + line.size() + 1 > Analytics::FileLimit())
+            Storage::RotateFile(path, path + ".1");
+        Storage::AppendLine(path, line);
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("analytics: cannot append: ") + e.what());
     }
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << line << '\n';
-    out.flush();
-    if (!out) Log::Warning("analytics: cannot append to " + path);
 }
 
 void JsonLinesAnalytics::GameStart() {
@@ -66,6 +63,12 @@ void Analytics::ReportGameFinish(float score) {
 }
 void Analytics::SetSink(std::unique_ptr<AnalyticsSink> sink) {
     Sink() = std::move(sink);
+}
+void Analytics::SetFileLimit(uint64_t bytes) {
+    Limit() = bytes;
+}
+uint64_t Analytics::FileLimit() {
+    return Limit();
 }
 
 }  // namespace upshot

@@ -1,8 +1,10 @@
 #pragma once
 /// The publisher's analytics reports: a game-start report and a game-finish report with a score.
 /// The default sink appends one JSON object per line to analytics.jsonl in the persistent data
-/// folder; a failure to write is a warning and never stops the game.
+/// folder, whole lines only; at a size limit the file becomes analytics.jsonl.1 (replacing the
+/// older one) and starts anew. A failure to write is a warning and never stops the game.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,9 @@ public:
     static void ReportGameFinish(float score);
     /// Replaces the sink (tests); nullptr restores the default.
     static void SetSink(std::unique_ptr<AnalyticsSink> sink);
+    /// The size in bytes past which the default sink's file rotates (256 KiB unless set).
+    static void SetFileLimit(uint64_t bytes);
+    static uint64_t FileLimit();
 };
 
 }  // namespace upshot

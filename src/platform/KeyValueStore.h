@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -42,9 +43,15 @@ public:
     /// a wipe. Returns false (after logging a warning) when a write or a delete failed.
     bool DeleteAll();
 
-    /// Writes the file now. Returns false (after logging a warning) when the write failed, or
-    /// when it would replace unreadable content of which no copy could be kept.
-    bool Save() const;
+    /// Writes the file now: the keys another copy of the game saved since this one read the
+    /// file stay, with this store's own changes laid over them. Returns false (after logging a
+    /// warning) when the write failed, or when it would replace content that cannot be read
+    /// (a file without read permission, or unreadable content of which no copy could be kept);
+    /// the values then stay in memory.
+    bool Save();
+    /// Saves again when the last save failed (a full disk, a folder held by another copy), so
+    /// that saving resumes once it can; true when nothing is left unsaved.
+    bool SaveIfUnsaved();
 
     const std::string& FilePath() const { return _filePath; }
     /// Where the content of an unreadable store file is kept before it is replaced (or, when
@@ -55,9 +62,20 @@ private:
     using Value = std::variant<int, std::string>;
 
     void Load();
+    /// The file's values; nothing when there is no file or it cannot be read (then
+    /// _keepsUnreadableFile is set). Unreadable content is kept aside as a copy first, sets
+    /// `corrupt` and reads as an empty store.
+    std::optional<std::map<std::string, Value>> ReadFile(bool& corrupt);
 
     std::string _filePath;
     std::map<std::string, Value> _values;
+    /// Keys set (a value) or deleted (nothing) since the last save.
+    std::map<std::string, std::optional<Value>> _changes;
+    /// DeleteAll since the last save: the file's keys go too.
+    bool _wiped = false;
+    /// The file held unreadable content, now kept aside: the next save replaces it.
+    bool _replaceFile = false;
+    bool _unsaved = false;
     /// The file holds unreadable content that could not be copied aside; writes would lose it.
     bool _keepsUnreadableFile = false;
 };

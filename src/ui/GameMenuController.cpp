@@ -14,13 +14,14 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
+#include "platform/Storage.h"
 #include "ui/TextWriter.h"
 
 namespace upshot {
 
 namespace {
 
-enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag };
+enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag, kEndedTag };
 
 /// Writes a time as m:ss or h:mm:ss.
 void WriteDuration(TextWriter& w, double seconds) {
@@ -83,6 +84,11 @@ void GameMenuController::Follow(GameManager& gm) {
         _marks.push_back(TurnMark::Nothing);
     });
     gm.OnGameLostEvent.Add(this, kLostTag, [this]() { OnGameLost(); });
+    // The rules end a game at its loss, before the lose popup; its score is final from then.
+    gm.OnGameEndedEvent.Add(this, kEndedTag, [this, &gm]() {
+        _game.Score = gm.LastGame().Score;
+        _scoreFinal = true;
+    });
 }
 
 void GameMenuController::Unfollow() {
@@ -93,6 +99,7 @@ void GameMenuController::Unfollow() {
         gm->OnComboEvent.Remove(this, kComboTag);
         gm->DrawnFigureEvent.Remove(this, kDrawnTag);
         gm->OnGameLostEvent.Remove(this, kLostTag);
+        gm->OnGameEndedEvent.Remove(this, kEndedTag);
     }
     _followed = ObjectId();
 }
@@ -100,6 +107,7 @@ void GameMenuController::Unfollow() {
 void GameMenuController::StartGameRecord() {
     _game = GameResult();
     _turnRows = 0;
+    _scoreFinal = false;
     _shared = SharedGame();
     _shared.Seed = GameSeed;
     if (const GameManager* m = GameManager::Instance()) {
@@ -155,6 +163,8 @@ GameResult GameMenuController::FinishGame() {
 void GameMenuController::OnGameLost() {
     if (!_marks.empty()) _marks.back() = TurnMark::Loss;
     _lastGame = FinishGame();
+    const GameManager* gm = GameManager::Instance();
+    _lastLossReason = gm ? gm->LossReason() : std::string();
     GUISystem* panels = Panels();
     if (!panels) return;
     // A loss while paused cannot happen (time stands still); a summary replaces any other panel.
@@ -264,6 +274,11 @@ void GameMenuController::Back() {
         Resume();
 }
 
+bool GameMenuController::AtPauseTop() const {
+    const GUISystem* panels = Panels();
+    return panels && OpenPanel() == PanelNameID::Pause && panels->panelHistory.size() < 2;
+}
+
 void GameMenuController::Quit() {
     SaveProgress();
     GetGameObject().GetEngine().RequestQuit();
@@ -346,6 +361,7 @@ void GameMenuController::Update() {
         engine.SetInput(consumed);
     }
     GameManager* gm = GameManager::Instance();
+    if (gm && !_scoreFinal) _game.Score = gm->CurrentGame().Score;
     // Saved after every turn, so that a crash or a discarded page loses at most the turn played.
     const bool turnRunning = gm && gm->RunningTurns() > 0;
     if (_turnRunning && !turnRunning) SaveProgress();
@@ -355,7 +371,19 @@ void GameMenuController::Update() {
         const bool open = OpenPanel().has_value();
         dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
     }
+    RetrySaves();
     Refresh();
+}
+
+void GameMenuController::RetrySaves() {
+    if (Storage::SaveProblem().empty()) return;
+    // While saving fails, try again now and then: what is kept in memory is written once there
+    // is room again or the other copy of the game has closed.
+    const double now = GetGameObject().GetEngine().Time().RealTime;
+    if (now < _nextSaveRetry) return;
+    _nextSaveRetry = now + kSaveRetrySeconds;
+    if (_stats.Writable()) _stats.Save();
+    PlayerSettings::Instance().SaveIfUnsaved();
 }
 
 const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValues() {
@@ -367,6 +395,7 @@ const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValu
         {"Summary", &GameMenuController::WriteSummary},
         {"HowToPlay", &GameMenuController::WriteHowToPlay},
         {"Shared", &GameMenuController::WriteShared},
+        {"SaveNotice", &GameMenuController::WriteSaveNotice},
     };
     return values;
 }
@@ -390,7 +419,7 @@ void GameMenuController::WriteMission(TextWriter& w) const {
         if (mc && mc->MissionsCompleted() > 0) w << "<b>Mission complete!</b>";
         return;
     }
-    w << "<b>Goal: " << mission->Text << "</b>";
+    w << "<b>Goal: " << mission->Text << "</b>   Score " << _game.Score;
 }
 
 void GameMenuController::WriteProgress(TextWriter& w) const {
@@ -417,6 +446,9 @@ void GameMenuController::WriteStats(TextWriter& w) const {
 void GameMenuController::WriteSummary(TextWriter& w) const {
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
+    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score) << ")\n";
+    // Why the game ended, under its score: the player wants to know what to avoid.
+    if (!_lastLossReason.empty()) w << "<b>Lost: " << _lastLossReason << "</b>\n";
     w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
       << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
       << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
@@ -433,6 +465,11 @@ void GameMenuController::WriteHowToPlay(TextWriter& w) const {
 
 void GameMenuController::WriteShared(TextWriter& w) const {
     w << _shareStatus;
+}
+
+void GameMenuController::WriteSaveNotice(TextWriter& w) const {
+    if (const std::string& problem = Storage::SaveProblem(); !problem.empty())
+        w << "progress can't be saved: " << problem;
 }
 
 std::string GameMenuController::ValueText(const std::string& value) const {

@@ -85,6 +85,9 @@ public:
     /// The text the summary's Share sends: the last game, its picture and its link.
     std::string ShareTextOfLastGame() const;
     bool Paused() const { return _paused; }
+    /// True when the pause panel is open with nothing below it in the menus: the back key would
+    /// resume the game there, and a page's back button lets the player leave instead.
+    bool AtPauseTop() const;
 
     // The controls' actions.
     void Pause();
@@ -145,6 +148,11 @@ private:
     void WriteSummary(TextWriter& w) const;
     void WriteHowToPlay(TextWriter& w) const;
     void WriteShared(TextWriter& w) const;
+    /// Why progress is not being saved (a full disk, another copy of the game), or nothing.
+    void WriteSaveNotice(TextWriter& w) const;
+    /// Saves again what could not be saved, a few seconds apart, while saving fails.
+    void RetrySaves();
+    static constexpr double kSaveRetrySeconds = 3;
     void ClosePanels();
     /// Opens a panel from the pause panel (settings, how to play).
     void OpenOverPause(PanelNameID id);
@@ -152,6 +160,7 @@ private:
     GameStats _stats;
     GameResult _game;
     GameResult _lastGame;
+    std::string _lastLossReason;  // why the game of the summary was lost
     /// The drawings and turn marks of this game, and of the last finished one.
     SharedGame _shared;
     std::vector<TurnMark> _marks;
@@ -161,10 +170,13 @@ private:
     std::string _shareStatus;
     int _missionsAtStart = 0;
     int _turnRows = 0;
+    /// The game's score is final: the rules ended it (its tally has gone on to the next game).
+    bool _scoreFinal = false;
     double _timeCheckpoint = 0;
     bool _paused = false;
     bool _turnRunning = false;
     ObjectId _followed;
+    double _nextSaveRetry = 0;
 };
 
 }  // namespace upshot

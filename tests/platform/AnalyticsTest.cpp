@@ -51,6 +51,30 @@ TEST(AnalyticsTest, AFailedWriteIsAWarningAndNeverStopsTheGame) {
     EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("analytics"), std::string::npos);
 }
 
+TEST(AnalyticsTest, TheFileRotatesAtItsLimitKeepingOneOlderFileOfWholeLines) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/analytics.jsonl";
+    const uint64_t before = Analytics::FileLimit();
+    Analytics::SetFileLimit(1024);
+    Analytics::SetSink(std::make_unique<JsonLinesAnalytics>(path));
+    for (int i = 0; i < 100; ++i) Analytics::ReportGameFinish(float(i));
+    Analytics::SetSink(nullptr);
+    Analytics::SetFileLimit(before);
+    EXPECT_LE(std::filesystem::file_size(path), 1024u);
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), 1024u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "one older file only";
+    // The newest report is the last line, and the older file ends where the current one starts.
+    const auto current = ReadLines(path), older = ReadLines(path + ".1");
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(older.empty());
+    EXPECT_DOUBLE_EQ(current.back()["score"].get<double>(), 99.0);
+    EXPECT_DOUBLE_EQ(older.back()["score"].get<double>() + 1,
+                     current.front()["score"].get<double>());
+}
+
 TEST(AnalyticsTest, AFifoOrALinkInPlaceOfTheLogIsLeftAloneWithoutBlocking) {
     TempDir dir;
     const std::string path = dir.Path() + "/analytics.jsonl";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -95,14 +96,13 @@ TEST_F(KeyValueStoreTest, BlankFileIsAnEmptyStoreWithoutWarning) {
 
 TEST_F(KeyValueStoreTest, CorruptFileReadsEmptyKeepsACopyAndIsReplacedOnWrite) {
     const char* corruptFiles[] = {
-        "{\"Tutorial\": 1",            // cut short
-        "Tutorial=1",                  // not JSON
-        "[1, 2]",                      // not an object
-        "{\"Tutorial\": [1]}",         // a value of no stored type
-        "{\"Tutorial\": true}",        //
-        "{\"Tutorial\": 1.5}",         //
-        "{\"Tutorial\": 4294967296}",  // beyond 32 bits
-        "{\"Tutorial\": \"\xFF\"}",    // not UTF-8
+        "{\"Tutorial\": 1",          // cut short
+        "Tutorial=1",                // not JSON
+        "[1, 2]",                    // not an object
+        "{\"Tutorial\": [1]}",       // a value of no stored type
+        "{\"Tutorial\": true}",      //
+        "{\"Tutorial\": 1.5}",       //
+        "{\"Tutorial\": \"\xFF\"}",  // not UTF-8
     };
     for (const char* content : corruptFiles) {
         SCOPED_TRACE(content);
@@ -221,6 +221,88 @@ TEST_F(KeyValueStoreTest, InstanceFollowsThePersistentDataFolder) {
         EXPECT_FALSE(KeyValueStore::Instance().HasKey("Tutorial"));
     }
     EXPECT_TRUE(KeyValueStore::Instance().HasKey("Tutorial"));
+}
+
+}  // namespace
+}  // namespace upshot
+
+namespace upshot {
+namespace {
+
+TEST_F(KeyValueStoreTest, AFileThatCannotBeReadIsNeverSavedOverAndTheGameWorksFromMemory) {
+    Storage::WriteAllText(StoreFile(), "{\"Tutorial\": 1, \"ReducedMotion\": 1}");
+    // Mode 000 under another user; root reads anything, so the refusal is simulated.
+    Storage::SetFault([this](Storage::Operation op, const std::string& path) {
+        return op == Storage::Operation::Read && path == StoreFile() ? EACCES : 0;
+    });
+    KeyValueStore& store = KeyValueStore::Instance();
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("not saved over"), std::string::npos)
+        << log.Texts(LogLevel::Warning)[0];
+    store.SetInt("Tutorial", 1);
+    EXPECT_EQ(store.GetInt("Tutorial"), 1) << "the change holds for this run";
+    EXPECT_FALSE(store.Save());
+    Storage::SetFault({});
+    EXPECT_EQ(Storage::ReadAllText(StoreFile()), "{\"Tutorial\": 1, \"ReducedMotion\": 1}");
+}
+
+TEST_F(KeyValueStoreTest, TwoCopiesOfTheGameKeepEachOthersKeys) {
+    KeyValueStore first(StoreFile());
+    KeyValueStore second(StoreFile());
+    first.SetInt("Tutorial", 1);
+    second.SetInt("ColourBlindSymbols", 1);
+    first.SetString("name", "Ada");
+    second.DeleteKey("missing");
+    KeyValueStore::ResetInstance();
+    const KeyValueStore& read = KeyValueStore::Instance();
+    EXPECT_EQ(read.GetInt("Tutorial"), 1);
+    EXPECT_EQ(read.GetInt("ColourBlindSymbols"), 1);
+    EXPECT_EQ(read.GetString("name"), "Ada");
+
+    // A key one copy deletes goes, whatever the other copy still remembers of it.
+    second.SetInt("ReducedMotion", 1);
+    first.DeleteKey("Tutorial");
+    KeyValueStore::ResetInstance();
+    EXPECT_FALSE(KeyValueStore::Instance().HasKey("Tutorial"));
+    EXPECT_EQ(KeyValueStore::Instance().GetInt("ReducedMotion"), 1);
+}
+
+TEST_F(KeyValueStoreTest, ANumberBeyondThe32BitRangeIsHeldAtItsEndNotADiscardedStore) {
+    struct Case {
+        const char* stored;
+        int read;
+    };
+    const Case cases[] = {{"4294967296", 2147483647},
+                          {"-9000000000", -2147483648},
+                          {"18446744073709551615", 2147483647}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        log.Clear();
+        Storage::WriteAllText(StoreFile(),
+                              std::string("{\"Tutorial\": 1, \"Count\": ") + c.stored + "}");
+        KeyValueStore::ResetInstance();
+        const KeyValueStore& store = KeyValueStore::Instance();
+        EXPECT_EQ(store.GetInt("Count"), c.read);
+        EXPECT_EQ(store.GetInt("Tutorial"), 1) << "the rest of the store was discarded";
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("Count"), std::string::npos);
+        EXPECT_FALSE(Storage::Exists(StoreFile() + ".corrupt"));
+    }
+}
+
+TEST_F(KeyValueStoreTest, SavingResumesOnceTheDiskHasRoomAgain) {
+    KeyValueStore& store = KeyValueStore::Instance();
+    Storage::SetFault([](Storage::Operation op, const std::string&) {
+        return op == Storage::Operation::Write ? ENOSPC : 0;
+    });
+    store.SetInt("Tutorial", 1);
+    EXPECT_EQ(Storage::SaveProblem(), "storage full");
+    EXPECT_FALSE(store.SaveIfUnsaved());
+    Storage::SetFault({});
+    EXPECT_TRUE(store.SaveIfUnsaved());
+    EXPECT_EQ(Storage::SaveProblem(), "");
+    KeyValueStore::ResetInstance();
+    EXPECT_EQ(KeyValueStore::Instance().GetInt("Tutorial"), 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 /// Points the persistent data folder at a fresh temporary folder and starts the key-value
-/// store afresh for one test; puts the previous folder back (and removes any write hook) on
-/// destruction.
+/// store afresh for one test; puts the previous folder back (and removes any write hook, fault,
+/// refusal and claim) on destruction.
 
 #include <string>
 
@@ -19,6 +19,10 @@ public:
     }
     ~ScopedDataFolder() {
         Storage::SetWriteHook({});
+        Storage::SetFault({});
+        Storage::RefuseSaves("");
+        Storage::ReportWriteBackProblem("");
+        Storage::ReleaseClaims();
         KeyValueStore::ResetInstance();
         Storage::SetPersistentDataPath(_previous);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,6 +109,21 @@ TEST_F(GameMenuControllerTest, TheBackKeyOpensThePauseGoesBackThroughSettingsAnd
     EXPECT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
 }
 
+TEST_F(GameMenuControllerTest, OnlyThePauseAtTheTopOfTheMenusIsWhereBackWouldLeave) {
+    // Where the page's back button lets the player leave instead of going back in the game.
+    EXPECT_FALSE(Menus().AtPauseTop()) << "playing: back opens the pause";
+    session->PressKey(Key::Back);
+    EXPECT_TRUE(Menus().AtPauseTop());
+    Menus().OpenSettings();
+    session->Steps(30);
+    EXPECT_FALSE(Menus().AtPauseTop()) << "in the settings back returns to the pause";
+    session->PressKey(Key::Back);
+    EXPECT_EQ(Panel(), "Pause");
+    EXPECT_TRUE(Menus().AtPauseTop());
+    session->PressKey(Key::Back);
+    EXPECT_FALSE(Menus().AtPauseTop()) << "resumed";
+}
+
 TEST_F(GameMenuControllerTest, LosingFocusPausesAndTheGameKeepsStepping) {
     session->engine().InputEvents().SetFocused(false);
     session->Step();
@@ -122,6 +138,61 @@ TEST_F(GameMenuControllerTest, LosingFocusPausesAndTheGameKeepsStepping) {
     session->engine().InputEvents().SetFocused(true);
     session->Step();
     EXPECT_EQ(Panel(), "Pause");
+}
+
+TEST_F(GameMenuControllerTest, ThePausePanelIsDrawnAndTakesTapsWhateverTheOrderAndSpeedOfTaps) {
+    // Pause, Resume, pause again, then Resume and a second pause (a tap, or a focus loss) after
+    // a short while: the game is paused and its panel is drawn and working.
+    const auto pausePanel = [] {
+        for (GUIPanel* p : GUISystem::instance()->allGuiPanels)
+            if (p->nameID == PanelNameID::Pause) return p;
+        return static_cast<GUIPanel*>(nullptr);
+    };
+    struct Case {
+        double delay;  ///< seconds from the second Resume to the second pause
+        bool byFocus;
+    };
+    for (const Case& c : {Case{0.05, false}, Case{0.1, false}, Case{0.3, false}, Case{0.6, false},
+                          Case{0.0, true}, Case{0.05, true}}) {
+        SCOPED_TRACE(std::to_string(c.delay) +
+                     (c.byFocus ? " s, by a focus loss" : " s, by a tap"));
+        Menus().Pause();
+        session->Wait(0.3);
+        Menus().Resume();
+        session->Wait(0.1);
+        Menus().Pause();
+        session->Wait(0.2);
+        Menus().Resume();
+        session->Wait(c.delay);
+        if (c.byFocus) {
+            session->engine().InputEvents().SetFocused(false);
+            session->Step();
+            session->engine().InputEvents().SetFocused(true);
+        } else {
+            Menus().Pause();
+        }
+        session->Wait(1.0);
+        ASSERT_TRUE(Menus().Paused());
+        EXPECT_EQ(Panel(), "Pause");
+        GUIPanel* panel = pausePanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->IsPanelActiveAndVIsible()) << "the panel is drawn";
+        EXPECT_TRUE(panel->View()->Interactable) << "and takes taps";
+        Menus().Resume();
+        session->Wait(1.0);
+        EXPECT_FALSE(Menus().Paused());
+        EXPECT_FALSE(panel->IsPanelActiveAndVIsible());
+    }
+}
+
+TEST_F(GameMenuControllerTest, APanelTakesATapWithinAFractionOfASecondOfShowing) {
+    Menus().Pause();
+    GUIPanel* panel = nullptr;
+    for (GUIPanel* p : GUISystem::instance()->allGuiPanels)
+        if (p->nameID == PanelNameID::Pause) panel = p;
+    ASSERT_NE(panel, nullptr);
+    session->Wait(0.1);
+    EXPECT_TRUE(panel->View()->Interactable);
 }
 
 TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThePlayedOne) {
@@ -187,6 +258,25 @@ TEST_F(GameMenuControllerTest, ALossShowsTheSummaryAndTheStatsLastAcrossARestart
     EXPECT_EQ(Menus().Stats().GamesPlayed, 1);
     EXPECT_EQ(Menus().Stats().BestTurns, 1);
     EXPECT_GE(Menus().Stats().TimePlayed, saved.TimePlayed);
+}
+
+TEST_F(GameMenuControllerTest, TheSummaryShowsTheGamesScoreBesideTheBestAndTheStatsKeepTheBest) {
+    session->SetBoard(Rows({"11....11", "2......."}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    session->Step();
+    EXPECT_NE(Menus().ValueText("Mission").find("   Score 11"), std::string::npos)
+        << "a row (10) and a turn survived (1): " << Menus().ValueText("Mission");
+    session->SetBoard(LosingBoard());
+    ASSERT_TRUE(Drew({{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    ASSERT_TRUE(session->Settle());
+    ASSERT_EQ(Panel(), "GameoverLose");
+    const std::string summary = Menus().ValueText("Summary");
+    EXPECT_EQ(summary.find("Score: <b>11</b>  (best 11)\n"), 0u) << summary;
+    EXPECT_EQ(Menus().Stats().BestScore, 11);
+    EXPECT_EQ(Menus().CurrentGame().Score, 0) << "the next game starts from nothing";
+    Open();  // closing and opening the app
+    EXPECT_EQ(Menus().Stats().BestScore, 11);
 }
 
 TEST_F(GameMenuControllerTest, AGameCutShortKeepsItsRowsAndGoesOnWhetherQuitOrCrashed) {
@@ -260,7 +350,7 @@ TEST_F(GameMenuControllerTest, TheSummarySharesTheGameAsALinkThatHoldsItsDrawing
 TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheSettings) {
     const Mission* mission = session->gm().MissionController()->CurrentMission();
     ASSERT_NE(mission, nullptr);
-    EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + mission->Text + "</b>");
+    EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + mission->Text + "</b>   Score 0");
     EXPECT_EQ(Menus().ValueText("Progress"), "Missions 0   Rows 0");
 
     session->SetBoard(Rows({"11....11"}));
@@ -268,9 +358,10 @@ TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheS
     ASSERT_TRUE(session->Settle());
     EXPECT_NE(Menus().ValueText("Progress").find("Rows 1"), std::string::npos)
         << Menus().ValueText("Progress");
-    // The label follows the mission's live text ("fill 3 lines", then "fill 2 lines"...).
+    // The label follows the mission's live text ("fill 3 lines", then "fill 2 lines"...) and
+    // the score: the row (10), the emptied board's "clear the level" (100), the turn (1).
     if (const Mission* now = session->gm().MissionController()->CurrentMission()) {
-        EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + now->Text + "</b>");
+        EXPECT_EQ(Menus().ValueText("Mission"), "<b>Goal: " + now->Text + "</b>   Score 111");
     }
 
     PlayerSettings& settings = PlayerSettings::Instance();
@@ -287,6 +378,34 @@ TEST_F(GameMenuControllerTest, TheHudTellsTheLiveMissionAndTheSwitchesFollowTheS
     settings.Toggle(PlayerSetting::Music);
 }
 
+TEST_F(GameMenuControllerTest, AFullDiskIsShownKeptInMemoryAndSavedOnceThereIsRoom) {
+    EXPECT_EQ(Menus().ValueText("SaveNotice"), "");
+    Storage::SetFault([](Storage::Operation op, const std::string&) {
+        return op == Storage::Operation::Write ? ENOSPC : 0;
+    });
+    session->SetBoard(Rows({"11....11"}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    Menus().Pause();
+    session->Step();
+    EXPECT_EQ(Menus().ValueText("SaveNotice"), "progress can't be saved: storage full");
+    const bool music = PlayerSettings::Instance().Music();
+    PlayerSettings::Instance().Toggle(PlayerSetting::Music);
+    Menus().Restart();  // the played game is counted, in memory
+    ASSERT_TRUE(session->Settle());
+    EXPECT_EQ(Menus().Stats().GamesPlayed, 1);
+    EXPECT_FALSE(Storage::Exists(GameStats::FilePath()));
+
+    // Space returns: within a few seconds the game writes what it kept, and the notice goes.
+    Storage::SetFault({});
+    for (int i = 0; i < 60 * 5 && !Menus().ValueText("SaveNotice").empty(); ++i) session->Step();
+    EXPECT_EQ(Menus().ValueText("SaveNotice"), "");
+    EXPECT_EQ(GameStats::Load().GamesPlayed, 1);
+    PlayerSettings::ResetInstance();
+    EXPECT_EQ(PlayerSettings::Instance().Music(), !music) << "the switch was not saved later";
+    PlayerSettings::Instance().Toggle(PlayerSetting::Music);
+}
+
 TEST_F(GameMenuControllerTest, AShownLabelFollowsEverythingItsTextShowsWithinAFrame) {
     // Whatever a text depends on, its label has it by the next frame: here a mission's own
     // words, which no count of the game changes.
@@ -298,7 +417,7 @@ TEST_F(GameMenuControllerTest, AShownLabelFollowsEverythingItsTextShowsWithinAFr
     ASSERT_NE(goal, nullptr);
     mission->Text = "reworded";
     session->Step();
-    EXPECT_EQ(goal->Text, "<b>Goal: reworded</b>");
+    EXPECT_EQ(goal->Text, "<b>Goal: reworded</b>   Score 0");
 }
 
 TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
@@ -316,6 +435,7 @@ TEST_F(GameMenuControllerTest, TheDumpTellsThePanelTheHudAndTheStats) {
     EXPECT_TRUE(dumps[2]["panel"].is_null());
     EXPECT_EQ(dumps[0]["hud"]["progress"], "Missions 0   Rows 0");
     EXPECT_EQ(dumps[0]["hud"]["tutorial"], "");
+    EXPECT_EQ(dumps[0]["hud"]["saveNotice"], "");
     EXPECT_EQ(dumps[0]["stats"]["gamesPlayed"], 0);
 }
 

@@ -43,6 +43,14 @@ void ConfigurationReader::Bool(const char* name, bool& field) {
     field = value->get<bool>();
 }
 
+void ConfigurationReader::Bytes(const char* name, uint64_t& field, uint64_t least) {
+    const nlohmann::json* value = Find(name);
+    if (value == nullptr) return;
+    if (!value->is_number_unsigned() || value->get<uint64_t>() < least)
+        Fail(name, "must be a whole number of bytes, " + std::to_string(least) + " or more");
+    field = value->get<uint64_t>();
+}
+
 void ConfigurationReader::Text(const char* name, std::string& field) {
     const nlohmann::json* value = Find(name);
     if (value == nullptr) return;

@@ -3,6 +3,7 @@
 /// one line "FILE: FIELD: problem" on the first bad one. Fields missing from the file keep the
 /// record's defaults; a field the record does not have is an error (usually a typo).
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -23,6 +24,8 @@ public:
     /// A finite number of seconds, 0 or more.
     void Seconds(const char* name, float& field);
     void Bool(const char* name, bool& field);
+    /// A whole number of bytes, at least `least`.
+    void Bytes(const char* name, uint64_t& field, uint64_t least);
     void Text(const char* name, std::string& field);
     /// An "http://" or "https://" address.
     void WebAddress(const char* name, std::string& field);

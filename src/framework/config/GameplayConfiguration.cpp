@@ -31,6 +31,8 @@ void GameplayConfiguration::ReadFields(ConfigurationReader& reader) {
     reader.Float("currencyAnimationSpeed", currencyAnimationSpeed);
     reader.Float("closeCapAnimationSpeed", closeCapAnimationSpeed);
     reader.Seconds("packSpawnAnimationTime", packSpawnAnimationTime);
+    // Below a line or two the file would rotate at every report.
+    reader.Bytes("analyticsFileMaxBytes", analyticsFileMaxBytes, 1024);
 }
 
 }  // namespace upshot

@@ -82,12 +82,9 @@ void PlayerSettings::Set(PlayerSetting setting, bool on) {
                 setting == PlayerSetting::ColourBlindSymbols ? ColourBlindKey : ReducedMotionKey,
                 on ? 1 : 0);
         } else {
-            // The rest of the record stays as it is on disk.
-            PlayerProgress progress = PlayerProgressHelper::ReadPlayerProgress();
-            (setting == PlayerSetting::Music          ? progress.musicOn
-             : setting == PlayerSetting::SoundEffects ? progress.sfxOn
-                                                      : progress.hapticOn) = on;
-            PlayerProgressHelper::SavePlayerProgress(progress);
+            Slot(setting) = on;
+            _unsavedSwitches |= 1u << unsigned(setting);
+            SaveSoundSwitches();
         }
     } catch (const std::exception& e) {
         Log::Warning(std::string("settings: ") + Name(setting) +
@@ -95,6 +92,29 @@ void PlayerSettings::Set(PlayerSetting setting, bool on) {
     }
     Slot(setting) = on;
     Changed.Raise(setting, on);
+}
+
+void PlayerSettings::SaveSoundSwitches() {
+    // The rest of the record stays as it is on disk: another copy of the game may have saved
+    // it since, and only what this copy changed is laid over it.
+    PlayerProgress progress = PlayerProgressHelper::ReadPlayerProgress();
+    auto unsaved = [this](PlayerSetting s) { return (_unsavedSwitches >> unsigned(s)) & 1u; };
+    if (unsaved(PlayerSetting::Music)) progress.musicOn = _music;
+    if (unsaved(PlayerSetting::SoundEffects)) progress.sfxOn = _soundEffects;
+    if (unsaved(PlayerSetting::Vibration)) progress.hapticOn = _vibration;
+    PlayerProgressHelper::SavePlayerProgress(progress);
+    _unsavedSwitches = 0;
+}
+
+bool PlayerSettings::SaveIfUnsaved() {
+    bool saved = KeyValueStore::Instance().SaveIfUnsaved();
+    if (_unsavedSwitches == 0) return saved;
+    try {
+        SaveSoundSwitches();
+    } catch (const std::exception&) {
+        return false;  // warned about when it first failed
+    }
+    return saved;
 }
 
 const char* PlayerSettings::Name(PlayerSetting setting) {

@@ -34,6 +34,9 @@ public:
     /// fails is logged as a warning; the switch still takes effect for this run.
     void Set(PlayerSetting setting, bool on);
     void Toggle(PlayerSetting setting) { Set(setting, !Get(setting)); }
+    /// Saves the sound switches again when their last save failed (a full disk, a folder held by
+    /// another copy), so that saving resumes once it can; true when nothing is left unsaved.
+    bool SaveIfUnsaved();
 
     bool Music() const { return Get(PlayerSetting::Music); }
     bool SoundEffects() const { return Get(PlayerSetting::SoundEffects); }
@@ -52,9 +55,14 @@ public:
 
 private:
     bool& Slot(PlayerSetting setting);
+    /// Writes the sound switches changed since their last save into the progress record, the
+    /// rest of it as on disk.
+    void SaveSoundSwitches();
 
     bool _music = true, _soundEffects = true, _vibration = true;
     bool _colourBlindSymbols = false, _reducedMotion = false;
+    /// The sound switches changed and not yet saved, one bit per PlayerSetting value.
+    unsigned _unsavedSwitches = 0;
 };
 
 }  // namespace upshot
