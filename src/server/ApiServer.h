@@ -4,6 +4,7 @@
 /// JSON body {"error": code, "message": line}; a fault of the server is a 500 that names nothing
 /// of its inside (the detail goes to the server's log).
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -41,6 +42,7 @@ public:
     int Bind(const std::string& host, int port);
     /// Serves until Stop(); returns false when serving failed.
     bool Listen();
+    /// Ends Listen (from any thread, before or while it serves).
     void Stop();
 
 private:
@@ -50,6 +52,8 @@ private:
     StaticFiles _files;
     RateLimiter _limiter;
     std::unique_ptr<httplib::Server> _http;
+    std::atomic<bool> _listening{false};
+    std::atomic<bool> _stopping{false};
 };
 
 }  // namespace upshot::server

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,12 +120,19 @@ int RunServer(const ServerOptions& options, const ServerRules& rules) {
             options.host.c_str(), port, database->Describe().c_str(), poolDef.workers);
         std::fflush(stdout);
 
+        std::atomic<bool> listening{true};
         std::thread stopper([&] {
             int signal = 0;
             sigwait(&stopSignals, &signal);
-            api.Stop();
+            // A signal in the first instant may come before the listening loop runs: ask until
+            // it has ended.
+            while (listening) {
+                api.Stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         });
         const bool served = api.Listen();
+        listening = false;
         // Listen returned on its own (not by a signal): wake the stopper so it can be joined.
         kill(getpid(), SIGTERM);
         stopper.join();
