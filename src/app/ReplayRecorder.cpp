@@ -27,6 +27,13 @@ std::string ReplayRecorder::Folder() {
 
 void ReplayRecorder::Save(const Replay& replay) {
     const std::string folder = Folder();
+    // A board played for more turns than a replay may hold could not be read back: none is
+    // written rather than one that would be refused.
+    if (replay.Turns.size() > size_t(Replay::kMaxTurns)) {
+        Log::Warning("the game's replay is not saved: its board has more than " +
+                     std::to_string(Replay::kMaxTurns) + " turns");
+        return;
+    }
     try {
         std::vector<std::string> games;
         for (const std::string& name : Storage::ListFiles(folder))

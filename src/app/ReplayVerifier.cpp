@@ -27,11 +27,15 @@ public:
     ScratchFolder() {
         static std::atomic<uint64_t> counter{0};
         namespace fs = std::filesystem;
-        _path = (fs::temp_directory_path() /
-                 ("upshot-verify-" +
-                  std::to_string(
-                      uint64_t(fs::file_time_type::clock::now().time_since_epoch().count())) +
-                  "-" + std::to_string(counter++)))
+        // The game saves its record after every turn, flushed to disk: in memory that costs
+        // nothing, so a RAM-backed folder is used where there is one.
+        std::error_code ec;
+        const fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        _path = (base / ("upshot-verify-" +
+                         std::to_string(uint64_t(
+                             fs::file_time_type::clock::now().time_since_epoch().count())) +
+                         "-" + std::to_string(counter++)))
                     .string();
         fs::create_directories(_path);
     }

@@ -14,9 +14,12 @@
 /// - It never trusts the file's result: `Result` is what the replayed game gave; `Recorded` is
 ///   the file's claim, `Matches` compares them.
 /// - Calls are serialised inside (the engine has process-wide state): call it from a worker
-///   thread, one replay at a time per process; a replay of N turns takes roughly N x 100 frames
-///   of the headless engine. Nothing is written anywhere: the game's saves go to a private
-///   temporary folder that is removed afterwards.
+///   thread, one replay at a time per process. A replay of N turns plays about N x 80 frames of
+///   the headless engine: the 30 turns of a daily board take about a second of one core
+///   (bench/ReplayBench.cpp). The result is the same at every step rate (`hz`); fewer steps a
+///   second are faster, but only 30 to 144 are tested. Nothing is written in the player's or the
+///   server's folders: the game's saves go to a private folder (in /dev/shm where there is one)
+///   that is removed afterwards.
 
 #include <memory>
 #include <string>

@@ -279,6 +279,12 @@ TEST(ReplayRecorderTest, KeepsTheLastTwentyGamesAndEachDaysBest) {
     EXPECT_EQ(names.back(), "game-000023.json");
     EXPECT_EQ(score("daily-2026-12-25.json"), 1000) << "a lower score later does not replace it";
 
+    // A board of more turns than a replay may hold writes nothing that would be refused.
+    Replay endless = r;
+    endless.Turns.resize(size_t(Replay::kMaxTurns) + 1, r.Turns[0]);
+    ReplayRecorder::Save(endless);
+    EXPECT_EQ(Storage::ListFiles(folder), names);
+
     // An unreadable best is kept aside, not lost, and replaced.
     Storage::WriteAllText(folder + "/daily-2026-12-25.json", "{\"format\":1,");
     r.Result.Score = 3;
