@@ -10,6 +10,7 @@
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "input/DrawingFeedback.h"
+#include "input/LandingGhost.h"
 #include "platform/Camera.h"
 #include "platform/Ui.h"
 #include "platform/physics/BoxCollider.h"
@@ -239,6 +240,7 @@ void MakeGameManager(Engine& engine, const SceneData& data, const GameManagerPar
     auto material = data.Materials.find(data.CubeDrawingMaterial);
     if (material != data.Materials.end()) drawing.CubeDrawingMaterial = material->second;
     drawing.DrawingCancellationZoneHeight = data.DrawingCancellationZoneHeight;
+    drawing.DrawingCancellationTolerance = data.DrawingCancellationTolerance;
     game.SetActive(true);
 }
 
@@ -264,6 +266,19 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
             rect.Anchor =
                 camera->WorldToScreenPoint(strip->GetTransform().Position(), reference) / reference;
     }
+    // The words of a refusal, over the row above the drawing area, where the eyes are.
+    GameObject& reasonObject = engine.CreateObject("ReasonLabel", &ui.GetTransform());
+    auto& reasonRect = reasonObject.AddComponent<RectTransform>();
+    reasonRect.SizeDelta = Vec2(900, d.ReasonTextSize * 1.5f);
+    auto& reason = reasonObject.AddComponent<Label>();
+    reason.Color = d.ReasonTextColor;
+    reason.FontSize = d.ReasonTextSize;
+    if (const Camera* camera = Camera::Main()) {
+        const Vec2 reference(1080, 1920);
+        const GameConfiguration& config = *data.Configuration;
+        const Vec3 over(float(config.GridSize.x - 1) * 0.5f, float(config.DrawingAreaHeight), 0);
+        reasonRect.Anchor = camera->WorldToScreenPoint(over, reference) / reference;
+    }
     auto& feedback = engine.CreateObject("DrawingFeedback").AddComponent<DrawingFeedback>();
     feedback.Drawing = Handle<DrawingController>(GameManager::Instance()->GetDrawingController());
     feedback.FlashPlane = ObjectHandle(&plane);
@@ -276,6 +291,19 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
     feedback.Strip = Handle<SpriteRenderer>(strip);
     feedback.StripLitColor = d.StripLitColor;
     feedback.StripLabel = Handle<Label>(&label);
+    feedback.ReasonLabel = Handle<Label>(&reason);
+    // The landing's ghost, in front of the bands (where the flashes are) but behind the cubes.
+    GameObject& ghostPlane = engine.CreateObject("GhostPlane");
+    ghostPlane.GetTransform().SetPosition(Vec3(0, 0, -0.05f));
+    auto& ghost = engine.CreateObject("LandingGhost").AddComponent<LandingGhost>();
+    ghost.Drawing = feedback.Drawing;
+    ghost.Plane = ObjectHandle(&ghostPlane);
+    ghost.GhostColor = d.GhostColor;
+    ghost.LosingColor = d.GhostLosingColor;
+    ghost.MarkColor = d.GhostLosingColor;
+    feedback.ShortDrawingText = d.ShortDrawingText;
+    feedback.TutorialCellText = d.TutorialCellText;
+    feedback.ReasonDuration = d.ReasonDuration;
 }
 
 }  // namespace

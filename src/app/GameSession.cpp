@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/GameScene.h"
@@ -247,10 +248,48 @@ void GameSession::Release() {
     Step();
 }
 
+std::vector<Int2> GameSession::RouteOverDrawn(const std::vector<Int2>& drawn, Int2 from, Int2 to) {
+    const auto touches = [](Int2 a, Int2 b) {
+        return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1;
+    };
+    if (touches(from, to)) return {};
+    std::vector<int> previous(drawn.size(), -1);
+    std::vector<bool> seen(drawn.size(), false);
+    std::vector<size_t> queue;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i] == from) {
+            seen[i] = true;
+            queue.push_back(i);
+        }
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const size_t at = queue[head];
+        if (touches(drawn[at], to)) {
+            std::vector<Int2> route;
+            for (int i = int(at); i >= 0 && drawn[size_t(i)] != from; i = previous[size_t(i)])
+                route.insert(route.begin(), drawn[size_t(i)]);
+            return route;
+        }
+        for (size_t next = 0; next < drawn.size(); ++next)
+            if (!seen[next] && touches(drawn[at], drawn[next])) {
+                seen[next] = true;
+                previous[next] = int(at);
+                queue.push_back(next);
+            }
+    }
+    return {};
+}
+
 void GameSession::Draw(const std::vector<Int2>& cells) {
     if (cells.empty()) return;
     Press(cells[0]);
-    for (size_t i = 1; i < cells.size(); ++i) Move(cells[i]);
+    for (size_t i = 1; i < cells.size(); ++i) {
+        // A branch goes back over the drawn cells within the frame, as a finger would, since
+        // the drawing takes every cell the pointer crosses.
+        const std::vector<Int2> drawn(cells.begin(), cells.begin() + std::ptrdiff_t(i));
+        for (Int2 back : RouteOverDrawn(drawn, cells[i - 1], cells[i]))
+            _engine->InputEvents().PointerMove(CellToScreen(back));
+        Move(cells[i]);
+    }
     Release();
 }
 

@@ -135,8 +135,13 @@ public:
     void Move(Int2 cell);
     void Release();
     /// Presses over the first cell, moves over each following one (a frame each) and releases
-    /// in a further frame.
+    /// in a further frame. A cell that does not touch the one before is reached back over the
+    /// drawn cells, within its frame, as a finger draws a branch.
     void Draw(const std::vector<Int2>& cells);
+    /// The cells a finger goes back over, among the `drawn` ones, from `from` to one touching
+    /// `to` (`from` itself not included); empty when `from` already touches it or no drawn cell
+    /// does. A drawing in pointer order is played by moving over these before each cell.
+    static std::vector<Int2> RouteOverDrawn(const std::vector<Int2>& drawn, Int2 from, Int2 to);
     /// Presses a key for one frame.
     void PressKey(Key key);
 

@@ -1,5 +1,7 @@
 #include "app/ReplayPlayer.h"
 
+#include <cstdlib>
+
 #include "game/GameManager.h"
 #include "ui/GameMenuController.h"
 
@@ -64,6 +66,21 @@ void ReplayPlayer::StartDrawing() {
             throw ReplayError(ReplayErrorKind::RefusedDrawing, "turn " + std::to_string(_turn + 1) +
                                                                    ": cell " + CellsText({c}) +
                                                                    " is outside the board");
+    // A finger's drawing is connected in its own order: each cell touches an earlier one. Any
+    // other list would be drawn as the cells the pointer crosses between them, a different
+    // drawing from the one recorded, so the game's refusal is told here.
+    for (size_t i = 1; i < cells.size(); ++i) {
+        bool touches = false, repeated = false;
+        for (size_t j = 0; j < i; ++j) {
+            const int d = std::abs(cells[i].x - cells[j].x) + std::abs(cells[i].y - cells[j].y);
+            repeated = repeated || d == 0;
+            touches = touches || d == 1;
+        }
+        if (repeated || !touches)
+            throw ReplayError(ReplayErrorKind::RefusedDrawing,
+                              "turn " + std::to_string(_turn + 1) +
+                                  ": the game refused the drawing " + CellsText(cells));
+    }
     _session.engine().InputEvents().PointerDown(_session.CellToScreen(cells[0]));
     _cell = 1;
     _phase = Phase::Drawing;
@@ -97,6 +114,12 @@ void ReplayPlayer::Update() {
         case Phase::Drawing: {
             const std::vector<Int2>& cells = _replay.Turns[size_t(_turn)];
             if (_cell < int(cells.size())) {
+                // A branch goes back over the drawn cells within the frame, as the recorded
+                // player's finger did (the drawing takes every cell the pointer crosses).
+                const std::vector<Int2> drawn(cells.begin(), cells.begin() + _cell);
+                for (Int2 back : GameSession::RouteOverDrawn(drawn, cells[size_t(_cell - 1)],
+                                                             cells[size_t(_cell)]))
+                    _session.engine().InputEvents().PointerMove(_session.CellToScreen(back));
                 _session.engine().InputEvents().PointerMove(
                     _session.CellToScreen(cells[size_t(_cell)]));
                 ++_cell;

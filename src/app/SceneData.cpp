@@ -382,7 +382,8 @@ void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& 
 }
 
 void ReadDrawing(const DataReader& drawing, SceneData& out) {
-    drawing.RejectUnknown({"CubeDrawingMaterial", "DrawingCancellationZoneHeight"});
+    drawing.RejectUnknown(
+        {"CubeDrawingMaterial", "DrawingCancellationZoneHeight", "DrawingCancellationTolerance"});
     if (drawing.Read("CubeDrawingMaterial", out.CubeDrawingMaterial) &&
         !out.Materials.count(out.CubeDrawingMaterial))
         drawing.Fail("CubeDrawingMaterial",
@@ -390,6 +391,9 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
     if (drawing.Read("DrawingCancellationZoneHeight", out.DrawingCancellationZoneHeight, false) &&
         out.DrawingCancellationZoneHeight < 0)
         drawing.Fail("DrawingCancellationZoneHeight", "must not be negative");
+    if (drawing.Read("DrawingCancellationTolerance", out.DrawingCancellationTolerance, false) &&
+        !(out.DrawingCancellationTolerance >= 0 && out.DrawingCancellationTolerance < 1))
+        drawing.Fail("DrawingCancellationTolerance", "must be at least 0 and below 1 row");
 }
 
 void ReadWarning(const DataReader& warning, SceneData& out) {
@@ -466,7 +470,8 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     SceneData::FeedbackData& d = out.Feedback;
     f.RejectUnknown({"FlashSprite", "FlashSize", "FlashSortingOrder", "RefusedColor", "BusyColor",
                      "FlashDuration", "StripBand", "StripLitColor", "StripText", "StripTextColor",
-                     "StripTextSize"});
+                     "StripTextSize", "ShortDrawingText", "TutorialCellText", "ReasonTextColor",
+                     "ReasonTextSize", "ReasonDuration", "GhostColor", "GhostLosingColor"});
     f.Read("FlashSprite", d.FlashSprite, false);
     if (f.Read("FlashSize", d.FlashSize, false) && !(d.FlashSize.x > 0 && d.FlashSize.y > 0))
         f.Fail("FlashSize", "must be greater than 0 in both directions");
@@ -487,6 +492,16 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
     f.Read("StripTextColor", d.StripTextColor, false);
     if (f.Read("StripTextSize", d.StripTextSize, false) && !(d.StripTextSize > 0))
         f.Fail("StripTextSize", "must be greater than 0");
+    f.Read("ShortDrawingText", d.ShortDrawingText, false);
+    f.Read("TutorialCellText", d.TutorialCellText, false);
+    f.Read("ReasonTextColor", d.ReasonTextColor, false);
+    if (f.Read("ReasonTextSize", d.ReasonTextSize, false) && !(d.ReasonTextSize > 0))
+        f.Fail("ReasonTextSize", "must be greater than 0");
+    if (f.Read("ReasonDuration", d.ReasonDuration, false) &&
+        !(d.ReasonDuration > 0 && d.ReasonDuration <= 10))
+        f.Fail("ReasonDuration", "must be greater than 0 and at most 10 seconds");
+    f.Read("GhostColor", d.GhostColor, false);
+    f.Read("GhostLosingColor", d.GhostLosingColor, false);
 }
 
 const std::vector<std::string> kElementKinds = {"Label", "Button", "Switch", "Value"};

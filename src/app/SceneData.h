@@ -136,6 +136,7 @@ struct SceneData {
     std::vector<FracturePiece> FracturedCube;
     std::string CubeDrawingMaterial;
     float DrawingCancellationZoneHeight = 1.0f;
+    float DrawingCancellationTolerance = 0.0f;  ///< rows of the strip a finger may drift into
     SpriteData ColumnHighlight;
     SpriteData Warning;
     std::string WarningController;
@@ -173,6 +174,13 @@ struct SceneData {
         std::string StripText = "cancel";
         Color StripTextColor{1, 1, 1, 1};
         float StripTextSize = 56;
+        std::string ShortDrawingText = "4 connected cells";  ///< why a short drawing is refused
+        std::string TutorialCellText = "only the lit cells";
+        Color ReasonTextColor{1, 1, 1, 1};
+        float ReasonTextSize = 56;
+        float ReasonDuration = 1.6f;
+        Color GhostColor{1, 1, 1, 0.35f};              ///< where a recognised drawing will land
+        Color GhostLosingColor{1, 0.3f, 0.35f, 0.7f};  ///< a landing that loses the game
     } Feedback;
     ParticleSettings WinParticles;
     Vec3 WinParticlesPosition{0, 0, 0};

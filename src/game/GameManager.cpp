@@ -140,6 +140,14 @@ bool GameManager::CheckLoseCondition() const {
     return false;
 }
 
+std::optional<Int2> GameManager::LosingCell() const {
+    const int y = Configuration->DrawingAreaHeight;
+    if (y < 0 || y >= GridObjects.Height()) return std::nullopt;
+    for (int x = 0; x < GridObjects.Width(); ++x)
+        if (GridObjects.IsOccupied(x, y)) return Int2(x, y);
+    return std::nullopt;
+}
+
 int GameManager::GetMinCubeHeight() const {
     for (int y = 0; y < GridObjects.Height(); ++y)
         for (int x = 0; x < GridObjects.Width(); ++x)

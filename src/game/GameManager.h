@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/GameConfiguration.h"
@@ -67,6 +68,12 @@ public:
     /// Raised when a lost game's lose popup has run, just before drawing is switched back on
     /// (the fresh board is placed after it); the app around the board shows its summary here.
     Event<> OnGameLostEvent;
+    /// A game is being lost, before its board is wiped: why in words ("a block reached the
+    /// band", "no drawing fits") and the block in the lose row that did it, when there is one.
+    /// The wipe waits `LossMarkDuration` seconds, so the block can be marked.
+    Event<const std::string&, std::optional<Int2>> OnGameLosingEvent;
+    /// Why the last lost game was lost, in the words of OnGameLosingEvent ("" before any loss).
+    const std::string& LossReason() const { return _lossReason; }
     /// The drawing was recognised and its figure is shot up (before the flight).
     Event<> FigureShotEvent;
     /// The shot figure has arrived (the impact, before its bounce).
@@ -122,6 +129,8 @@ public:
     ObjectHandle SpawnTemporaryBlock(Int2 point, const MaterialRef& material);
     /// A block stands in the lose row, the first row above the drawing area.
     bool CheckLoseCondition() const;
+    /// The first block in the lose row, if any.
+    std::optional<Int2> LosingCell() const;
     /// The row of the lowest block, or the top row index when the board is empty.
     int GetMinCubeHeight() const;
     /// The row of the lowest block above the drawing area, or the top row index when there is
@@ -177,6 +186,8 @@ private:
     Handle<DrawingController> _drawingController;
     bool _warningActive = false;
     bool _boardWipedByLoss = false;
+    std::string _lossReason;
+    std::optional<Int2> _losingCell;
     GameMode _mode;
     GameTally _current;
     GameTally _last;

@@ -116,9 +116,14 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
     // A block in the lose row ends the game, and so does a drawing area left without room for
     // a drawing: the player could never move again.
     bool lost = CheckLoseCondition();
-    if (!lost && !AnyLegalDrawing()) {
+    if (lost) {
+        _lossReason = "a block reached the band";
+        _losingCell = LosingCell();
+    } else if (!AnyLegalDrawing()) {
         Log::Info("no legal drawing left");
         lost = true;
+        _lossReason = "no drawing fits";
+        _losingCell.reset();
     }
     const DailyRules& daily = Configuration->Rules.Daily;
     if (lost) {
@@ -151,11 +156,21 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
     if ((dc = _drawingController.Get())) dc->CanDraw = true;
 }
 
+namespace {
+Routine WaitGameTime(float seconds) {
+    co_await WaitForSeconds{seconds};
+}
+}  // namespace
+
 Task GameManager::EndGame(bool win) {
     DrawingController* dc = _drawingController.Get();
     if (dc) dc->CanDraw = false;
     ToggleWarning(false);
     Log::Info(std::string("end game, win: ") + (win ? "True" : "False"));
+    // The block that lost the game is shown before the wipe takes it away.
+    if (!OnGameLosingEvent.Empty()) OnGameLosingEvent.Raise(_lossReason, _losingCell);
+    if (Configuration->LossMarkDuration > 0) co_await WaitGameTime(Configuration->LossMarkDuration);
+    dc = _drawingController.Get();
 
     for (int x = 0; x < GridObjects.Width(); ++x) {
         for (int y = 0; y < GridObjects.Height(); ++y) {

@@ -9,6 +9,7 @@
 #include "platform/Camera.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Rendering.h"
 
 namespace upshot {
@@ -26,6 +27,9 @@ public:
     MaterialRef CubeDrawingMaterial;
     bool CanDraw = false;
     float DrawingCancellationZoneHeight = 1.0f;
+    /// Rows of the cancellation strip that a drawing finger may drift into and come back from
+    /// without cancelling; a release there still cancels. 0: the strip cancels at once.
+    float DrawingCancellationTolerance = 0.0f;
     /// Set while a panel lies over the board: the pointer belongs to the panel, and a drawing
     /// in progress is cancelled. Independent of CanDraw, which guards the turn.
     bool InputLocked = false;
@@ -50,6 +54,13 @@ public:
 
     /// The cell under a screen point, or false when the ray misses the drawing plane.
     bool ScreenToCell(Vec2 pixel, Vec2 screenSize, Int2& cell) const;
+    /// The point of the drawing plane (world x, y) under a screen point; false on a miss.
+    bool ScreenToPoint(Vec2 pixel, Vec2 screenSize, Vec2& point) const;
+    /// The cells the segment from `from` to `to` (world x, y) crosses, in order, from the cell
+    /// of `from` to the cell of `to`, each sharing an edge with the one before.
+    static std::vector<Int2> CellsAlong(Vec2 from, Vec2 to);
+    /// Where this frame's press happened (its first pointer sample).
+    static Vec2 PressPosition(const InputState& input);
 
 protected:
     void Awake() override;
@@ -57,6 +68,8 @@ protected:
 
 private:
     void Draw();
+    /// The pointer entered `cell` while drawing: take it, or tell why not.
+    void EnterCell(Int2 cell);
     void EndDrawing(bool spawn);
     bool TryAddPoint(Int2 point);
     /// Whether the tutorial alone keeps `point` out of the drawing.
@@ -72,6 +85,11 @@ private:
     // The cell the pointer was last over while drawing, so a refusal is told once per cell.
     Int2 _pointerCell{0, 0};
     bool _hasPointerCell = false;
+    // The drawing-plane point of the previous pointer sample, to fill in the cells between.
+    Vec2 _lastPoint{0, 0};
+    bool _hasLastPoint = false;
+    // The last sample lay in the strip's tolerance.
+    bool _inDrift = false;
     std::vector<Int2> _drawnPoints;
     std::vector<ObjectHandle> _spawnedCubes;
     /// The refused cell the pointer was last over, so it is reported once per entry.

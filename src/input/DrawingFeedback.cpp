@@ -14,6 +14,10 @@ void DrawingFeedback::Start() {
     }
     if (SpriteRenderer* strip = Strip.Get()) _stripColor = strip->Color;
     if (Label* label = StripLabel.Get()) label->GetGameObject().SetActive(false);
+    if (Label* label = ReasonLabel.Get()) {
+        _reasonColor = label->Color;
+        label->GetGameObject().SetActive(false);
+    }
 }
 
 void DrawingFeedback::OnDestroy() {
@@ -27,6 +31,43 @@ void DrawingFeedback::OnInputRefused(RefusedInput why, const std::vector<Int2>& 
     // A cancellation shows in the strip, which is lit while the pointer is there.
     if (why == RefusedInput::Cancelled) return;
     for (Int2 cell : cells) StartFlash(cell, why);
+    if (why == RefusedInput::ShortDrawing) ShowReason(ShortDrawingText);
+    if (why == RefusedInput::TutorialCell) ShowReason(TutorialCellText);
+}
+
+void DrawingFeedback::ShowReason(const std::string& text) {
+    Label* label = ReasonLabel.Get();
+    if (!label || text.empty()) return;
+    label->Text = text;
+    label->Color = _reasonColor;
+    label->GetGameObject().SetActive(true);
+    _reasonShown = GetGameObject().GetEngine().Time().GameTime;
+    const DrawingController* dc = Drawing.Get();
+    _reasonCells = dc && dc->IsDrawing() ? dc->DrawnPoints().size() : 0;
+}
+
+std::string DrawingFeedback::Reason() const {
+    const Label* label = ReasonLabel.Get();
+    return label && label->GetGameObject().ActiveSelf() ? label->Text : std::string();
+}
+
+void DrawingFeedback::UpdateReason() {
+    Label* label = ReasonLabel.Get();
+    if (!label || _reasonShown < 0) return;
+    const DrawingController* dc = Drawing.Get();
+    const float t = float(GetGameObject().GetEngine().Time().GameTime - _reasonShown);
+    // A cell drawn after the words showed takes the player's eyes back to the board: they
+    // have been read.
+    if (dc && !dc->IsDrawing()) _reasonCells = 0;
+    const bool drawnOn = dc && dc->IsDrawing() && dc->DrawnPoints().size() > _reasonCells;
+    if (t >= ReasonDuration || drawnOn) {
+        label->GetGameObject().SetActive(false);
+        _reasonShown = -1;
+        return;
+    }
+    const float fadeFrom = ReasonDuration * 2 / 3;
+    label->Color.a = _reasonColor.a *
+                     (t < fadeFrom ? 1.0f : 1.0f - (t - fadeFrom) / (ReasonDuration - fadeFrom));
 }
 
 void DrawingFeedback::StartFlash(Int2 cell, RefusedInput why) {
@@ -64,6 +105,7 @@ void DrawingFeedback::Update() {
         std::remove_if(_flashes.begin(), _flashes.end(), [](const Flash& f) { return !f.Sprite; }),
         _flashes.end());
     UpdateStrip();
+    UpdateReason();
 }
 
 void DrawingFeedback::UpdateStrip() {

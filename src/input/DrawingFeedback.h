@@ -33,6 +33,14 @@ public:
     Handle<SpriteRenderer> Strip;
     Color StripLitColor{0.55f, 0.17f, 0.24f, 1};
     Handle<Label> StripLabel;
+    /// The label that says in words why a drawing was refused, shown over the drawing area for
+    /// `ReasonDuration` seconds (fading in its last third); designer values.
+    Handle<Label> ReasonLabel;
+    std::string ShortDrawingText = "4 connected cells";
+    std::string TutorialCellText = "only the lit cells";
+    float ReasonDuration = 1.6f;
+    /// The words shown now ("" when none).
+    std::string Reason() const;
 
     /// One flash on the board.
     struct Flash {
@@ -55,11 +63,16 @@ private:
     void OnInputRefused(RefusedInput why, const std::vector<Int2>& cells);
     void StartFlash(Int2 cell, RefusedInput why);
     void UpdateStrip();
+    void ShowReason(const std::string& text);
+    void UpdateReason();
 
     std::vector<Flash> _flashes;
     bool _stripLit = false;
     Color _stripColor{1, 1, 1, 1};
     bool _subscribed = false;
+    double _reasonShown = -1;
+    size_t _reasonCells = 0;  // cells of the drawing when the words showed
+    Color _reasonColor{1, 1, 1, 1};
 };
 
 }  // namespace upshot

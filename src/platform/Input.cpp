@@ -2,19 +2,41 @@
 
 namespace upshot {
 
+namespace {
+// A pointer event of a frame beyond this many only moves the last sample: a flood of events
+// cannot grow a frame's input without bound.
+constexpr size_t kMaxPathSamples = 256;
+
+void AddSample(std::vector<Vec2>& path, Vec2 position) {
+    if (path.size() < kMaxPathSamples)
+        path.push_back(position);
+    else
+        path.back() = position;
+}
+}  // namespace
+
 void InputQueue::PointerDown(Vec2 position) {
     _pending.PointerPosition = position;
-    if (!_down) _pending.PointerPressed = true;
+    if (!_down) {
+        _pending.PointerPressed = true;
+        // A new stroke: the samples of one released earlier in this frame are not part of it.
+        _pending.PointerPath.clear();
+    }
+    AddSample(_pending.PointerPath, position);
     _down = true;
 }
 
 void InputQueue::PointerMove(Vec2 position) {
     _pending.PointerPosition = position;
+    if (_down) AddSample(_pending.PointerPath, position);
 }
 
 void InputQueue::PointerUp(Vec2 position) {
     _pending.PointerPosition = position;
-    if (_down) _pending.PointerReleased = true;
+    if (_down) {
+        _pending.PointerReleased = true;
+        AddSample(_pending.PointerPath, position);
+    }
     _down = false;
 }
 
@@ -40,12 +62,14 @@ InputState InputQueue::Snapshot() {
         s.PointerReleased = false;
         _pending.PointerReleased = true;
         _pending.PointerPressed = false;
+        _pending.PointerPath.assign(1, s.PointerPosition);
         _pending.KeysPressed.clear();
         _pending.FocusLost = false;
         return s;
     }
     _pending.PointerPressed = false;
     _pending.PointerReleased = false;
+    _pending.PointerPath.clear();
     _pending.KeysPressed.clear();
     _pending.FocusLost = false;
     return s;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -15,6 +16,10 @@ enum class Key { None, Escape, Back, F11, Space, Return, H };
 /// What the game reads during a frame.
 struct InputState {
     Vec2 PointerPosition{0, 0};  ///< pixels, origin at the bottom left
+    /// Every position the primary pointer took while down since the previous frame, oldest
+    /// first: the press position first, the release position last. A fast stroke gives several
+    /// a frame, and a press and a move in one frame keep both.
+    std::vector<Vec2> PointerPath;
     bool PointerHeld = false;
     bool PointerPressed = false;   ///< went down this frame
     bool PointerReleased = false;  ///< went up this frame

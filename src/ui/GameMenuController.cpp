@@ -163,6 +163,8 @@ GameResult GameMenuController::FinishGame() {
 void GameMenuController::OnGameLost() {
     if (!_marks.empty()) _marks.back() = TurnMark::Loss;
     _lastGame = FinishGame();
+    const GameManager* gm = GameManager::Instance();
+    _lastLossReason = gm ? gm->LossReason() : std::string();
     GUISystem* panels = Panels();
     if (!panels) return;
     // A loss while paused cannot happen (time stands still); a summary replaces any other panel.
@@ -439,8 +441,10 @@ void GameMenuController::WriteStats(TextWriter& w) const {
 void GameMenuController::WriteSummary(TextWriter& w) const {
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score)
-      << ")\nMissions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
+    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score) << ")\n";
+    // Why the game ended, under its score: the player wants to know what to avoid.
+    if (!_lastLossReason.empty()) w << "<b>Lost: " << _lastLossReason << "</b>\n";
+    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
       << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
       << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
       << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";

@@ -157,6 +157,7 @@ private:
     GameStats _stats;
     GameResult _game;
     GameResult _lastGame;
+    std::string _lastLossReason;  // why the game of the summary was lost
     /// The drawings and turn marks of this game, and of the last finished one.
     SharedGame _shared;
     std::vector<TurnMark> _marks;

@@ -193,11 +193,12 @@ TEST(GameAudioTest, DrawingSoundsFollowTheCellsAddedRefusedAndACancelledDrawing)
     dc.DrawingCancelledEvent.Add(&heard, 3, [&] { heard.push_back("cancelled"); });
     const uint64_t voices = game.session().mixer()->Stats().VoicesStarted;
     // (too short: released with two cells)
+    game.SetBoard(RowsWith({{4, 3}}));
     game.Press({3, 2});
     game.Move({3, 3});
     game.Move({3, 3});  // the same cell again: nothing new
-    game.Move({6, 3});  // not touching the drawing
-    game.Move({6, 3});  // told once
+    game.Move({4, 3});  // a block stands in it
+    game.Move({4, 3});  // told once
     game.Release();     // two cells: too short
     game.Steps(2);
     EXPECT_EQ(heard, (std::vector<std::string>{"added1", "added2", "refused", "cancelled"}));

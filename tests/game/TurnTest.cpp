@@ -159,6 +159,8 @@ TEST_F(TurnTest, TheWipedCubesTakeTheDrawingMaterialAndShrinkAway) {
     game.Draw(kVerticalLineAt3);
     for (int i = 0; i < 600 && !game.log().Contains("end game, win: False"); ++i) game.Step();
     ASSERT_TRUE(game.log().Contains("end game, win: False"));
+    // The block that lost is marked for a moment first.
+    for (int i = 0; i < 600 && !game.gm().BoardWipedByLoss(); ++i) game.Step();
     for (auto& c : cubes) {
         ASSERT_TRUE(c) << "a wiped cube lives on while it shrinks";
         EXPECT_EQ(c->GetComponent<CubeController>()->Material(),

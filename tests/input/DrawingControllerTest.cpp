@@ -40,15 +40,20 @@ struct TraceCase {
     std::vector<Int2> accepted;
 };
 
-// The shipped scene: an 8-wide board, drawing area rows 0 to 4, row 0 cancels.
+// The shipped scene: an 8-wide board, drawing area rows 0 to 4, row 0 cancels. A trace moves
+// the pointer in a straight line from cell to cell, so the cells between two of its cells are
+// crossed too, as a finger would cross them.
 TEST_F(DrawingControllerTest, OnlyConnectedFreeCellsOfTheDrawingAreaAreAdded) {
     const TraceCase cases[] = {
         {"an L branching from an earlier cell",
          {},
-         {{0, 1}, {0, 2}, {0, 3}, {1, 1}},
+         {{0, 1}, {0, 2}, {0, 3}, {0, 2}, {0, 1}, {1, 1}},
          {{0, 1}, {0, 2}, {0, 3}, {1, 1}}},
-        {"a cell two columns away", {}, {{2, 2}, {4, 2}, {3, 2}}, {{2, 2}, {3, 2}}},
-        {"a diagonal neighbour", {}, {{2, 2}, {3, 3}}, {{2, 2}}},
+        {"a cell two columns away, reached over the drawing area",
+         {},
+         {{2, 4}, {2, 5}, {4, 5}, {4, 4}, {3, 4}},
+         {{2, 4}, {3, 4}}},
+        {"a diagonal neighbour past two taken cells", {{3, 2}, {2, 3}}, {{2, 2}, {3, 3}}, {{2, 2}}},
         {"a fifth cell",
          {},
          {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}},
@@ -167,7 +172,7 @@ TEST_F(DrawingControllerTest, FourCellsAreHandedOverInDrawingOrderThenTheEventIs
     // The L of the shipped figures, drawn foot last; on an empty board it flies 12 rows up.
     const std::vector<Int2> cells = {{0, 1}, {0, 2}, {0, 3}, {1, 1}};
     const int steps = 12;
-    Trace(cells);
+    Trace({{0, 1}, {0, 2}, {0, 3}, {0, 2}, {0, 1}, {1, 1}});
     const std::vector<ObjectHandle> cubes = game.drawing().SpawnedCubes();
     ASSERT_EQ(cubes.size(), 4u);
 
@@ -271,6 +276,143 @@ TEST_F(TutorialDrawingTest, OnlyTheAllowedCellsCanBeDrawn) {
     Trace({{2, 2}, {3, 2}, {4, 2}, {3, 3}, {2, 3}, {3, 1}, {3, 4}});
     const std::vector<Int2> expected = {{3, 2}, {3, 3}, {3, 1}, {3, 4}};
     EXPECT_EQ(game.drawing().DrawnPoints(), expected);
+}
+
+/// The screen point of a point of the drawing plane (world x, y).
+Vec2 PlaneToScreen(GameFixture& game, Vec2 point) {
+    return Camera::Main()->WorldToScreenPoint(Vec3(point.x, point.y, 0),
+                                              game.engine().Input().ScreenSize);
+}
+
+TEST_F(DrawingControllerTest, AStrokeAtAnySpeedKeepsEveryCellItCrossed) {
+    // A finger moving at a steady speed from the centre of the first cell to that of the last,
+    // reported every `sampleMs` by the window (several samples a frame, or fewer than one),
+    // pressed and released where it starts and ends, in frames of 1/60 s.
+    struct Case {
+        const char* name;
+        Vec2 from, to;  ///< cells, as points of the plane
+        float msPerCell;
+        float sampleMs;
+        std::vector<Int2> cells;  ///< handed to the turn
+    };
+    const std::vector<Int2> column = {{3, 4}, {3, 3}, {3, 2}, {3, 1}};
+    const Case cases[] = {
+        {"down a column, 10 ms a cell, a sample a frame", {3, 4}, {3, 1}, 10, 1000.0f / 60, column},
+        {"down a column, 5 ms a cell, a sample a frame", {3, 4}, {3, 1}, 5, 1000.0f / 60, column},
+        {"down a column, 5 ms a cell, a sample each 4 ms", {3, 4}, {3, 1}, 5, 4, column},
+        {"along a row, 2 ms a cell: all within one frame",
+         {1, 2},
+         {4, 2},
+         2,
+         1,
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+        {"a slanted swipe, 8 ms a cell",
+         {1, 1},
+         {3, 2},
+         8,
+         1000.0f / 60,
+         {{1, 1}, {2, 1}, {2, 2}, {3, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.SetBoard(EmptyRows());
+        int drawn = 0;
+        std::vector<Int2> handed;
+        game.gm().DrawnFigureEvent.Add(this, 7, [&] {
+            ++drawn;
+            handed = game.drawing().DrawnPoints();
+        });
+        const float length = glm::length(c.to - c.from);
+        const float duration = length * c.msPerCell;  // ms
+        InputQueue& events = game.engine().InputEvents();
+        events.PointerDown(PlaneToScreen(game, c.from));
+        float next = c.sampleMs, frameEnd = 1000.0f / 60;
+        while (next < duration) {
+            while (next < duration && next <= frameEnd) {
+                events.PointerMove(
+                    PlaneToScreen(game, c.from + (c.to - c.from) * (next / duration)));
+                next += c.sampleMs;
+            }
+            if (next < duration) {
+                game.Step();
+                frameEnd += 1000.0f / 60;
+            }
+        }
+        events.PointerUp(PlaneToScreen(game, c.to));
+        game.Steps(2);
+        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(handed, c.cells);
+        EXPECT_EQ(game.log().Count(LogLevel::Error), 0);
+        game.gm().DrawnFigureEvent.Remove(this, 7);
+        ASSERT_TRUE(game.Settle());
+    }
+}
+
+TEST_F(DrawingControllerTest, APressAndAMoveInOneFrameKeepThePressedCellFirst) {
+    InputQueue& events = game.engine().InputEvents();
+    events.PointerDown(game.CellToScreen({2, 1}));
+    events.PointerMove(game.CellToScreen({2, 2}));
+    events.PointerMove(game.CellToScreen({2, 3}));
+    game.Step();
+    EXPECT_EQ(game.drawing().DrawnPoints(), (std::vector<Int2>{{2, 1}, {2, 2}, {2, 3}}));
+}
+
+TEST_F(DrawingControllerTest, TheCellsBetweenTwoSamplesAreFilledInEdgeToEdge) {
+    struct Case {
+        Vec2 from, to;
+        std::vector<Int2> cells;
+    };
+    const Case cases[] = {
+        {{3, 1}, {3, 1.2f}, {{3, 1}}},
+        {{3, 4}, {3, 1}, {{3, 4}, {3, 3}, {3, 2}, {3, 1}}},
+        {{0, 1}, {3, 2}, {{0, 1}, {1, 1}, {2, 1}, {2, 2}, {3, 2}}},
+        {{2, 2}, {3, 3}, {{2, 2}, {3, 2}, {3, 3}}},  // an exact corner: the column first
+        {{4, 1}, {2, 1.4f}, {{4, 1}, {3, 1}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DrawingController::CellsAlong(c.from, c.to), c.cells)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+    }
+}
+
+TEST(DrawingDriftTest, ALittleDriftIntoTheStripAndBackKeepsTheDrawing) {
+    // Row 0 is the strip (its upper edge at y = 0.5); the shipped scene lets a finger drift
+    // 0.35 of a row into it.
+    struct Case {
+        const char* name;
+        float tolerance;
+        float driftY;    ///< where the finger goes after three cells of row 1
+        bool comesBack;  ///< then on to the fourth cell, else released there
+        bool turnStarts;
+    };
+    const Case cases[] = {
+        {"a drift of a fifth of a row and back", 0.35f, 0.3f, true, true},
+        {"released inside the drift", 0.35f, 0.3f, false, false},
+        {"deep into the strip", 0.35f, 0.1f, true, false},
+        {"no tolerance: the strip cancels at once", 0.0f, 0.45f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture game(GameOptions().Edit(
+            [&](SceneData& d) { d.DrawingCancellationTolerance = c.tolerance; }));
+        ASSERT_TRUE(game.Settle());
+        game.SetBoard(EmptyRows());
+        int drawn = 0, cancelled = 0;
+        game.gm().DrawnFigureEvent.Add(&drawn, 1, [&] { ++drawn; });
+        game.drawing().InputRefused.Add(&drawn, 2, [&](RefusedInput why, const std::vector<Int2>&) {
+            cancelled += why == RefusedInput::Cancelled;
+        });
+        game.Press({1, 1});
+        game.Move({2, 1});
+        game.Move({3, 1});
+        game.engine().InputEvents().PointerMove(PlaneToScreen(game, {3, c.driftY}));
+        game.Step();
+        if (c.comesBack) game.Move({4, 1});
+        game.Release();
+        EXPECT_EQ(drawn, c.turnStarts ? 1 : 0);
+        EXPECT_EQ(cancelled, c.turnStarts ? 0 : 1);
+        ASSERT_TRUE(game.Settle());
+    }
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ struct FeedbackCase {
     bool turnFirst;
     Cells flashed;  ///< the cells that flash, in order
     RefusedInput why;
-    bool stripLit;  ///< after the input, with the pointer still where it ended
+    bool stripLit;       ///< after the input, with the pointer still where it ended
+    const char* reason;  ///< the words shown over the drawing area
 };
 
 /// The case by its name (without this the test's name would carry the case's bytes).
@@ -73,10 +74,16 @@ TEST_P(DrawingFeedbackTest, EachRefusalShowsAndAcceptedInputDoesNot) {
     EXPECT_EQ(label.GetGameObject().ActiveSelf(), c.stripLit);
     EXPECT_EQ(strip.Color == stripColor, !c.stripLit) << "the strip lights up";
     EXPECT_EQ(label.Text, game.data().Feedback.StripText);
+    EXPECT_EQ(feedback.Reason(), c.reason) << "the refusal in words";
 
     // Short: the flashes fade within their duration; the strip goes dark once released.
     game.Wait(game.data().Feedback.FlashDuration + 0.05f);
     EXPECT_TRUE(feedback.Flashes().empty());
+    if (*c.reason) {
+        EXPECT_EQ(feedback.Reason(), c.reason) << "still there to be read";
+        game.Wait(game.data().Feedback.ReasonDuration);
+        EXPECT_EQ(feedback.Reason(), "") << "gone after its time";
+    }
     if (!c.release) game.Release();
     game.Step();
     EXPECT_FALSE(feedback.StripLit());
@@ -95,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    {{2, 2}, {3, 2}, {4, 2}},
                                    RefusedInput::ShortDrawing,
-                                   false},
+                                   false,
+                                   "draw 4 connected cells"},
                       FeedbackCase{"ReleasedWithFourCells",
                                    "Never",
                                    {{2, 2}, {3, 2}, {4, 2}, {5, 2}},
@@ -103,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    {},
                                    RefusedInput::ShortDrawing,
-                                   false},
+                                   false,
+                                   ""},
                       FeedbackCase{"APressAndReleaseOverNothing",
                                    "Never",
                                    {{2, 9}},
@@ -111,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    {},
                                    RefusedInput::ShortDrawing,
-                                   false},
+                                   false,
+                                   ""},
                       FeedbackCase{"IntoTheCancellationStrip",
                                    "Never",
                                    {{2, 2}, {2, 1}, {2, 0}},
@@ -119,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    {},
                                    RefusedInput::Cancelled,
-                                   true},
+                                   true,
+                                   ""},
                       FeedbackCase{"HeldInTheStripFromThePress",
                                    "Never",
                                    {{5, 0}},
@@ -127,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    {},
                                    RefusedInput::Cancelled,
-                                   true},
+                                   true,
+                                   ""},
                       FeedbackCase{"ACellTheTutorialRefusesFlashesOncePerEntry",
                                    "Always",
                                    {{3, 1}, {4, 1}, {4, 1}, {3, 1}, {2, 1}, {3, 1}},
@@ -135,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    {{4, 1}, {2, 1}},
                                    RefusedInput::TutorialCell,
-                                   false},
+                                   false,
+                                   "only the lit cells"},
                       FeedbackCase{"TheTutorialsOwnCells",
                                    "Always",
                                    {{3, 1}, {3, 2}, {3, 3}},
@@ -143,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    false,
                                    {},
                                    RefusedInput::TutorialCell,
-                                   false},
+                                   false,
+                                   ""},
                       FeedbackCase{"APressWhileATurnRuns",
                                    "Never",
                                    {{5, 2}},
@@ -151,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    true,
                                    {{5, 2}},
                                    RefusedInput::Busy,
-                                   false}),
+                                   false,
+                                   ""}),
     [](const ::testing::TestParamInfo<FeedbackCase>& info) { return info.param.name; });
 
 }  // namespace
