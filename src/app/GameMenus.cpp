@@ -1,5 +1,8 @@
 #include "app/GameMenus.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "framework/gui/GUIEventSystemLock.h"
 #include "framework/gui/GUIManager.h"
 #include "framework/gui/GUIPanel.h"
@@ -11,6 +14,7 @@
 #include "platform/UiCanvas.h"
 #include "ui/GameHints.h"
 #include "ui/GameMenuController.h"
+#include "ui/TurnPrompt.h"
 
 namespace upshot {
 
@@ -127,6 +131,35 @@ struct Builder {
     }
 };
 
+GameObject& Region(Engine& engine, const char* name, Transform& parent, UiRegion::Area area) {
+    GameObject& go = engine.CreateObject(name, &parent);
+    go.AddComponent<UiRegion>().Region = area;
+    return go;
+}
+
+/// Over everything: on a phone held sideways whose board would be too small to play, a veil
+/// that asks for the phone to be turned upright.
+void MakeTurnPrompt(Engine& engine, const SceneData& data, Transform& parent) {
+    GameObject& screen = Region(engine, "TurnPrompt", parent, UiRegion::Area::Screen);
+    auto& group = screen.AddComponent<CanvasGroup>();
+    group.SetAlpha(0);
+    GameObject& veil = engine.CreateObject("Veil", &screen.GetTransform());
+    auto& veilRect = veil.AddComponent<RectTransform>();
+    veilRect.SizeDelta = {UiCanvas::ReferenceWidth * 4, UiCanvas::ReferenceHeight * 4};
+    veil.AddComponent<UiImage>().Color = data.Menus.TurnPromptVeil;
+    auto& catcher = veil.AddComponent<UiButton>();
+    catcher.Interactable = false;
+    GameObject& text = engine.CreateObject("Text", &screen.GetTransform());
+    auto& textRect = text.AddComponent<RectTransform>();
+    textRect.SizeDelta = {1600, 400};
+    auto& label = text.AddComponent<Label>();
+    label.Text = data.Menus.TurnPromptText;
+    label.FontSize = 72;
+    auto& prompt = screen.AddComponent<TurnPrompt>();
+    prompt.Group = Handle<CanvasGroup>(&group);
+    prompt.Catcher = Handle<UiButton>(&catcher);
+}
+
 /// A soft light on each cell the tutorial lets the player draw in.
 GameObject& MakeTutorialCells(Engine& engine, const SceneData& data) {
     GameObject& cells = engine.CreateObject("TutorialCells");
@@ -172,12 +205,30 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
 
     Builder build{engine, controller, hints, capabilities};
     GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
-    for (const UiElementData& e : data.Menus.Hud) build.Element(e, hud.GetTransform());
+    // The HUD's elements anchored in the upper half go in the strip above the board, the others
+    // in the strip below it (on a wide screen both are the column beside the board); the strips
+    // are as high as their elements reach from their edge.
+    GameObject& top = Region(engine, "HudTop", hud.GetTransform(), UiRegion::Area::Top);
+    GameObject& bottom = Region(engine, "HudBottom", hud.GetTransform(), UiRegion::Area::Bottom);
+    ScreenLayoutNeeds needs = engine.LayoutNeeds();
+    needs.TopStrip = needs.BottomStrip = needs.SideColumn = 0;
+    for (const UiElementData& e : data.Menus.Hud) {
+        const bool upper = e.Anchor.y >= 0.5f;
+        build.Element(e, (upper ? top : bottom).GetTransform());
+        const float reach = (upper ? -e.Position.y : e.Position.y) + e.Size.y * 0.5f;
+        float& strip = upper ? needs.TopStrip : needs.BottomStrip;
+        strip = std::max(strip, reach);
+        needs.SideColumn = std::max(needs.SideColumn, e.Size.x + 2 * std::fabs(e.Position.x));
+    }
+    engine.SetLayoutNeeds(needs);
+    // The panels in the part of the screen the system leaves free.
+    GameObject& panels = Region(engine, "Panels", menus.GetTransform(), UiRegion::Area::Safe);
     for (const PanelData& p : data.Menus.Panels) {
-        GUIPanel& panel = build.Panel(p, menus.GetTransform());
+        GUIPanel& panel = build.Panel(p, panels.GetTransform());
         // Registered here, in the scene's order, rather than by each panel's first frame.
         system.allGuiPanels.push_back(&panel);
     }
+    MakeTurnPrompt(engine, data, menus.GetTransform());
     menus.SetActive(true);
 }
 

@@ -51,6 +51,14 @@ Camera& MakeCamera(Engine& engine, const SceneData& data) {
     camera.NearClip = data.Camera.NearClip;
     camera.FarClip = data.Camera.FarClip;
     camera.BackgroundColor = data.Camera.Background;
+    // The board's frame is what every screen shape shows whole; the menus add what the HUD
+    // needs around it.
+    ScreenLayoutNeeds needs;
+    needs.BoardMin = data.Camera.FrameMin;
+    needs.BoardMax = data.Camera.FrameMax;
+    needs.BoardZ = data.Camera.FrameZ;
+    needs.MinCellPoints = data.Camera.MinCellPoints;
+    engine.SetLayoutNeeds(needs);
     return camera;
 }
 
@@ -188,6 +196,8 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     GameObject& ui = engine.CreateObject("UI");
     ui.SetActive(false);
     GameObject& popup = engine.CreateObject("Popup", &ui.GetTransform());
+    // Over the board, wherever the screen's layout puts it.
+    popup.AddComponent<UiRegion>().Region = UiRegion::Area::Board;
     auto& popupAnimator = popup.AddComponent<Animator>();
     popupAnimator.Controller = Controller(data, data.PopupController);
     GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
@@ -255,6 +265,7 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
     GameObject& labelObject = engine.CreateObject("StripLabel", &ui.GetTransform());
     auto& rect = labelObject.AddComponent<RectTransform>();
     rect.SizeDelta = Vec2(600, d.StripTextSize * 1.5f);
+    if (strip) labelObject.AddComponent<UiWorldAnchor>().World = strip->GetTransform().Position();
     auto& label = labelObject.AddComponent<Label>();
     label.Text = d.StripText;
     label.Color = d.StripTextColor;

@@ -311,8 +311,8 @@ void ReadBackgrounds(const DataReader& r, std::vector<SpriteData>& out) {
 }
 
 void ReadCamera(const DataReader& cam, CameraData& out) {
-    cam.RejectUnknown(
-        {"Position", "EulerAngles", "FieldOfView", "NearClip", "FarClip", "Background"});
+    cam.RejectUnknown({"Position", "EulerAngles", "FieldOfView", "NearClip", "FarClip",
+                       "Background", "FrameMin", "FrameMax", "FrameZ", "MinCellPoints"});
     cam.Read("Position", out.Position);
     cam.Read("EulerAngles", out.EulerAngles, false);
     if (cam.Read("FieldOfView", out.FieldOfView) && !(out.FieldOfView > 1 && out.FieldOfView < 179))
@@ -322,6 +322,15 @@ void ReadCamera(const DataReader& cam, CameraData& out) {
     if (cam.Read("FarClip", out.FarClip, false) && !(out.FarClip > out.NearClip))
         cam.Fail("FarClip", "must be greater than NearClip");
     cam.Read("Background", out.Background, false);
+    const bool min = cam.Read("FrameMin", out.FrameMin, false);
+    const bool max = cam.Read("FrameMax", out.FrameMax, false);
+    if (min != max)
+        cam.Fail(min ? "FrameMax" : "FrameMin", "missing (the frame needs both corners)");
+    if (min && max && !(out.FrameMax.x > out.FrameMin.x && out.FrameMax.y > out.FrameMin.y))
+        cam.Fail("FrameMax", "must lie above and to the right of FrameMin");
+    cam.Read("FrameZ", out.FrameZ, false);
+    if (cam.Read("MinCellPoints", out.MinCellPoints, false) && !(out.MinCellPoints > 0))
+        cam.Fail("MinCellPoints", "must be greater than 0");
 }
 
 void ReadCube(const DataReader& cube, CubeData& c) {
@@ -590,7 +599,7 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 
 void ReadMenus(const DataReader& r, MenuData& out) {
     r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
-                     "HintSeconds"});
+                     "HintSeconds", "TurnPromptText", "TurnPromptVeil"});
     if (r.Read("ShareAddress", out.ShareAddress, false) &&
         out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
         r.Fail("ShareAddress", "must be an http:// or https:// address");
@@ -619,6 +628,8 @@ void ReadMenus(const DataReader& r, MenuData& out) {
         if (steps.empty()) r.Fail("TutorialSteps", "must not be empty");
     }
     r.Read("TutorialCellColor", out.TutorialCellColor, false);
+    r.Read("TurnPromptText", out.TurnPromptText, false);
+    r.Read("TurnPromptVeil", out.TurnPromptVeil, false);
     std::vector<DataReader> panels;
     if (!r.Array("Panels", panels)) return;
     for (const DataReader& p : panels) {

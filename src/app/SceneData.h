@@ -84,6 +84,13 @@ struct CameraData {
     float FieldOfView = 40;
     float NearClip = 0.1f, FarClip = 100;  ///< distances along the view, world units
     Color Background{0.1f, 0.1f, 0.12f, 1};
+    /// The world rectangle (in the plane z = FrameZ) shown whole on every screen shape: the
+    /// board with its frame. Empty (the default): the camera keeps its own fixed view.
+    Vec2 FrameMin{0, 0}, FrameMax{0, 0};
+    float FrameZ = 0;
+    /// The smallest board cell, in points, that a phone held sideways may show before it asks to
+    /// be turned upright.
+    float MinCellPoints = 28;
 };
 
 /// One element of a panel or of the heads-up display: a label, a button, a switch bound to a
@@ -119,6 +126,9 @@ struct MenuData {
     std::vector<UiElementData> Hud;
     std::vector<std::string> TutorialSteps;  ///< the HUD's words for each tutorial drawing
     Color TutorialCellColor{1, 0.85f, 0.3f, 0.35f};
+    /// What a phone held sideways shows when its board would be too small to play.
+    std::string TurnPromptText = "Turn your phone upright to play";
+    Color TurnPromptVeil{0.06f, 0.07f, 0.11f, 0.96f};
     std::vector<PanelData> Panels;
     /// What each first-time hint says, by GameHint; and how long one stays, in seconds.
     std::array<std::string, kGameHintCount> Hints;

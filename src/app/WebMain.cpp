@@ -18,6 +18,7 @@
 #include "platform/DataReader.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlApp.h"
+#include "ui/GameMenuController.h"
 
 // BrowserPage.js
 extern "C" void upshot_page_start_failed(const char* kind, const char* detail);
@@ -108,6 +109,23 @@ EMSCRIPTEN_KEEPALIVE const char* upshot_web_dump() {
         s_query = std::make_unique<upshot::ScriptRunner>(*s_session, s_queryOut);
     s_lastAnswer = s_query ? s_query->Dump() : "null";
     return s_lastAnswer.c_str();
+}
+
+/// The browser's back button: 1 when the game takes it as its back key (it opens the pause,
+/// or goes back through the panels), 0 when the pause is open at the top of the menus, where
+/// back lets the player leave the page.
+EMSCRIPTEN_KEEPALIVE int upshot_web_back() {
+    if (!s_session) return 0;
+    const upshot::GameMenuController* menus = s_session->Menus();
+    if (menus && menus->AtPauseTop()) return 0;
+    s_session->engine().InputEvents().KeyDown(upshot::Key::Back);
+    return 1;
+}
+
+/// 1 while the pause panel is open at the top of the menus (where the back button leaves).
+EMSCRIPTEN_KEEPALIVE int upshot_web_at_pause_top() {
+    const upshot::GameMenuController* menus = s_session ? s_session->Menus() : nullptr;
+    return menus && menus->AtPauseTop() ? 1 : 0;
 }
 
 /// Where the centre of cell (x, y) is on the page, in CSS pixels from the canvas's top left, as

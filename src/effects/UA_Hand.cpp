@@ -31,7 +31,8 @@ void UA_Hand::Update() {
     currentMousePos = Vec3(input.PointerPosition, 0);
     // The hand rectangle is placed in the canvas's reference pixels, which the backend scales
     // to the view: the pointer's offset from the view centre, in those units.
-    currentHandPos = UiCanvas::FromViewPoint(Vec2(currentMousePos), input.ScreenSize);
+    currentHandPos = UiCanvas::FromViewPoint(Vec2(currentMousePos), input.ScreenSize,
+                                             engine.LayoutFor(input.ScreenSize));
     if (RectTransform* r = handPositionHolder.Get())
         r->AnchoredPosition = currentHandPos + posOffset;
 

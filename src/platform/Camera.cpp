@@ -1,5 +1,6 @@
 #include "platform/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -41,9 +42,38 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
     return glm::perspective(glm::radians(FieldOfView), aspect, NearClip, FarClip);
 }
 
-Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const {
+Mat4 Camera::ProjectionFor(Vec2 screenSize) const {
     const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
-    const Mat4 inv = glm::inverse(ProjectionMatrix(aspect) * ViewMatrix());
+    const Mat4 own = ProjectionMatrix(aspect);
+    const Engine& engine = GetGameObject().GetEngine();
+    const ScreenLayout* layout = engine.LayoutFor(screenSize);
+    const ScreenLayoutNeeds& needs = engine.LayoutNeeds();
+    if (!layout || !needs.HasBoard()) return own;
+    // Where the board's corners fall with the camera's own lens, in pixels.
+    const Mat4 viewProjection = own * ViewMatrix();
+    auto pixel = [&](Vec2 world) {
+        const Vec4 clip = viewProjection * Vec4(world, needs.BoardZ, 1);
+        return (Vec2(clip) / clip.w + 1.0f) * 0.5f * screenSize;
+    };
+    const Vec2 lo = pixel(needs.BoardMin), hi = pixel(needs.BoardMax);
+    const Vec2 seen = glm::abs(hi - lo);
+    if (seen.x <= 0 || seen.y <= 0) return own;
+    // One scale for both axes, so the board keeps its proportions, and a shift onto its place.
+    const Vec2 target = layout->Board.Size();
+    const float k = std::min(target.x / seen.x, target.y / seen.y);
+    const Vec2 fromCentre = ((lo + hi) * 0.5f / screenSize) * 2.0f - 1.0f;
+    const Vec2 toCentre = (layout->Board.Center() / screenSize) * 2.0f - 1.0f;
+    const Vec2 shift = toCentre - fromCentre * k;
+    Mat4 lens(1);
+    lens[0][0] = k;
+    lens[1][1] = k;
+    lens[3][0] = shift.x;  // times w: a shift of the image after the perspective divide
+    lens[3][1] = shift.y;
+    return lens * own;
+}
+
+Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const {
+    const Mat4 inv = glm::inverse(ProjectionFor(screenSize) * ViewMatrix());
     const Vec2 ndc(2.0f * pixel.x / screenSize.x - 1.0f, 2.0f * pixel.y / screenSize.y - 1.0f);
     Vec4 nearH = inv * Vec4(ndc, -1, 1);
     Vec4 farH = inv * Vec4(ndc, 1, 1);
@@ -53,8 +83,7 @@ Ray Camera::ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const {
 }
 
 Vec2 Camera::WorldToScreenPoint(Vec3 world, Vec2 screenSize) const {
-    const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
-    Vec4 clip = ProjectionMatrix(aspect) * ViewMatrix() * Vec4(world, 1);
+    Vec4 clip = ProjectionFor(screenSize) * ViewMatrix() * Vec4(world, 1);
     Vec3 ndc = Vec3(clip) / clip.w;
     return {(ndc.x + 1) * 0.5f * screenSize.x, (ndc.y + 1) * 0.5f * screenSize.y};
 }

@@ -38,7 +38,12 @@ public:
     static Camera* Main();
 
     Mat4 ViewMatrix() const;
+    /// The camera's own projection for a view of `aspect` (width over height).
     Mat4 ProjectionMatrix(float aspect) const;
+    /// The projection for a view of `screenSize` pixels: the camera's own, and on a screen with
+    /// an adaptive layout the same picture scaled and moved so that the board's rectangle lands
+    /// where the layout puts the board.
+    Mat4 ProjectionFor(Vec2 screenSize) const;
     /// A ray from the camera through a screen point in pixels (origin bottom left).
     Ray ScreenPointToRay(Vec2 pixel, Vec2 screenSize) const;
     /// The screen point, in pixels, of a world position.

@@ -279,12 +279,34 @@ void Engine::ForgetBehaviour(Behaviour& b) {
     _delayedCalls.ForgetBehaviour(b);
 }
 
+void Engine::SetLayoutNeeds(const ScreenLayoutNeeds& needs) {
+    _layoutNeeds = needs;
+    _layoutScreen = _input.Screen;
+    _layout = ScreenLayout::Compute(_layoutScreen, _layoutNeeds);
+}
+
+void Engine::SetInput(const InputState& state) {
+    _input = state;
+    FollowScreen();
+}
+
+void Engine::FollowScreen() {
+    if (_input.Screen == _layoutScreen) return;
+    _layoutScreen = _input.Screen;
+    _layout = ScreenLayout::Compute(_layoutScreen, _layoutNeeds);
+}
+
+const ScreenLayout* Engine::LayoutFor(Vec2 viewSize) const {
+    return _layout.Adaptive() && _layout.Size == viewSize ? &_layout : nullptr;
+}
+
 void Engine::Step(float dt) {
     // The order of the phases is documented at the top of Engine.h.
     assert(!_inStep && "Step is not reentrant");
     Engine* previous = std::exchange(s_current, this);
     _inStep = true;
     _input = _inputQueue.Snapshot();
+    FollowScreen();
     AdvanceTime(dt);
     // Behaviours made during Start or Update start and update from the next frame on.
     const size_t behaviours = _behaviours.size();

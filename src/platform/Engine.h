@@ -102,7 +102,17 @@ public:
     const InputState& Input() const { return _input; }
     /// Replaces the current frame's input until the next Step takes its own snapshot of the
     /// queue (for calling input-reading code directly between frames).
-    void SetInput(const InputState& state) { _input = state; }
+    void SetInput(const InputState& state);
+
+    /// What the scene needs room for on the screen (the board, the HUD's strips); kept until
+    /// changed, so a scene sets it when it is built.
+    void SetLayoutNeeds(const ScreenLayoutNeeds& needs);
+    const ScreenLayoutNeeds& LayoutNeeds() const { return _layoutNeeds; }
+    /// Where the board and the interface go on the current frame's screen.
+    const ScreenLayout& Layout() const { return _layout; }
+    /// The layout when it is adaptive and made for a view of `viewSize` pixels, else null (the
+    /// fixed framing applies).
+    const ScreenLayout* LayoutFor(Vec2 viewSize) const;
 
     void AddSystem(FrameSystem* system);
     void RemoveSystem(FrameSystem* system);
@@ -187,6 +197,11 @@ private:
     double _fixedAccumulator = 0;
     InputQueue _inputQueue;
     InputState _input;
+    ScreenLayoutNeeds _layoutNeeds;
+    ScreenLayout _layout;
+    ScreenMetrics _layoutScreen;  ///< what `_layout` was computed for
+    /// Computes the layout again when the screen of `_input` is not the one it was made for.
+    void FollowScreen();
     std::vector<FrameSystem*> _systems;
 
     std::map<std::string, SceneBuilder> _sceneBuilders;

@@ -47,6 +47,11 @@ void InputQueue::SetScreenSize(Vec2 size) {
     _pending.ScreenSize = size;
 }
 
+void InputQueue::SetScreenMetrics(const ScreenMetrics& metrics) {
+    _pending.Screen = metrics;
+    _pending.ScreenSize = metrics.Size;
+}
+
 void InputQueue::SetFocused(bool focused) {
     if (!focused) _pending.FocusLost = true;
     _pending.Focused = focused;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ScreenLayout.h"
 
 namespace upshot {
 
@@ -25,6 +26,9 @@ struct InputState {
     bool PointerReleased = false;  ///< went up this frame
     std::set<Key> KeysPressed;     ///< went down this frame
     Vec2 ScreenSize{1080, 1920};   ///< pixels
+    /// The screen's shape beyond its size (pixel density, insets), when the backend knows it;
+    /// unknown metrics keep the fixed portrait framing (headless runs).
+    ScreenMetrics Screen;
     /// False while the window has lost focus or is hidden (a page in a background tab, an app
     /// sent to the background): the backend keeps stepping so the game can show its pause.
     bool Focused = true;
@@ -43,6 +47,8 @@ public:
     void PointerUp(Vec2 position);
     void KeyDown(Key key);
     void SetScreenSize(Vec2 size);
+    /// The whole screen as the window or the page sees it; sets the screen size too.
+    void SetScreenMetrics(const ScreenMetrics& metrics);
     /// Whether the window has the player's attention; kept until changed.
     void SetFocused(bool focused);
 

@@ -19,6 +19,22 @@ public:
     Vec2 SizeDelta{100, 100};     ///< width and height
 };
 
+/// A part of the screen that the layout places (the strips of the HUD, the board, the safe
+/// area); the element's children are laid out in it. On a screen without an adaptive layout
+/// every region is the whole canvas, so its children sit where they would as roots.
+class UiRegion final : public Cloneable<UiRegion> {
+public:
+    enum class Area { Screen, Safe, Board, Top, Bottom };
+    Area Region = Area::Safe;
+};
+
+/// Keeps an element's centre over a point of the world (the board's strip) wherever the camera
+/// shows it, on a screen with an adaptive layout; elsewhere its anchors place it.
+class UiWorldAnchor final : public Cloneable<UiWorldAnchor> {
+public:
+    Vec3 World{0, 0, 0};
+};
+
 /// A text label; `<b>...</b>` marks bold runs.
 class Label final : public Cloneable<Label>, public AlphaTarget {
 public:

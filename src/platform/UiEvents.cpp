@@ -45,7 +45,7 @@ UiButton* UiEventDispatcher::ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2
     engine.FindComponent<UiButton>([&](const UiButton& b) {
         const GameObject& go = b.GetGameObject();
         if (!b.Interactable || !go.ActiveInHierarchy() || !ReachableThroughGroups(go)) return false;
-        if (!UiCanvas::RectOf(go, viewSize).Contains(viewPoint)) return false;
+        if (!UiCanvas::TouchRectOf(go, viewSize).Contains(viewPoint)) return false;
         std::vector<uint32_t> key = HierarchyKey(go);
         if (!best || key > bestKey) {
             best = const_cast<UiButton*>(&b);

@@ -274,6 +274,11 @@ void GameMenuController::Back() {
         Resume();
 }
 
+bool GameMenuController::AtPauseTop() const {
+    const GUISystem* panels = Panels();
+    return panels && OpenPanel() == PanelNameID::Pause && panels->panelHistory.size() < 2;
+}
+
 void GameMenuController::Quit() {
     SaveProgress();
     GetGameObject().GetEngine().RequestQuit();

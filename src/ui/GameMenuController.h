@@ -85,6 +85,9 @@ public:
     /// The text the summary's Share sends: the last game, its picture and its link.
     std::string ShareTextOfLastGame() const;
     bool Paused() const { return _paused; }
+    /// True when the pause panel is open with nothing below it in the menus: the back key would
+    /// resume the game there, and a page's back button lets the player leave instead.
+    bool AtPauseTop() const;
 
     // The controls' actions.
     void Pause();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
@@ -260,6 +262,62 @@ TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {
     const float height = list.ui.vertices[2].position.y - list.ui.vertices[0].position.y;
     EXPECT_GT(height, 25);
     EXPECT_LT(height, 50);
+}
+
+TEST_F(UiLayoutTest, ALabelIsLaidOutAgainOnlyWhenItsTextSizeOrBoxChanged) {
+    FontAtlas font;
+    ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",
+                          UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
+    GameObject& go = Element("Label", nullptr, {0.5f, 0.5f}, {0, 0}, {860, 200});
+    auto& label = go.AddComponent<Label>();
+    label.Text = "Rows 3";
+    SceneCollector collector(&font, nullptr);
+    DrawList list;
+    auto frame = [&] {
+        collector.Collect(engine, kView, list);
+        return list.ui.vertices;
+    };
+    const std::vector<QuadVertex> first = frame();
+    ASSERT_EQ(collector.LabelLayouts(), 1);
+    // Each case changes one thing, then the frame after it changes nothing.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        long layouts;  ///< after the change
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 1},
+        {"moved",
+         [&] {
+             go.GetComponent<RectTransform>()->AnchoredPosition = {40, -30};
+         },
+         1},
+        {"faded", [&] { label.Color.a = 0.5f; }, 1},
+        {"new text", [&] { label.Text = "Rows 4"; }, 2},
+        {"bigger", [&] { label.FontSize = 80; }, 3},
+        {"wider box",
+         [&] {
+             go.GetComponent<RectTransform>()->SizeDelta = {900, 200};
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        frame();
+        EXPECT_EQ(collector.LabelLayouts(), c.layouts);
+        frame();
+        EXPECT_EQ(collector.LabelLayouts(), c.layouts);
+    }
+    // A kept layout draws where a fresh one would: a new collector lays out the moved label anew.
+    SceneCollector fresh(&font, nullptr);
+    DrawList freshList;
+    fresh.Collect(engine, kView, freshList);
+    const std::vector<QuadVertex> kept = frame();
+    ASSERT_EQ(kept.size(), freshList.ui.vertices.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_NEAR(glm::distance(kept[i].position, freshList.ui.vertices[i].position), 0, 1e-3);
+    EXPECT_NE(first.front().position, kept.front().position);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real `upshot` window under Xvfb, driven by xdotool: a vertical line of four cells drawn
 # with the mouse in the drawing area leaves it on release and its coloured cubes stand higher up
-# in the same column of the board; a resized window keeps the portrait view between black bars,
-# F11 shows the whole game full screen without a window manager and a second F11 gives the
-# window back, SIGTERM closes the game cleanly, and a display that does not answer is refused. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
+# in the same column of the board; a window resized to landscape is used to its edges (the
+# background reaches them, the board as tall as the window with the HUD beside it) and still
+# takes a drawing where its cells are shown; F11 shows the whole game full screen without a
+# window manager, to the screen's edges, and a second F11 gives the window back; SIGTERM closes
+# the game cleanly, and a display that does not answer is refused. Skips (exit 0) when xvfb-run, xdotool or ImageMagick's
 # import is missing. upshot_sceneshot (tests/tools/SceneShot.cpp) only reads pixels and maps
 # cells to window pixels.
 #   window_test.sh path/to/upshot path/to/upshot_sceneshot
@@ -112,16 +114,35 @@ after=$(cubes_in_column released 2)
 [ "$after" -gt "$before" ] ||
     fail "column 2 of the board held $before cubes before the shot and $after after it"
 
-# A landscape window: the portrait view in the middle, black bars at the sides.
+# A landscape window: no bars, the background to every edge, the board as tall as the window.
 xdotool windowsize "$wid" 900 600
 sleep 2
 shot resized
-black "$(pixel resized 20 300)" || fail "left bar is $(pixel resized 20 300), not black"
-black "$(pixel resized 880 300)" || fail "right bar is $(pixel resized 880 300), not black"
-if black "$(pixel resized 450 300)"; then fail "the view in the middle is black"; fi
+for at in "2 2" "450 2" "897 2" "2 300" "897 300" "2 597" "450 597" "897 597"; do
+    p=$(pixel resized $at)
+    if black "$p"; then fail "the resized window is black at ($at): a bar"; fi
+done
+"$tool" --cells 900 600 >"$work/cells.txt" || fail "cannot map the cells at 900 x 600"
+read -r _ top <<<"$(cell 3 $((rows - 1)))"
+read -r _ bottom <<<"$(cell 3 0)"
+[ $((bottom - top)) -gt 450 ] ||
+    fail "the board spans $((bottom - top)) of 600 pixels in a landscape window"
+before=$(cubes_in_column resized 5)
+move 5 1
+xdotool mousedown 1
+for y in 2 3 4; do
+    sleep 0.3
+    move 5 "$y"
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 5
+shot landscape
+[ "$(cubes_in_column landscape 5)" -gt "$before" ] ||
+    fail "a line drawn in the landscape window did not reach column 5 of the board"
 
 # F11 with no window manager (xvfb-run starts none): the window covers the screen and shows the
-# whole view, portrait between black bars; a second F11 gives the window back as it was.
+# whole view to the screen's edges, no bars; a second F11 gives the window back as it was.
 eval "$(xdotool getdisplaygeometry --shell)"  # WIDTH, HEIGHT of the screen
 screen_w=$WIDTH screen_h=$HEIGHT
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -131,7 +152,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
     fail "after F11 the window is $WIDTH x $HEIGHT, not the screen's $screen_w x $screen_h"
 shot full
-black "$(pixel full 20 $((screen_h / 2)))" || fail "full screen: no black bar at the left"
+if black "$(pixel full 2 $((screen_h / 2)))"; then fail "full screen: a black bar at the left"; fi
 for y in 12 $((screen_h / 2)) $((screen_h - 12)); do
     if black "$(pixel full $((screen_w / 2)) "$y")"; then
         fail "full screen: the view is black at ($((screen_w / 2)), $y): not all of it shows"

@@ -75,9 +75,15 @@ Args Parse(int argc, char** argv) {
     return a;
 }
 
-/// The window pixels of the cells of rows [0, rows) for a window of `w` x `h` (no HiDPI scaling).
+/// The window pixels of the cells of rows [0, rows) for a window of `w` x `h` (no HiDPI scaling),
+/// laid out as the window lays out its screen.
 void PrintCells(test::GameFixture& game, int w, int h, int rows) {
-    const render::Letterbox view = render::Letterbox::Fit(w, h);
+    const render::Letterbox view = render::Letterbox::Whole(w, h);
+    InputState screen = game.engine().Input();
+    screen.Screen = ScreenMetrics{};
+    screen.Screen.Size = view.ViewSize();
+    screen.ScreenSize = view.ViewSize();
+    game.engine().SetInput(screen);
     Camera* camera = Camera::Main();
     if (!camera) return;
     for (int y = 0; y < rows; ++y)

@@ -109,6 +109,21 @@ TEST_F(GameMenuControllerTest, TheBackKeyOpensThePauseGoesBackThroughSettingsAnd
     EXPECT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
 }
 
+TEST_F(GameMenuControllerTest, OnlyThePauseAtTheTopOfTheMenusIsWhereBackWouldLeave) {
+    // Where the page's back button lets the player leave instead of going back in the game.
+    EXPECT_FALSE(Menus().AtPauseTop()) << "playing: back opens the pause";
+    session->PressKey(Key::Back);
+    EXPECT_TRUE(Menus().AtPauseTop());
+    Menus().OpenSettings();
+    session->Steps(30);
+    EXPECT_FALSE(Menus().AtPauseTop()) << "in the settings back returns to the pause";
+    session->PressKey(Key::Back);
+    EXPECT_EQ(Panel(), "Pause");
+    EXPECT_TRUE(Menus().AtPauseTop());
+    session->PressKey(Key::Back);
+    EXPECT_FALSE(Menus().AtPauseTop()) << "resumed";
+}
+
 TEST_F(GameMenuControllerTest, LosingFocusPausesAndTheGameKeepsStepping) {
     session->engine().InputEvents().SetFocused(false);
     session->Step();

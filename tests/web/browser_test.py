@@ -7,7 +7,8 @@ pixels, device pixel ratio 3, touch), driven through the DevTools protocol.
 Checks, through the page's exported dump query and screenshots: the first frame shows the
 board; the page neither scrolls nor zooms; a touch drag over the tutorial's cells clears its
 rows and ends the tutorial; after a reload the tutorial is skipped (its flag was saved in the
-browser's storage) and a mouse drag draws a figure; the page starts again offline from the service worker's copy; a corrupt
+browser's storage) and a mouse drag draws a figure; the browser's back button opens the pause and,
+at the pause's top, leaves the page; the page starts again offline from the service worker's copy; a corrupt
 store in the browser's storage is kept aside and the game starts; the first touch starts the
 sound, which an AudioWorklet plays; the console shows no error and no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
 loading screen whose bar fills with the bytes downloaded. A start that fails (no WebGL 2, a fault
@@ -139,6 +140,13 @@ class Page:
             time.sleep(0.1)
         fail("the game did not come to rest within 60 s")
 
+    def reached(self, cells, count):
+        """Until the game's drawing holds the first `count` cells, as a finger gives the game a
+        frame for each cell: a slow software renderer may take longer than a finger's pace."""
+        want = [list(c) for c in cells[:count]]
+        self.wait(f"the drawing to reach {want[-1]}",
+                  lambda: self.dump()["drawing"][:count] == want, 10)
+
     def touch_drag(self, cells):
         points = [self.cell(x, y) for x, y in cells]
 
@@ -149,8 +157,10 @@ class Page:
             time.sleep(0.08)  # a few animation frames, as a finger would take
 
         touch("touchStart", points[0])
-        for p in points[1:]:
+        self.reached(cells, 1)
+        for i, p in enumerate(points[1:], 2):
             touch("touchMove", p)
+            self.reached(cells, i)
         touch("touchEnd", points[-1])
 
     def mouse_drag(self, cells):
@@ -162,10 +172,21 @@ class Page:
                 "buttons": buttons, "clickCount": 1})
             time.sleep(0.08)
 
+        # A real mouse reaches a point before it presses there.
+        mouse("mouseMoved", points[0], 0)
         mouse("mousePressed", points[0], 1)
-        for p in points[1:]:
+        self.reached(cells, 1)
+        for i, p in enumerate(points[1:], 2):
             mouse("mouseMoved", p, 1)
+            self.reached(cells, i)
         mouse("mouseReleased", points[-1], 0)
+
+    def gesture(self):
+        """A key press the game does not use: the page counts it as the player's."""
+        for kind in ("keyDown", "keyUp"):
+            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": "Shift", "code": "ShiftLeft", "windowsVirtualKeyCode": 16})
+        time.sleep(0.1)
 
     def take_console(self):
         for entry in self.driver.get_log("browser"):
@@ -345,6 +366,30 @@ def main():
         page.settle()
         step("a mouse drag drew a figure")
         page.take_console()
+
+        # Back means back: the browser's back button opens the pause; at the pause's top it
+        # leaves the page. A key the game ignores is the player's gesture that lets the page make
+        # its history entry.
+        driver.get("about:blank")
+        page.load()
+        page.settle()
+        here = page.js("return performance.timeOrigin")
+        page.gesture()
+        if page.js("return history.state && history.state.upshot") != "back":
+            fail("playing, the page made no history entry for the back button")
+        driver.back()
+        page.wait("the back button to open the pause", lambda: page.dump()["panel"] == "Pause")
+        if page.js("return performance.timeOrigin") != here:
+            fail("the back button left the page instead of opening the pause")
+        step("the browser's back button opens the pause")
+        page.gesture()
+        driver.back()
+        page.wait("back at the pause's top to leave the page",
+                  lambda: page.js("return location.href") == "about:blank", 15)
+        step("back at the pause's top leaves the page")
+        page.take_console()
+        page.load()
+        page.settle()
 
         # Offline: once the service worker holds the page's files, the game starts without the
         # server.

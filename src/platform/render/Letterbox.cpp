@@ -24,6 +24,13 @@ Letterbox Letterbox::Fit(int drawableWidth, int drawableHeight, float aspect) {
     return box;
 }
 
+Letterbox Letterbox::Whole(int drawableWidth, int drawableHeight) {
+    Letterbox box;
+    box.drawableWidth = box.width = std::max(drawableWidth, 0);
+    box.drawableHeight = box.height = std::max(drawableHeight, 0);
+    return box;
+}
+
 Vec2 Letterbox::ToView(Vec2 p) const {
     return {p.x - float(x), float(drawableHeight) - p.y - float(y)};
 }

@@ -1,6 +1,7 @@
 #pragma once
-/// The game's portrait view inside a drawable of any size: the largest rectangle of the view's
-/// aspect, centred, with black bars on the remaining sides.
+/// Where the game's view lies in a drawable: the whole drawable (the screen layout places the
+/// board and the interface in it), or for a fixed aspect the largest rectangle of that aspect,
+/// centred, with bars on the remaining sides.
 
 #include "platform/Math.h"
 
@@ -16,6 +17,8 @@ struct Letterbox {
 
     /// The view of `aspect` fitted into a drawable of `drawableWidth` x `drawableHeight` pixels.
     static Letterbox Fit(int drawableWidth, int drawableHeight, float aspect = kViewAspect);
+    /// The view that is the whole drawable.
+    static Letterbox Whole(int drawableWidth, int drawableHeight);
 
     /// A point in drawable pixels with the origin at the top left (as window events give it) in
     /// view pixels with the origin at the bottom left (as the engine's input wants it).

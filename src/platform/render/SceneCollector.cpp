@@ -135,6 +135,7 @@ void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) co
 }
 
 void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out) {
+    _layout = engine.LayoutFor(viewSize);
     BeginFrame(engine, viewSize, out);
     Drawn drawn = FindDrawn(engine);
     if (drawn.camera && viewSize.x > 0 && viewSize.y > 0) {
@@ -189,7 +190,7 @@ void SceneCollector::SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& 
     out.hasCamera = true;
     out.background = camera.BackgroundColor;
     const Mat4 view = camera.ViewMatrix();
-    out.viewProjection = camera.ProjectionMatrix(viewSize.x / viewSize.y) * view;
+    out.viewProjection = camera.ProjectionFor(viewSize) * view;
     out.mirrored = glm::determinant(glm::mat3(view)) < 0;
     out.cameraPosition = camera.GetTransform().Position();
 }
@@ -234,7 +235,8 @@ void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const
     for (Drawn::UiItem& item : drawn.ui) item.key = HierarchyKey(*item.object);
     std::stable_sort(drawn.ui.begin(), drawn.ui.end(),
                      [](const Drawn::UiItem& a, const Drawn::UiItem& b) { return a.key < b.key; });
-    const float canvasScale = CanvasScale(viewSize);
+    const float canvasScale = UiCanvas::Scale(viewSize, _layout);
+    for (auto& [label, laidOut] : _labels) laidOut.used = false;
     for (const Drawn::UiItem& item : drawn.ui) {
         const float alpha = GroupAlpha(*item.object);
         if (alpha <= 0) continue;
@@ -245,6 +247,21 @@ void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const
         else if (item.label && _font && _font->Loaded())
             AddLabel(*item.label, *item.object, r, alpha, canvasScale, out);
     }
+    // A destroyed label's address may come back for another: what no frame drew goes.
+    std::erase_if(_labels, [](const auto& entry) { return !entry.second.used; });
+}
+
+const TextBlock& SceneCollector::LabelGlyphs(const Label& label, float pixels, Vec2 box) const {
+    LaidOutLabel& kept = _labels[&label];
+    kept.used = true;
+    if (kept.pixels != pixels || kept.box != box || kept.text != label.Text) {
+        kept.text = label.Text;
+        kept.pixels = pixels;
+        kept.box = box;
+        kept.block = TextLayout::Layout(*_font, RichText::Parse(label.Text), pixels, {0, 0}, box);
+        ++_labelLayouts;
+    }
+    return kept.block;
 }
 
 void SceneCollector::AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
@@ -264,13 +281,18 @@ void SceneCollector::AddLabel(const Label& label, const GameObject& object, cons
     Color color = label.Color;
     color.a *= alpha;
     if (color.a <= 0 || label.Text.empty()) return;
-    const float pixels =
-        label.FontSize * canvasScale * std::fabs(object.GetTransform().LossyScale().y);
+    float pixels = label.FontSize * canvasScale;
+    // Readable wherever the screen is known; a label that an animation scales still scales.
+    if (_layout) pixels = std::max(pixels, _layout->MinTextPixels);
+    pixels *= std::fabs(object.GetTransform().LossyScale().y);
     if (pixels < 1) return;
-    const TextBlock block =
-        TextLayout::Layout(*_font, RichText::Parse(label.Text), pixels, rect.center, rect.size);
+    const TextBlock& block = LabelGlyphs(label, pixels, rect.size);
+    const Vec2 at = rect.center;
     for (const GlyphQuad& q : block.quads) {
-        const Vec3 c[4] = {{q.x0, q.y0, 0}, {q.x1, q.y0, 0}, {q.x1, q.y1, 0}, {q.x0, q.y1, 0}};
+        const Vec3 c[4] = {{at.x + q.x0, at.y + q.y0, 0},
+                           {at.x + q.x1, at.y + q.y0, 0},
+                           {at.x + q.x1, at.y + q.y1, 0},
+                           {at.x + q.x0, at.y + q.y1, 0}};
         // Text uvs run top-down in the atlas: the bottom corners take v1.
         out.ui.Add(c, {q.u0, q.v1}, {q.u1, q.v0}, color, QuadStyle::Text,
                    {q.x1 - q.x0, q.y1 - q.y0}, block.fontPixels);

@@ -4,6 +4,8 @@
 /// out from the 1080 x 1920 reference canvas. Only objects active in the hierarchy are drawn
 /// (templates never are).
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -11,6 +13,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/ParticleSimulation.h"
+#include "platform/render/TextLayout.h"
 
 namespace upshot {
 class Camera;
@@ -47,6 +50,10 @@ public:
     /// The product of the view-group opacities of an object and its ancestors.
     static float GroupAlpha(const GameObject& object);
 
+    /// Labels laid out since this collector was made: a label whose text, size and box stay the
+    /// same is laid out once and then drawn from the kept layout, wherever it moves.
+    long LabelLayouts() const { return _labelLayouts; }
+
 private:
     /// What one pass over the scene found to draw, in scene order.
     struct Drawn;
@@ -74,8 +81,24 @@ private:
     void AddLabel(const Label& label, const GameObject& object, const UiRect& rect, float alpha,
                   float canvasScale, DrawList& out) const;
 
+    /// The glyphs of one label around the centre of its box, and what they were laid out for.
+    struct LaidOutLabel {
+        std::string text;
+        float pixels = 0;
+        Vec2 box{0, 0};
+        TextBlock block;
+        bool used = false;  ///< drawn in the frame being collected
+    };
+    /// The laid-out glyphs of `label`, from the kept layout when it still fits.
+    const TextBlock& LabelGlyphs(const Label& label, float pixels, Vec2 box) const;
+
     FontAtlas* _font;
     ParticleSimulation* _particles;
+    /// By label: a label that is gone drops out at the end of the frame that no longer drew it.
+    mutable std::unordered_map<const Label*, LaidOutLabel> _labels;
+    mutable long _labelLayouts = 0;
+    /// The adaptive layout of the frame being collected, or null for the fixed framing.
+    const ScreenLayout* _layout = nullptr;
 };
 
 }  // namespace upshot::render

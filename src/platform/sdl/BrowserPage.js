@@ -21,6 +21,34 @@ mergeInto(LibraryManager.library, {
     try { navigator.vibrate(milliseconds); } catch (e) { }
   },
 
+  // The screen, read when the page starts and after each resize only (reading the page's layout
+  // every frame would cost a phone's main thread): eight doubles at `out`: the canvas's CSS
+  // width and height, the device pixel ratio, the safe-area insets top, right, bottom and left
+  // (CSS pixels), and 1 when the primary pointer is a finger.
+  upshot_read_screen: function (out) {
+    const canvas = Module.canvas;
+    const box = canvas.getBoundingClientRect();
+    let insets = [0, 0, 0, 0];
+    const probe = document.getElementById('safe-area');
+    if (probe) {
+      const style = getComputedStyle(probe);
+      insets = [style.paddingTop, style.paddingRight, style.paddingBottom, style.paddingLeft]
+        .map(function (v) { return parseFloat(v) || 0; });
+    }
+    const finger = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    const values = [box.width, box.height, window.devicePixelRatio || 1].concat(insets)
+      .concat([finger ? 1 : 0]);
+    for (let i = 0; i < values.length; ++i) HEAPF64[(out >> 3) + i] = values[i];
+  },
+
+  // Sets the int at `flag` to 1 whenever the screen may have changed shape.
+  upshot_watch_screen: function (flag) {
+    const changed = function () { HEAP32[flag >> 2] = 1; };
+    window.addEventListener('resize', changed);
+    window.addEventListener('orientationchange', changed);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', changed);
+  },
+
   // Shares a game: the phone's share sheet where the browser has one, else the clipboard. Both
   // answer later (a promise); the game tells the player at once what was asked. The page keeps
   // the last text shared (Module.lastShare) for its tests. Returns 1 shared, 2 copied, 0 neither.

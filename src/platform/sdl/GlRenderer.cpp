@@ -571,10 +571,14 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
 
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
+#ifndef NDEBUG
+    // Debug builds only: asking for the error waits for the GPU (in a browser, a round trip to
+    // its GPU process), which would cost a phone most of its frame.
     if (const GLenum error = glGetError(); error != GL_NO_ERROR && !_errorLogged) {
         _errorLogged = true;  // once: a broken driver would otherwise flood the log every frame
         Log::Error("renderer: GL error " + std::to_string(error) + " while drawing a frame");
     }
+#endif
     return calls;
 }
 

@@ -52,7 +52,9 @@ private:
     Batch _under, _over, _ui;
     uint32_t _fontTexture = 0;
     bool _fontUploaded = false;
+#ifndef NDEBUG
     bool _errorLogged = false;
+#endif
 };
 
 }  // namespace upshot::sdl

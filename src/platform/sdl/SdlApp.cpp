@@ -36,8 +36,13 @@ int s_lastDrawCalls = 0;
 constexpr float kMaxFrameSeconds = 1.0f / 20.0f;
 
 #ifdef __EMSCRIPTEN__
-/// The most canvas pixels per CSS pixel the page draws.
-constexpr double kMaxPixelRatio = 2.0;
+/// The fewest canvas pixels per CSS pixel the page lowers its resolution to when frames are late:
+/// below it a phone's text and edges turn soft.
+constexpr double kMinPixelRatio = 2.0;
+/// A page whose drawn frames take longer than this on average (seconds) draws fewer pixels.
+constexpr double kLateFrameSeconds = 1.0 / 40.0;
+/// Drawn frames averaged before the resolution is lowered, and between two lowerings.
+constexpr int kLateFrameWindow = 30;
 #endif
 
 #ifndef __EMSCRIPTEN__
@@ -74,6 +79,8 @@ uint64_t s_changesWritten = 0;
 extern "C" void upshot_mount_persistent_folder(const char* dir);
 extern "C" void upshot_write_persistent_folder();
 extern "C" void upshot_first_frame_drawn();
+extern "C" void upshot_read_screen(double* out);
+extern "C" void upshot_watch_screen(int* flag);
 
 extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
     s_changesWritten = Storage::ChangeCount();
@@ -97,15 +104,37 @@ void MountPersistentFolder(const std::string& dir, std::function<void()> then) {
     upshot_mount_persistent_folder(dir.c_str());
 }
 
+namespace {
+
+/// The page's screen as the page last reported it.
+struct PageScreen {
+    Vec2 css{0, 0};  ///< the canvas's size in CSS pixels
+    double deviceRatio = 1;
+    float insets[4] = {0, 0, 0, 0};  ///< top, right, bottom, left; CSS pixels
+    bool finger = false;
+};
+
+PageScreen ReadPageScreen() {
+    double v[8] = {};
+    upshot_read_screen(v);
+    PageScreen p;
+    p.css = {float(std::max(v[0], 1.0)), float(std::max(v[1], 1.0))};
+    p.deviceRatio = v[2] > 0 ? v[2] : 1;
+    for (int i = 0; i < 4; ++i) p.insets[i] = float(std::max(v[3 + i], 0.0));
+    p.finger = v[7] != 0;
+    return p;
+}
+
+/// The canvas's pixels; set by the window loop, so the page's layout is never asked per frame.
+Int2 s_canvasPixels{0, 0};
+Vec2 s_canvasCss{0, 0};
+
+}  // namespace
+
 Vec2 ViewToPage(Vec2 p) {
-    int canvasWidth = 0, canvasHeight = 0;
-    double cssWidth = 0, cssHeight = 0;
-    emscripten_get_canvas_element_size("#canvas", &canvasWidth, &canvasHeight);
-    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-    if (canvasWidth <= 0 || canvasHeight <= 0) return {0, 0};
-    const render::Letterbox view = render::Letterbox::Fit(canvasWidth, canvasHeight);
-    return {float((double(view.x) + p.x) * cssWidth / canvasWidth),
-            float((double(canvasHeight - view.y) - p.y) * cssHeight / canvasHeight)};
+    if (s_canvasPixels.x <= 0 || s_canvasPixels.y <= 0) return {0, 0};
+    return {float(double(p.x) * s_canvasCss.x / s_canvasPixels.x),
+            float((double(s_canvasPixels.y) - p.y) * s_canvasCss.y / s_canvasPixels.y)};
 }
 #endif
 
@@ -120,6 +149,20 @@ public:
     WindowLoop(Engine& engine, const WindowOptions& options)
         : _engine(engine), _context(ContextOptions(options)) {
         if (!_context.Ok()) return;
+#ifdef __EMSCRIPTEN__
+        // The context was made on a canvas of its final size; later, only a resize of the page
+        // (or frames too late for the screen's full resolution) changes it.
+        _screen = s_startScreen;
+        _deviceRatio = _pixelRatio = _screen.deviceRatio;
+        _windowSize = _context.WindowSize();
+        emscripten_get_canvas_element_size("#canvas", &s_canvasPixels.x, &s_canvasPixels.y);
+        s_canvasCss = _screen.css;
+        upshot_watch_screen(&_screenChanged);
+        Log::Info("window: " + std::to_string(_windowSize.x) + " x " +
+                  std::to_string(_windowSize.y) + " CSS pixels at " +
+                  std::to_string(_pixelRatio).substr(0, 4) + " pixels each, multisampling " +
+                  (s_startScreen.deviceRatio >= 2 ? "off" : "on"));
+#endif
         if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
             Log::Warning(std::string("window: no vsync: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(_context.Window(), 90, 160);
@@ -144,19 +187,25 @@ public:
         _ok = true;
     }
 
-    ~WindowLoop() { Haptics::SetSink(nullptr); }
+    ~WindowLoop() {
+        Haptics::SetSink(nullptr);
+    }
 
-    bool Ok() const { return _ok; }
-    bool Running() const { return _running; }
+    bool Ok() const {
+        return _ok;
+    }
+    bool Running() const {
+        return _running;
+    }
 
     /// Takes the window's events, steps the engine by the real time since the last frame and
     /// draws when the picture changed. Returns false once the window was closed.
     bool Frame() {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         FitCanvas();
-        const Int2 drawable = _context.DrawableSize();
-        const render::Letterbox view = render::Letterbox::Fit(drawable.x, drawable.y);
-        _events.SetGeometry(_context.WindowSize(), view);
+        const Int2 drawable = Drawable();
+        const render::Letterbox view = render::Letterbox::Whole(drawable.x, drawable.y);
+        _events.SetGeometry(_windowSize, view);
 
         bool exposed = drawable.x != _lastDrawable.x || drawable.y != _lastDrawable.y;
         _lastDrawable = drawable;
@@ -182,7 +231,7 @@ public:
                     break;
                 case WindowAction::Resume:
                     _paused = false;
-                    _engine.InputEvents().SetFocused(true);
+                    _engine.InputEvents().SetFocused(!_turnAsked);
                     if (_audio) _audio->SetPaused(false);
                     exposed = true;
                     break;
@@ -197,10 +246,16 @@ public:
         const float dt =
             std::clamp(float(double(now - _last) / _frequency), 0.0f, kMaxFrameSeconds);
         _last = now;
-        _engine.InputEvents().SetScreenSize(view.ViewSize());
+        _engine.InputEvents().SetScreenMetrics(Metrics(view));
         _engine.Step(dt);
         if (_audio) _audio->Pump();  // this frame's sounds, in a page
         if (_engine.QuitRequested()) _running = false;
+        // A phone held sideways with too small a board is a game out of play: it pauses as a
+        // hidden page does, until the phone is turned back.
+        if (_engine.Layout().AskToTurn != _turnAsked) {
+            _turnAsked = _engine.Layout().AskToTurn;
+            _engine.InputEvents().SetFocused(!_turnAsked && !_paused);
+        }
 
         // A picture that still stands is not drawn again: at rest the window only steps the
         // engine, which takes microseconds, and waits for events in between.
@@ -230,6 +285,9 @@ public:
         WritePersistentFolder();
 #endif
         _frameSeconds = double(SDL_GetPerformanceCounter() - frameStart) / _frequency;
+#ifdef __EMSCRIPTEN__
+        if (_drew) WatchFrameTimes(dt);
+#endif
         return true;
     }
 
@@ -256,31 +314,108 @@ private:
     static GlContext::Options ContextOptions(const WindowOptions& options) {
         GlContext::Options o;
         o.title = options.title;
+#ifdef __EMSCRIPTEN__
+        // The window is the canvas at the size the page gives it, and SDL makes the canvas
+        // that size times the device's pixel ratio before the context is made on it: the
+        // context starts at its final size. Multisampling buys nothing at two pixels per CSS
+        // pixel or more, where it would cost a weak phone's GPU the most.
+        s_startScreen = ReadPageScreen();
+        o.width = int(std::lround(s_startScreen.css.x));
+        o.height = int(std::lround(s_startScreen.css.y));
+        o.resizable = false;  // the window loop follows the page's size itself
+        o.samples = s_startScreen.deviceRatio >= 2 ? 0 : 4;
+#else
         o.width = std::max(options.width, 90);
         o.height = std::max(options.height, 160);
+#endif
         return o;
     }
 
-    /// In a page the canvas is laid out by the page (it fills the screen); the window follows
-    /// the canvas's size. A desktop window is sized by its user and needs nothing here.
+    /// The drawable's size in pixels: the canvas's as last set (a page), the window's (desktop).
+    Int2 Drawable() {
+#ifdef __EMSCRIPTEN__
+        return s_canvasPixels;
+#else
+        _windowSize = _context.WindowSize();
+        return _context.DrawableSize();
+#endif
+    }
+
+    /// What the engine's screen layout needs to know of the screen.
+    ScreenMetrics Metrics(const render::Letterbox& view) const {
+        ScreenMetrics m;
+        m.Size = view.ViewSize();
+#ifdef __EMSCRIPTEN__
+        m.PixelsPerPoint = float(_pixelRatio);
+        const float* in = _screen.insets;
+        m.InsetTop = in[0] * m.PixelsPerPoint;
+        m.InsetRight = in[1] * m.PixelsPerPoint;
+        m.InsetBottom = in[2] * m.PixelsPerPoint;
+        m.InsetLeft = in[3] * m.PixelsPerPoint;
+        m.Handheld = _screen.finger;
+#else
+        m.PixelsPerPoint = _windowSize.x > 0 ? float(view.drawableWidth) / float(_windowSize.x) : 1;
+#endif
+        return m;
+    }
+
+    /// In a page the canvas is laid out by the page (it fills the screen); after each resize of
+    /// the page the window and the canvas's pixels follow it. A desktop window is sized by its
+    /// user and needs nothing here.
     void FitCanvas() {
 #ifdef __EMSCRIPTEN__
-        double cssWidth = 0, cssHeight = 0;
-        if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != 0) return;
-        const Int2 size{std::max(int(cssWidth), 90), std::max(int(cssHeight), 160)};
-        const Int2 current = _context.WindowSize();
-        if (size.x != current.x || size.y != current.y)
+        if (!_screenChanged) return;
+        _screenChanged = 0;
+        _screen = ReadPageScreen();
+        const Int2 size{std::max(int(std::lround(_screen.css.x)), 1),
+                        std::max(int(std::lround(_screen.css.y)), 1)};
+        // A new screen (a page moved to another display) is drawn at its own ratio again.
+        if (_screen.deviceRatio != _deviceRatio) {
+            _deviceRatio = _screen.deviceRatio;
+            _pixelRatio = _deviceRatio;
+        }
+        if (size.x != _windowSize.x || size.y != _windowSize.y)
             SDL_SetWindowSize(_context.Window(), size.x, size.y);
-        // Sharp on a phone's dense screen, but not at any cost: above two pixels per CSS pixel
-        // a weak phone's GPU fills three times the pixels for little visible gain.
-        const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
-        const Int2 pixels{int(std::lround(size.x * ratio)), int(std::lround(size.y * ratio))};
+        _windowSize = size;
+        SetCanvasPixels();
+#endif
+    }
+
+#ifdef __EMSCRIPTEN__
+    void SetCanvasPixels() {
+        const Int2 pixels{int(std::lround(_windowSize.x * _pixelRatio)),
+                          int(std::lround(_windowSize.y * _pixelRatio))};
         int width = 0, height = 0;
         emscripten_get_canvas_element_size("#canvas", &width, &height);
         if (width != pixels.x || height != pixels.y)
             emscripten_set_canvas_element_size("#canvas", pixels.x, pixels.y);
-#endif
+        s_canvasPixels = pixels;
+        s_canvasCss = _screen.css;
     }
+
+    /// Draws fewer pixels when the drawn frames come late on average (a weak phone's GPU at a
+    /// dense screen's full resolution), never fewer than two per CSS pixel.
+    void WatchFrameTimes(float dt) {
+        _lateSum += dt;
+        if (++_lateFrames < kLateFrameWindow) return;
+        const double average = _lateSum / _lateFrames;
+        _lateSum = 0;
+        _lateFrames = 0;
+        if (average <= kLateFrameSeconds || _pixelRatio <= kMinPixelRatio) return;
+        _pixelRatio = std::max(kMinPixelRatio, _pixelRatio - 0.5);
+        Log::Info("window: frames late (" + std::to_string(int(average * 1000)) +
+                  " ms on average): drawing at " + std::to_string(_pixelRatio).substr(0, 4) +
+                  " pixels per CSS pixel");
+        SetCanvasPixels();
+    }
+
+    static inline PageScreen s_startScreen;
+    PageScreen _screen;
+    int _screenChanged = 0;  ///< set by the page when it resizes
+    double _deviceRatio = 0, _pixelRatio = 1;
+    double _lateSum = 0;
+    int _lateFrames = 0;
+#endif
 
     Engine& _engine;
     GlContext _context;
@@ -290,10 +425,12 @@ private:
     EventTranslator _events;
     bool _ok = false, _running = true, _paused = false, _fullscreen = false, _reported = false;
     bool _drew = false;
+    bool _turnAsked = false;  ///< the layout asks for the phone to be turned upright
     long _framesDrawn = 0;
     double _frequency = 1, _minFrameSeconds = 1.0 / 60.0, _frameSeconds = 0;
     Uint64 _last = 0;
     Int2 _lastDrawable{0, 0};
+    Int2 _windowSize{0, 0};  ///< screen coordinates (CSS pixels in a page)
 };
 
 #ifdef __EMSCRIPTEN__
