@@ -77,9 +77,6 @@ struct GameConfiguration {
     /// Seconds the block that lost a game stays marked before the board is wiped; 0 wipes at
     /// once.
     float LossMarkDuration = 0.0f;
-    /// Turns a mission may take before it gives way to the next one; 0: a mission lasts until
-    /// it is done.
-    int MissionTurnLimit = 0;
     /// The score and the daily board (from their own file, not the settings record).
     GameRules Rules;
 };

@@ -18,7 +18,7 @@ const std::vector<std::string>& GameConfigurationFields() {
         "CollisionDuration", "CollisionCurve",      "CompressionCurve",
         "SpawnDuration",     "SpawnOffsetCurve",    "SpawnHeight",
         "DebrisMassRange",   "DebrisDragRange",     "SpringStrength",
-        "SpringDistance",    "LossMarkDuration",    "MissionTurnLimit"};
+        "SpringDistance",    "LossMarkDuration"};
     return kFields;
 }
 
@@ -143,7 +143,6 @@ void ReadGameConfiguration(const DataReader& r, const MaterialLibrary& materials
     r.Read("SpawnOffsetCurve", c.SpawnOffsetCurve);
     r.Read("SpawnHeight", c.SpawnHeight, false);
     r.Read("LossMarkDuration", c.LossMarkDuration, false);
-    r.Read("MissionTurnLimit", c.MissionTurnLimit, false);
     r.Read("DebrisMassRange", c.DebrisMassRange);
     r.Read("DebrisDragRange", c.DebrisDragRange);
     r.Read("SpringStrength", c.SpringStrength, false);
@@ -350,8 +349,6 @@ void ValidateGameConfiguration(const GameConfiguration& c, const std::string& fi
     if (c.CubeDespawnDuration < 0) errors.Add(file, "CubeDespawnDuration", "must not be negative");
     if (!(c.LossMarkDuration >= 0 && c.LossMarkDuration <= 5))
         errors.Add(file, "LossMarkDuration", "must be from 0 to 5 seconds");
-    if (c.MissionTurnLimit < 0 || c.MissionTurnLimit > 10000)
-        errors.Add(file, "MissionTurnLimit", "must be from 0 (no limit) to 10000 turns");
     if (c.CubeDespawnDuration > kMaxStageSeconds)
         errors.Add(file, "CubeDespawnDuration",
                    "must be at most " + std::to_string(int(kMaxStageSeconds)) + " seconds");

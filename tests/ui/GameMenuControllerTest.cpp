@@ -140,6 +140,61 @@ TEST_F(GameMenuControllerTest, LosingFocusPausesAndTheGameKeepsStepping) {
     EXPECT_EQ(Panel(), "Pause");
 }
 
+TEST_F(GameMenuControllerTest, ThePausePanelIsDrawnAndTakesTapsWhateverTheOrderAndSpeedOfTaps) {
+    // Pause, Resume, pause again, then Resume and a second pause (a tap, or a focus loss) after
+    // a short while: the game is paused and its panel is drawn and working.
+    const auto pausePanel = [] {
+        for (GUIPanel* p : GUISystem::instance()->allGuiPanels)
+            if (p->nameID == PanelNameID::Pause) return p;
+        return static_cast<GUIPanel*>(nullptr);
+    };
+    struct Case {
+        double delay;  ///< seconds from the second Resume to the second pause
+        bool byFocus;
+    };
+    for (const Case& c : {Case{0.05, false}, Case{0.1, false}, Case{0.3, false}, Case{0.6, false},
+                          Case{0.0, true}, Case{0.05, true}}) {
+        SCOPED_TRACE(std::to_string(c.delay) +
+                     (c.byFocus ? " s, by a focus loss" : " s, by a tap"));
+        Menus().Pause();
+        session->Wait(0.3);
+        Menus().Resume();
+        session->Wait(0.1);
+        Menus().Pause();
+        session->Wait(0.2);
+        Menus().Resume();
+        session->Wait(c.delay);
+        if (c.byFocus) {
+            session->engine().InputEvents().SetFocused(false);
+            session->Step();
+            session->engine().InputEvents().SetFocused(true);
+        } else {
+            Menus().Pause();
+        }
+        session->Wait(1.0);
+        ASSERT_TRUE(Menus().Paused());
+        EXPECT_EQ(Panel(), "Pause");
+        GUIPanel* panel = pausePanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->IsPanelActiveAndVIsible()) << "the panel is drawn";
+        EXPECT_TRUE(panel->View()->Interactable) << "and takes taps";
+        Menus().Resume();
+        session->Wait(1.0);
+        EXPECT_FALSE(Menus().Paused());
+        EXPECT_FALSE(panel->IsPanelActiveAndVIsible());
+    }
+}
+
+TEST_F(GameMenuControllerTest, APanelTakesATapWithinAFractionOfASecondOfShowing) {
+    Menus().Pause();
+    GUIPanel* panel = nullptr;
+    for (GUIPanel* p : GUISystem::instance()->allGuiPanels)
+        if (p->nameID == PanelNameID::Pause) panel = p;
+    ASSERT_NE(panel, nullptr);
+    session->Wait(0.1);
+    EXPECT_TRUE(panel->View()->Interactable);
+}
+
 TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThePlayedOne) {
     // One of each of the game's parts, however many restarts: nothing of an old game is left.
     auto objectsBesideCubes = [&] {

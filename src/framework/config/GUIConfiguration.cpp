@@ -28,6 +28,7 @@ void GUIConfiguration::ReadFields(ConfigurationReader& reader) {
     reader.Seconds("hideScreenTime", hideScreenTime);
     reader.Seconds("showPopupTime", showPopupTime);
     reader.Seconds("hidePopusTime", hidePopusTime);
+    reader.Seconds("interactableAfter", interactableAfter);
 }
 
 }  // namespace upshot

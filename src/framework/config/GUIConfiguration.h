@@ -21,10 +21,12 @@ public:
     bool DebugGuiVisible = false;
     std::string privacyPolicyURL = "https://example.com/upshot/privacy";
     bool physicalBackButtonEnable = true;  ///< the back key closes the top panel
-    float showScreenTime = 0.7f;           ///< seconds: controls become interactive; screen fade-in
+    float showScreenTime = 0.7f;           ///< seconds: screen fade-in
     float hideScreenTime = 0.7f;           ///< seconds: screen fade-out
     float showPopupTime = 0.7f;            ///< seconds: popup fade-in
     float hidePopusTime = 0.7f;            ///< seconds: popup fade-out and visibility fades
+    /// Seconds of real time after a show starts until its controls take taps.
+    float interactableAfter = 0.7f;
 
     /// Called after GuiVisible has been changed: logs "OnGuiVisibleValueChanged" and raises
     /// GuiVisibleValueChanged, to which the GUI manager listens so the new value shows at once.

@@ -59,14 +59,36 @@ void GUIPanel::Start() {
     if (GUISystem* system = GUISystem::instance()) system->ReportNewPanel(*this);
 }
 
+void GUIPanel::StopFade() {
+    if (Tweens* tweens = Tweens::Find(GetGameObject().GetEngine());
+        tweens && tweens->IsActive(_fade))
+        tweens->Kill(_fade);
+    _fade = TweenId{};
+}
+
 void GUIPanel::ShowPanel() {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO) return;  // no view: warned at creation
-    if (viewGO->ActiveSelf() && group->Alpha() == 1) return;
-    const float showTime = Config().showScreenTime;
-    auto makeInteractable = Bound(&GUIPanel::ChangeInteractableIfSwitching);
-    GetGameObject().GetEngine().ScheduleCall(GetGameObject().Id(), showTime, true,
-                                             makeInteractable);
+    // A hide still fading must not finish over this show (the panel would vanish while the
+    // game believes it open).
+    const bool wasHiding = _hiding;
+    ++_transition;
+    StopFade();
+    _hiding = false;
+    if (viewGO->ActiveSelf() && group->Alpha() == 1) {
+        if (wasHiding && switchInteractable) group->Interactable = true;
+        return;
+    }
+    const GUIConfiguration& config = Config();
+    // The controls take taps once the panel is visibly there, not when its fade has ended.
+    const float showTime = config.interactableAfter;
+    const unsigned show = _transition;
+    const ObjectId self = GetGameObject().Id();
+    Engine& engine = GetGameObject().GetEngine();
+    GetGameObject().GetEngine().ScheduleCall(self, showTime, true, [this, show, self, &engine] {
+        // Only the show that asked for it: a hide since then keeps the controls off.
+        if (engine.Resolve(self) && show == _transition) ChangeInteractableIfSwitching();
+    });
     PreShowEvent.Invoke();
     if (GameObject* view = viewGO.Get()) view->SetActive(true);
     FadeIn();
@@ -82,13 +104,15 @@ void GUIPanel::FadeIn() {
     if (!group) return;
     const GUIConfiguration& config = Config();
     float duration = panelType == PanelType::Screen ? config.showScreenTime : config.showPopupTime;
-    Tweens::Of(GetGameObject().GetEngine())
-        .Fade(*group, 1, duration)
-        .SetUnscaledTime()
-        .OnComplete(Bound(&GUIPanel::PanelVisible));
+    _fade = Tweens::Of(GetGameObject().GetEngine())
+                .Fade(*group, 1, duration)
+                .SetUnscaledTime()
+                .OnComplete(Bound(&GUIPanel::PanelVisible))
+                .Id();
 }
 
 void GUIPanel::PanelVisible() {
+    _fade = TweenId{};
     isPanelVisible = true;
     PostShowEvent.Invoke();
 }
@@ -97,6 +121,10 @@ void GUIPanel::HidePanel() {
     CanvasGroup* group = viewCG.Get();
     if (!group || !viewGO) return;
     if (!viewGO->ActiveSelf() && group->Alpha() == 0) return;
+    // A show still fading in must not finish over this hide.
+    ++_transition;
+    StopFade();
+    _hiding = true;
     if (switchInteractable) group->Interactable = false;
     PreHideEvent.Invoke();
     if (guiPanelAnimType == GUIPanelAnimType::Pop)
@@ -115,13 +143,16 @@ void GUIPanel::FadeOut() {
     if (!group) return;
     const GUIConfiguration& config = Config();
     float duration = panelType == PanelType::Screen ? config.hideScreenTime : config.hidePopusTime;
-    Tweens::Of(GetGameObject().GetEngine())
-        .Fade(*group, 0, duration)
-        .SetUnscaledTime()
-        .OnComplete(Bound(&GUIPanel::FinishHide));
+    _fade = Tweens::Of(GetGameObject().GetEngine())
+                .Fade(*group, 0, duration)
+                .SetUnscaledTime()
+                .OnComplete(Bound(&GUIPanel::FinishHide))
+                .Id();
 }
 
 void GUIPanel::FinishHide() {
+    _hiding = false;
+    _fade = TweenId{};
     if (enabelAndDisableGO)
         DeactivatePanelGO();
     else

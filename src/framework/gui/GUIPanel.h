@@ -8,6 +8,7 @@
 
 #include "framework/gui/PanelNameID.h"
 #include "platform/GameObject.h"
+#include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "platform/UiEvents.h"
 
@@ -76,8 +77,14 @@ private:
     std::function<void()> Bound(void (GUIPanel::*fn)());
     static const GUIConfiguration& Config();
 
+    /// Stops the fade of an earlier show or hide: the last call decides what the panel ends as.
+    void StopFade();
+
     Handle<CanvasGroup> viewCG;
     ObjectHandle viewGO;
+    TweenId _fade{};
+    unsigned _transition = 0;  // counts shows and hides, so a stale delayed step does nothing
+    bool _hiding = false;
 };
 
 }  // namespace upshot

@@ -153,15 +153,54 @@ TEST_F(GUIPanelTest, AViewKeptActiveHidesAgainOnEveryHide) {
     EXPECT_EQ(events.raised, (Events{"PreHide", "PostHide", "PreHide", "PostHide"}));
 }
 
-TEST_F(GUIPanelTest, AnEarlierFadeKeepsRunningAndStillCompletes) {
-    GUIPanel& panel = Make(PanelType::Screen, GUIPanelAnimType::Pop);
-    panel.ShowPanel();
-    Step();
-    panel.HidePanel();  // pops out while the fade-in runs
-    EXPECT_FALSE(panel.isPanelVisible);
-    Step();
-    EXPECT_TRUE(panel.isPanelVisible) << "the fade-in's completion still happens";
-    EXPECT_EQ(events.raised, (Events{"PreShow", "PreHide", "PostHide", "PostShow"}));
+TEST_F(GUIPanelTest, TheLastShowOrHideDecidesWhatThePanelEndsAs) {
+    // An earlier fade that went on would leave a panel hidden that the game holds open (or
+    // shown and taking taps that the game closed).
+    struct Case {
+        const char* name;
+        GUIPanelAnimType anim;
+        std::vector<char> calls;  ///< s(how), h(ide) or a frame (f) between them
+        bool shown;
+        Events raised;
+    };
+    const Case cases[] = {
+        {"a pop while the fade-in runs",
+         GUIPanelAnimType::Pop,
+         {'s', 'f', 'h'},
+         false,
+         {"PreShow", "PreHide", "PostHide"}},
+        {"a show while the fade-out runs",
+         GUIPanelAnimType::Fade,
+         {'s', 'f', 'f', 'f', 'h', 'f', 's'},
+         true,
+         {"PreShow", "PostShow", "PreHide", "PreShow", "PostShow"}},
+        {"a show in the frame of a hide",
+         GUIPanelAnimType::Fade,
+         {'s', 'f', 'f', 'f', 'h', 's'},
+         true,
+         {"PreShow", "PostShow", "PreHide"}},
+        {"a hide, a show and a hide, each while the last fades",
+         GUIPanelAnimType::Fade,
+         {'s', 'f', 'h', 'f', 's', 'f', 'h'},
+         false,
+         {"PreShow", "PreHide", "PreShow", "PreHide", "PostHide"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.raised.clear();
+        GUIPanel& panel = Make(PanelType::Screen, c.anim);
+        for (char call : c.calls) {
+            if (call == 's') panel.ShowPanel();
+            if (call == 'h') panel.HidePanel();
+            if (call == 'f') Step();
+        }
+        for (int i = 0; i < 6; ++i) Step();  // every fade and delayed step is over
+        EXPECT_EQ(panel.isPanelVisible, c.shown);
+        EXPECT_EQ(ViewOf(panel).ActiveSelf(), c.shown);
+        EXPECT_EQ(panel.View()->Alpha(), c.shown ? 1.0f : 0.0f);
+        EXPECT_EQ(panel.View()->Interactable, c.shown) << "taps only on a shown panel";
+        EXPECT_EQ(events.raised, c.raised);
+    }
 }
 
 TEST_F(GUIPanelTest, ChangeVisibiltyFadesOnlyTheOpacity) {

@@ -25,6 +25,7 @@ struct GuiSettings {
         record->hideScreenTime = 0.5f;
         record->showPopupTime = 0.5f;
         record->hidePopusTime = 0.5f;
+        record->interactableAfter = 0.5f;
         GUIConfiguration::SetInstance(record);
         Messenger::Cleanup();
     }
