@@ -42,8 +42,9 @@ import browser_test as page_driver  # noqa: E402  (the browser test's page drive
 serve_web = importlib.machinery.SourceFileLoader(
     "serve_web", os.path.join(ROOT, "scripts", "serve-web")).load_module()
 
-PAGE_FILES = ["index.html", "index.js", "index.wasm", "index.data", "manifest.webmanifest",
-              "sw.js", "icon.svg", "icon-192.png", "icon-512.png"]
+# The page's files: what the build writes beside index.html for the browser (not the build's
+# own files, nor the compressed copies).
+PAGE_SUFFIXES = (".html", ".js", ".wasm", ".data", ".webmanifest", ".svg", ".png")
 DOC = os.path.join(ROOT, "docs", "performance.md")
 BEGIN = "<!-- Written by bench/WebBench.py: edit the script, not this section. -->"
 END = "<!-- End of bench/WebBench.py's section. -->"
@@ -131,9 +132,9 @@ class MeteredHandler(serve_web.PageHandler):
 
 def sizes(folder):
     rows = []
-    for name in PAGE_FILES:
+    for name in sorted(os.listdir(folder), key=lambda n: (not n.startswith("index."), n)):
         path = os.path.join(folder, name)
-        if not os.path.exists(path):
+        if not name.endswith(PAGE_SUFFIXES) or not os.path.isfile(path):
             continue
         data = open(path, "rb").read()
         br_path = path + ".br"

@@ -21,17 +21,20 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${UPSHOT_WEB_SYSROOT}/include")
 set(UPSHOT_STB_INCLUDE_DIRS "${UPSHOT_WEB_SYSROOT}/include/stb")
 
-# Exceptions carry the game's errors to the engine's log; without -fexceptions a throw would
-# abort the page. The routines' final awaiter hands control on by a tail call.
-add_compile_options(-fexceptions -mtail-call)
+# Exceptions carry the game's errors to the engine's log; without them a throw would abort the
+# page. WebAssembly's own exceptions, not emscripten's JavaScript ones: those route every call
+# that may throw through a JavaScript trampoline, which costs each frame time and the page 16 %
+# of its wasm. The routines' final awaiter hands control on by a tail call.
+add_compile_options(-fwasm-exceptions -mtail-call)
 # Its libc++ has the coroutine library only under std::experimental (platform/CoroutineSupport.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call)
+add_link_options(-fwasm-exceptions -mtail-call)
 
 # The page is built for size: a phone downloads every byte of it. No debug information (the
-# Release configuration `make web` uses has none), and -Oz for the game's code and the link.
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
+# Release configuration `make web` uses has none), and -Os for the game's code and the link:
+# measured against -Oz, 1 % more brotli bytes for a frame's work closer to -O2's.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 
 set(UPSHOT_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(UPSHOT_BUILD_BENCH OFF CACHE BOOL "" FORCE)
@@ -62,14 +65,16 @@ function(upshot_add_web_page target)
   target_link_options(${target} PRIVATE
     "@${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp"
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0
-    -sEXPORTED_FUNCTIONS=_main,_upshot_web_start,_upshot_web_dump,_upshot_web_cell_to_page,_upshot_web_folder_loaded
+    -sEXPORTED_FUNCTIONS=_main,_upshot_web_start,_upshot_web_dump,_upshot_web_cell_to_page,_upshot_web_folder_loaded,_upshot_web_check_stored_entry,_upshot_web_saves_refused,_upshot_web_write_back_failed
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
     -lidbfs.js --js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js
+    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserSaves.js"
     --shell-file ${web}/shell.html
     -sENVIRONMENT=web
     --preload-file ${page_assets}@/assets)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/shell.html
-               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js ${page_assets}.stamp)
+               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserPage.js
+               ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/BrowserSaves.js ${page_assets}.stamp)
   # The game's one icon (data/), as the page's scalable icon and the PNGs a home screen wants.
   set(icon ${CMAKE_CURRENT_SOURCE_DIR}/data/${UPSHOT_APP_ID}.svg)
   file(GLOB web_files CONFIGURE_DEPENDS ${web}/*.js ${web}/*.webmanifest)

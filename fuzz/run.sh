@@ -2,7 +2,7 @@
 # Runs the fuzz harnesses of a build side by side for a bounded time and fails when any of them
 # found a crash, a leak, a timeout or an out-of-memory input.
 #   fuzz/run.sh BUILD_DIR SECONDS [NAME...]    (names: designer_data progress_file
-#                                              key_value_store script submission replay;
+#                                              key_value_store script submission replay stored_entry;
 #                                              default all)
 # Each harness starts from its seeds in fuzz/corpus/NAME, with the tokens of fuzz/dict/NAME.dict,
 # and keeps what it finds in BUILD_DIR/corpus/NAME (so later runs go on from there). A failing input is saved as
@@ -14,7 +14,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS [NAME...]}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS [NAME...]}
 shift 2
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(designer_data progress_file key_value_store script submission replay)
+[ ${#names[@]} -gt 0 ] || names=(designer_data progress_file key_value_store script submission replay stored_entry)
 here=$(cd "$(dirname "$0")" && pwd)
 # The harnesses are built away from the game's own folder, so they are told where its data is.
 export UPSHOT_ASSETS="$here/../assets"

@@ -9,7 +9,10 @@ board; the page neither scrolls nor zooms; a touch drag over the tutorial's cell
 rows and ends the tutorial; after a reload the tutorial is skipped (its flag was saved in the
 browser's storage) and a mouse drag draws a figure; the browser's back button opens the pause and,
 at the pause's top, leaves the page; the page starts again offline from the service worker's copy; a corrupt
-store in the browser's storage is kept aside and the game starts; the first touch starts the
+store in the browser's storage is kept aside and the game starts; bad stored entries (a null
+record, a link, a mode that is a word, a file at /save, keys outside /save or climbing out of it)
+are skipped and removed while the rest restore; a full quota is shown and saving resumes; a
+second tab plays without saving and says so; the first touch starts the
 sound, which an AudioWorklet plays; the console shows no error and no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
 loading screen whose bar fills with the bytes downloaded. A start that fails (no WebGL 2, a fault
 in the designer data, a missing index.data or index.js) says so in words on the loading screen.
@@ -292,6 +295,95 @@ def lit_fraction(png_path):
     return float(out.stdout) if out.returncode == 0 else None
 
 
+def stored_keys(driver):
+    return driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const open = indexedDB.open('/save');
+        open.onsuccess = () => {
+          const request = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
+          request.onsuccess = () => { done(request.result.map(String)); open.result.close(); };
+          request.onerror = () => done('error: ' + request.error);
+        };
+        open.onerror = () => done('error: ' + open.error);""")
+
+
+def check_saves(driver, page):
+    """Bad entries in the browser's storage cost only themselves; a full quota is shown and
+    saving resumes; a second tab plays without saving and says so."""
+    bad = {"/save/nothing": "null",
+           "/save/link": "{timestamp: new Date(), mode: 0o120777, contents: bytes('x')}",
+           "/save/word-mode": "{timestamp: new Date(), mode: 'file', contents: bytes('x')}",
+           "/save": "{timestamp: new Date(), mode: 0o100644, contents: bytes('x')}",
+           "/etc/evil": "{timestamp: new Date(), mode: 0o100644, contents: bytes('evil')}",
+           "/save/../assets/scenes/panels.json":
+               "{timestamp: new Date(), mode: 0o100644, contents: bytes('broken')}"}
+    entries = ",".join(f"[{json.dumps(k)}, {v}]" for k, v in bad.items())
+    answer = driver.execute_async_script(f"""
+        const done = arguments[arguments.length - 1];
+        const bytes = (t) => new TextEncoder().encode(t);
+        const entries = [{entries},
+          ['/save/a/b/c.json', {{timestamp: new Date(), mode: 0o100644, contents: bytes('kept')}}]];
+        const open = indexedDB.open('/save');
+        open.onsuccess = () => {{
+          const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+          entries.forEach(([key, value]) => tx.objectStore('FILE_DATA').put(value, key));
+          tx.oncomplete = () => {{ open.result.close(); done('ok'); }};
+          tx.onabort = () => done('error: ' + tx.error);
+        }};
+        open.onerror = () => done('error: ' + open.error);""")
+    if answer != "ok":
+        fail(f"the bad entries could not be stored: {answer}")
+    page.load()
+    state = page.settle()
+    if state["isTutorial"]:
+        fail("with bad entries stored beside them, the good saves were not restored")
+    if page.js("return FS.readFile('/save/a/b/c.json', {encoding: 'utf8'})") != "kept":
+        fail("an entry whose folders were missing was not restored")
+    if "broken" in page.js("return FS.readFile('/assets/scenes/panels.json', {encoding: 'utf8'})"):
+        fail("a stored entry was written over the game's own data")
+    if page.js("try { FS.stat('/etc/evil'); return true; } catch (e) { return false; }"):
+        fail("a stored entry outside /save was restored")
+    keys = stored_keys(driver)
+    left = sorted(set(bad) & set(keys)) if isinstance(keys, list) else keys
+    if left:
+        fail(f"bad stored entries were not removed: {left}")
+    page.take_console()
+    skipped = [e for e in page.console if "skipped and removed" in e["message"]]
+    if len(skipped) < len(bad):
+        fail(f"{len(skipped)} of {len(bad)} bad entries were logged")
+    step(f"{len(bad)} bad stored entries were logged, skipped and removed; the rest restored")
+
+    # A full quota: the player is told, the files stay in memory, and once there is room the
+    # game writes them by itself.
+    page.js("""
+        window.realPut = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function () {
+          throw new DOMException('the quota is full', 'QuotaExceededError'); };
+        FS.writeFile('/save/extra.txt', 'later'); Module.upshotWriteSaves();""")
+    page.wait("the full quota to be shown", lambda: page.dump()["hud"]["saveNotice"] ==
+              "progress can't be saved: storage full", 10)
+    page.js("IDBObjectStore.prototype.put = window.realPut;")
+    page.wait("saving to resume", lambda: page.dump()["hud"]["saveNotice"] == "", 15)
+    page.wait("the kept file to be written", lambda: "/save/extra.txt" in stored_keys(driver), 10)
+    step("a full quota is shown as 'storage full' and saving resumes when there is room")
+
+    # A second tab on the same storage plays on without saving, and says so.
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    second = Page(driver, page.url)
+    second.load()
+    notice = second.settle() and second.dump()["hud"]["saveNotice"]
+    if notice != "progress can't be saved: the game is open in another tab":
+        fail(f"a second tab does not say it is not saving: {notice!r}")
+    second.take_console()
+    page.console += second.console
+    driver.close()
+    driver.switch_to.window(first)
+    if page.dump()["hud"]["saveNotice"] != "":
+        fail("the first tab stopped saving when a second one opened")
+    step("a second tab plays without saving and says so; the first goes on saving")
+
+
 def main():
     if len(sys.argv) < 2:
         fail("usage: browser_test.py BUILD_WEB_DIR")
@@ -408,6 +500,8 @@ def main():
         if page.settle()["isTutorial"]:
             fail("offline, the game started with the tutorial again")
         step(f"offline, the page starts again from its {len(cached)} cached files")
+
+        check_saves(driver, page)
 
         # Corrupt stored content is kept aside and the game starts, as on the desktop.
         page.js("FS.writeFile('/save/prefs.json', '{ not json'); Module.upshotWriteSaves();")

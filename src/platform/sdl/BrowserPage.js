@@ -1,6 +1,6 @@
 // What the SDL backend asks of the page in the browser build (SdlApp.cpp), linked in with
-// --js-library: the persistent folder (emscripten's IndexedDB file system mounted on the save
-// folder), the sound's AudioWorklet, and a word to the page when the first frame is drawn.
+// --js-library: the sound's AudioWorklet, and a word to the page when the first frame is drawn.
+// The save folder's part is BrowserSaves.js.
 mergeInto(LibraryManager.library, {
   // The page's shell may time its start from this (Module.onFirstFrame).
   upshot_first_frame_drawn: function () {
@@ -66,36 +66,6 @@ mergeInto(LibraryManager.library, {
       }
     } catch (e) { }
     return 0;
-  },
-
-  $upshotSaves: { busy: false, again: false },
-
-  // Mounts IndexedDB on the folder, loads it, then calls upshot_web_folder_loaded().
-  upshot_mount_persistent_folder__deps: ['$upshotSaves'],
-  upshot_mount_persistent_folder: function (dirPointer) {
-    const dir = UTF8ToString(dirPointer);
-    FS.mkdirTree(dir);
-    FS.mount(IDBFS, {}, dir);
-    // The page calls it too, when it is hidden or closed.
-    Module.upshotWriteSaves = function () { _upshot_write_persistent_folder(); };
-    FS.syncfs(true, function (error) {
-      if (error) console.warn('upshot: the saved data could not be read: ' + error);
-      _upshot_web_folder_loaded();
-    });
-  },
-
-  // Writes the mounted folder back to IndexedDB: one write at a time, a change made while one
-  // runs is written by the next. IndexedDB writes it in one transaction, so a page closed in the
-  // middle keeps the previous content.
-  upshot_write_persistent_folder__deps: ['$upshotSaves'],
-  upshot_write_persistent_folder: function () {
-    if (upshotSaves.busy) { upshotSaves.again = true; return; }
-    upshotSaves.busy = true;
-    FS.syncfs(false, function (error) {
-      upshotSaves.busy = false;
-      if (error) console.warn('upshot: the saved data could not be written: ' + error);
-      if (upshotSaves.again) { upshotSaves.again = false; _upshot_write_persistent_folder(); }
-    });
   },
 
   // The sound: an AudioWorklet that plays the stereo frames the game's frame loop renders ahead

@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Sharing.h"
 #include "platform/Storage.h"
+#include "platform/StoredEntryCheck.h"
 #include "platform/audio/Haptics.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/DeviceHaptics.h"
@@ -85,6 +86,28 @@ extern "C" void upshot_watch_screen(int* flag);
 extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
     s_changesWritten = Storage::ChangeCount();
     if (auto then = std::move(s_afterMount)) then();
+}
+
+/// The verdict of the save folder's rules on one stored entry (BrowserSaves.js restores only
+/// what they accept). The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* upshot_web_check_stored_entry(const char* root,
+                                                                          const char* entry) {
+    static std::string answer;
+    answer = StoredEntryCheck::Check(root, entry).ToJson();
+    return answer.c_str();
+}
+
+/// Another tab of the game holds the saved data: this one plays on without saving.
+extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_saves_refused() {
+    Storage::RefuseSaves("the game is open in another tab");
+}
+
+/// The write-back to IndexedDB failed (`quota` 1: the storage is full; 0: another failure) or,
+/// with -1, succeeded again.
+extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_write_back_failed(int quota) {
+    Storage::ReportWriteBackProblem(quota < 0    ? ""
+                                    : quota == 1 ? "storage full"
+                                                 : "the browser's storage can't be written");
 }
 
 namespace {
