@@ -21,7 +21,8 @@ p50/p99 submission latency and the peak memory of the server and its workers.
 BIN defaults to build/upshot_server_scripted, the server program over the scripted verifier of
 the tests (its "replays" are a line of text, so the figures are the server's own overhead: HTTP,
 the worker pipes and the database). --replay-dir DIR takes the replay files in DIR instead (for
-the real upshot-server and recorded daily games: the player of each is the file's name).
+the real upshot-server and recorded daily games of today: the player of each is the file's
+name, and the files are sent again and again up to REPLAYS submissions).
 """
 import argparse
 import datetime
@@ -88,8 +89,9 @@ class Server:
                 self.process.kill()
                 self.process.wait()
 
-    def memory_kib(self):
-        """Resident memory of the server and its workers now, in KiB."""
+    def memory_kib(self, cpu_ticks=None):
+        """Resident memory of the server and its workers now, in KiB; records each worker's
+        processor time so far (clock ticks) in `cpu_ticks`."""
         total = 0
         pids = [self.process.pid]
         try:
@@ -99,6 +101,13 @@ class Server:
         except OSError:
             return 0
         for pid in pids:
+            if cpu_ticks is not None and pid != self.process.pid:
+                try:
+                    with open("/proc/%d/stat" % pid) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                    cpu_ticks[pid] = max(cpu_ticks.get(pid, 0), int(fields[11]) + int(fields[12]))
+                except (OSError, IndexError, ValueError):
+                    pass
             try:
                 with open("/proc/%d/status" % pid) as f:
                     for line in f:
@@ -153,11 +162,14 @@ def main():
     rng = random.Random(7)
     jobs = []  # (player, replay bytes, score or None)
     if options.replay_dir:
+        # Each file is one player's game; the files are sent over and over by their players
+        # (every copy is verified again, and answered as the run already kept).
+        files = []
         for name in sorted(os.listdir(options.replay_dir)):
             with open(os.path.join(options.replay_dir, name), "rb") as f:
                 player = ("p" + "".join(c for c in name if c.isalnum()))[:60].ljust(8, "0")
-                jobs.append((player, f.read(), None))
-        jobs = jobs[:options.replays]
+                files.append((player, f.read(), None))
+        jobs = [files[i % len(files)] for i in range(options.replays)]
     else:
         for i in range(options.replays):
             player = "player-%05d" % rng.randrange(options.players)
@@ -180,6 +192,7 @@ def main():
     done = [0]
     peak_memory = [0]
     retries = [0]
+    worker_ticks = {}
     up = threading.Event()
     up.set()
 
@@ -218,7 +231,7 @@ def main():
 
     def sample_memory():
         while any(s.process.poll() is None for s in servers) and done[0] < len(jobs):
-            total = sum(s.memory_kib() for s in servers)
+            total = sum(s.memory_kib(worker_ticks) for s in servers)
             peak_memory[0] = max(peak_memory[0], total)
             time.sleep(0.1)
 
@@ -312,6 +325,11 @@ def main():
     print("%.0f submissions/s, %.1f per worker; latency p50 %.1f ms, p99 %.1f ms; "
           "peak memory %.1f MiB (server and workers)"
           % (rate, rate / workers, p50, p99, peak_memory[0] / 1024))
+    worker_seconds = sum(worker_ticks.values()) / os.sysconf("SC_CLK_TCK")
+    if worker_seconds > 0:
+        print("verification: %.2f replays per processor-second of the workers (%.1f s of "
+              "processor time for %d replays, sampled every 0.1 s)"
+              % (len(latencies) / worker_seconds, worker_seconds, len(latencies)))
     if failures or lost_after_kill:
         for failure in failures:
             print("FAIL: " + failure)

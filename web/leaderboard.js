@@ -176,6 +176,7 @@
       const bytes = new Uint8Array(await response.arrayBuffer());
       if (panel) { panel.remove(); panel = null; }
       if (window.Module && Module.upshotWatchReplay) Module.upshotWatchReplay(bytes);
+      else line('This page cannot play games back yet.');
     } catch (e) {
       line('That game cannot be fetched now.');
     }

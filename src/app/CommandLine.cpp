@@ -5,18 +5,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "app/AssetsLocation.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/Replay.h"
+#include "app/ReplayRecorder.h"
 #include "app/ReplayVerifier.h"
 #include "app/ScriptRunner.h"
 #include "app/Version.h"
 #include "platform/DataReader.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#ifndef __EMSCRIPTEN__
+#include "app/LeaderboardClient.h"
+#endif
 
 namespace upshot {
 
@@ -146,6 +153,23 @@ const OptionSpec kOptions[] = {
      "--daily DATE",
      "play the daily board of DATE (YYYY-MM-DD, a UTC day): the same\n"
      "board for everyone that day, a fixed number of turns or to the first loss"},
+    {"--server", nullptr, Takes::Value, "a server address", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+             throw CommandLineError(name + ": '" + Shorten(value) +
+                                    "' is not an http:// or https:// address");
+         c.server = value;
+     },
+     "--server URL",
+     "send every finished daily game to the leaderboard at URL (upshot-server);\n"
+     "a game the server cannot take now waits in the save folder"},
+    {"--name", nullptr, Takes::Value, "a name", false, false,
+     [](CommandLine& c, const std::string& name, const std::string& value) {
+         if (value.empty() || value.size() > 96)
+             throw CommandLineError(name + ": a name is 1 to 24 characters");
+         c.name = value;
+     },
+     "--name NAME", "with --server: the name on the daily board (kept for next time)"},
     {"--hz", nullptr, Takes::Value, "a number of steps a second", false, false,
      [](CommandLine& c, const std::string& name, const std::string& value) {
          c.hz = int(ParseWholeNumber(name, value, 1, kMaxHz));
@@ -352,6 +376,60 @@ int RunReplay(const CommandLine& c, const DataSource& source, std::ostream& out,
     }
 }
 
+/// With --server: every finished daily game is queued for the leaderboard and sent (in the
+/// background, so the game never waits); whatever is still waiting when the run ends is tried
+/// once more then, and otherwise kept for the next run. The returned guard ends it.
+std::shared_ptr<void> SendDailyGames(const CommandLine& c, const std::string& saveDir,
+                                     std::ostream& out) {
+#ifdef __EMSCRIPTEN__
+    (void)c, (void)saveDir, (void)out;
+    return nullptr;
+#else
+    if (c.server.empty()) return nullptr;
+    std::string problem;
+    if (!LeaderboardClient::IsServerUrl(c.server, problem))
+        throw CommandLineError("--server: " + problem);
+    const std::string folder = saveDir + "/leaderboard";
+    std::string name = c.name;
+    if (name.empty() && Storage::Exists(folder + "/name"))
+        name = Storage::ReadAllText(folder + "/name");
+    if (!c.name.empty()) Storage::WriteAllText(folder + "/name", c.name);
+    struct Sender {
+        Sender(LeaderboardClient c, std::ostream& o) : client(std::move(c)), out(o) {}
+        LeaderboardClient client;
+        std::ostream& out;
+        std::mutex mutex;  // one flush at a time; the lines printed whole
+        std::vector<std::thread> threads;
+        void Flush() {
+            std::lock_guard lock(mutex);
+            for (const auto& line : client.Flush()) out << "upshot: " << line << '\n' << std::flush;
+        }
+        ~Sender() {
+            ReplayRecorder::OnFinished = nullptr;
+            for (auto& thread : threads) thread.join();
+            Flush();
+        }
+    };
+    auto sender = std::make_shared<Sender>(
+        LeaderboardClient(c.server, folder, name.empty() ? "Player" : name), out);
+    Sender* raw = sender.get();
+    ReplayRecorder::OnFinished = [raw](const Replay& replay) {
+        if (!replay.Mode.IsDaily() || replay.Tutorial) return;
+        try {
+            raw->client.Queue(replay.ToJson());
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("the daily game cannot be kept for the leaderboard: ") +
+                         e.what());
+            return;
+        }
+        raw->threads.emplace_back([raw] { raw->Flush(); });
+    };
+    // Games an earlier run could not send go out now.
+    raw->threads.emplace_back([raw] { raw->Flush(); });
+    return sender;
+#endif
+}
+
 int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream& err,
         const WindowBackend& backend) {
     if (!c.assetsDir.empty() && !IsFolder(c.assetsDir))
@@ -435,6 +513,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
         return PrintDataFaults(err, e.Lines());
     }
     session->Start();
+    const auto board = SendDailyGames(c, saveDir, out);
 
     if (!c.RunsHeadless())
         return backend.runWindowed(session->engine(), assets.folder, session->mixer());

@@ -43,6 +43,8 @@ struct CommandLine {
     std::optional<CalendarDate> daily;  ///< --daily DATE: the daily board of that day
     std::string replay;                 ///< --replay FILE: a recorded game to play back
     bool verify = false;                ///< --verify: compare the replayed result
+    std::string server;  ///< --server URL: the daily leaderboard finished daily games go to
+    std::string name;    ///< --name NAME: the name on that board ("" for the one kept)
 
     /// True when the game runs without a window (--headless or a mode that needs none).
     bool RunsHeadless() const;

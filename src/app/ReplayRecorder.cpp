@@ -100,6 +100,7 @@ void ReplayRecorder::OnGameEnded() {
     Save(finished);
     _pending = false;
     _replay.FirstTurn = gm->CurrentGameFirstTurn();
+    if (OnFinished) OnFinished(finished);
 }
 
 void ReplayRecorder::Update() {

@@ -5,6 +5,7 @@
 /// (a restart, the app's end) with turns played. Every write is atomic; a failed write is
 /// logged as a warning and the game goes on.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     /// Saves a finished (or cut short) game: a numbered file, the oldest beyond kKeptGames
     /// removed, and the day's best for a daily game with a higher score than the one kept.
     static void Save(const Replay& replay);
+    /// Called with every finished game after it is saved (the desktop's leaderboard client sends
+    /// the daily ones); empty for none.
+    inline static std::function<void(const Replay&)> OnFinished;
     /// The replay of the game in progress (or last ended), as it would be saved now.
     const Replay* Current() const { return _started ? &_replay : nullptr; }
     /// Stops recording this scene's games: something other than drawings changed the board

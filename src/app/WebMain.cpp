@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "app/ReplayRecorder.h"
 #include "app/ScriptRunner.h"
 #include "platform/Camera.h"
 #include "platform/DataReader.h"
@@ -65,6 +66,19 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         return;
     }
     s_session->Start();
+    // A finished daily game goes to the page's leaderboard (web/leaderboard.js), which sends it
+    // to the server that serves the page, or keeps it until one answers.
+    upshot::ReplayRecorder::OnFinished = [](const upshot::Replay& replay) {
+        if (!replay.Mode.IsDaily() || replay.Tutorial) return;
+        const std::string bytes = replay.ToJson();
+        const std::string date = replay.Mode.Date.ToString();
+        EM_ASM(
+            {
+                if (window.UpshotLeaderboard)
+                    UpshotLeaderboard.submit(UTF8ToString($0), HEAPU8.slice($1, $1 + $2));
+            },
+            date.c_str(), bytes.data(), bytes.size());
+    };
     upshot::sdl::WindowOptions window;
     window.fontDir = std::string(kAssetsDir) + "/fonts";
     window.mixer = s_session->mixer();

@@ -53,4 +53,16 @@ answer=$(post "$replay" player-real)
 expect "the real game" "$answer" 201 "\"score\":$recorded,"
 board=$(curl -s "http://127.0.0.1:$port/api/v1/daily/$today/top")
 expect "the board" "200 $board" 200 '"players":1'
-echo "real_replay_test: the real game ranked with $recorded points; edited score, edited drawing and another day refused"
+# The desktop game sends its daily game itself; with no server it keeps it and sends it on a
+# later run.
+desk=$("$game" --headless --daily "$today" --autoplay 30 --save-dir "$work/desk" \
+         --server "http://127.0.0.1:1" --name Desk)
+case "$desk" in *"sent later"*) ;; *) fail "the desktop game without a server said: $desk" ;; esac
+ls "$work/desk/leaderboard/pending/"*.replay >/dev/null 2>&1 || fail "the unsent game was not kept"
+desk=$("$game" --headless --frames 1 --save-dir "$work/desk" --server "http://127.0.0.1:$port")
+case "$desk" in *"rank "*" of 2"*) ;; *) fail "the kept game was not sent later: $desk" ;; esac
+ls "$work/desk/leaderboard/pending/"*.replay >/dev/null 2>&1 && fail "a sent game is still pending"
+board=$(curl -s "http://127.0.0.1:$port/api/v1/daily/$today/top")
+expect "the desktop's name" "200 $board" 200 '"name":"Desk"'
+
+echo "real_replay_test: the real game ranked with $recorded points; edited score, edited drawing and another day refused; the desktop game's run sent once the server answered"
