@@ -523,8 +523,9 @@ const std::vector<std::string> kValues = [] {
     names.push_back("Hint");
     return names;
 }();
-const std::vector<std::string> kPanelNames = {"Menu",         "Settings", "Gameplay", "GameoverWin",
-                                              "GameoverLose", "Pause",    "HowToPlay"};
+const std::vector<std::string> kPanelNames = {"Menu",        "Settings",      "Gameplay",
+                                              "GameoverWin", "GameoverLose",  "Pause",
+                                              "HowToPlay",   "ConfirmRestart"};
 
 bool OneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -665,9 +666,14 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     // "How to play" is offered by a button; its panel must then be there and lead back.
     for (const PanelData& p : out.Panels)
         for (const UiElementData& e : p.Elements)
-            if (e.Kind == "Button" && e.Action == "HowToPlay") {
+            if (e.Kind == "Button" && e.Action == "HowToPlay")
                 RequirePanel(r, out, "HowToPlay", "Back");
-                return;
+    // A restart that asks first needs the panel that asks, with both answers.
+    for (const PanelData& p : out.Panels)
+        for (const UiElementData& e : p.Elements)
+            if (e.Kind == "Button" && e.Action == "AskRestart") {
+                RequirePanel(r, out, "ConfirmRestart", "Restart");
+                RequirePanel(r, out, "ConfirmRestart", "Back");
             }
 }
 

@@ -72,12 +72,16 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         if (!replay.Mode.IsDaily() || replay.Tutorial) return;
         const std::string bytes = replay.ToJson();
         const std::string date = replay.Mode.Date.ToString();
+// EM_ASM names its arguments $0, $1...: JavaScript's names, which pedantic C++ warns of.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
         EM_ASM(
             {
                 if (window.UpshotLeaderboard)
                     UpshotLeaderboard.submit(UTF8ToString($0), HEAPU8.slice($1, $1 + $2));
             },
             date.c_str(), bytes.data(), bytes.size());
+#pragma clang diagnostic pop
     };
     upshot::sdl::WindowOptions window;
     window.fontDir = std::string(kAssetsDir) + "/fonts";

@@ -225,7 +225,7 @@ void GameMenuController::ClosePanels() {
     GUISystem* panels = Panels();
     if (!panels) return;
     for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose,
-                           PanelNameID::HowToPlay})
+                           PanelNameID::HowToPlay, PanelNameID::ConfirmRestart})
         panels->ClosePopup(id);
     panels->panelHistory.clear();
 }
@@ -298,6 +298,14 @@ void GameMenuController::OpenSettings() {
     OpenOverPause(PanelNameID::Settings);
 }
 
+void GameMenuController::AskRestart() {
+    if (OpenPanel() != PanelNameID::Pause) return;
+    if (_game.Turns > 0)
+        OpenOverPause(PanelNameID::ConfirmRestart);
+    else
+        Restart();
+}
+
 void GameMenuController::OpenHowToPlay() {
     OpenOverPause(PanelNameID::HowToPlay);
 }
@@ -366,6 +374,7 @@ const std::vector<GameMenuController::Action>& GameMenuController::Actions() {
         {"Continue", &GameMenuController::Continue},
         {"Pause", &GameMenuController::Pause},
         {"HowToPlay", &GameMenuController::OpenHowToPlay},
+        {"AskRestart", &GameMenuController::AskRestart},
         {"Share", &GameMenuController::Share},
         {"Mode", &GameMenuController::SwitchMode},
     };

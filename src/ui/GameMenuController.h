@@ -94,6 +94,9 @@ public:
     void Resume();
     /// A fresh game: the game manager's Restart (the scene reloads).
     void Restart();
+    /// The pause panel's Restart: asks first when the game has any progress (a drawing taken),
+    /// since a restart ends it; restarts at once otherwise.
+    void AskRestart();
     void OpenSettings();
     /// The back key: one step back in the panel history; at its top the pause resumes and the
     /// summary goes on.

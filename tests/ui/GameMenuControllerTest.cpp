@@ -230,8 +230,8 @@ TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThe
         EXPECT_EQ(Menus().CurrentGame().Turns, 0);
         counts.push_back(objectsBesideCubes());
     }
-    EXPECT_EQ(counts[0], 8u)
-        << "a game manager, its drawing, the menus, the panel system, 4 panels";
+    EXPECT_EQ(counts[0], 9u)
+        << "a game manager, its drawing, the menus, the panel system, 5 panels";
     EXPECT_EQ(counts[1], counts[0]) << "no second game left over";
     EXPECT_EQ(counts[2], counts[0]);
 }
@@ -476,6 +476,40 @@ TEST_F(GameMenuControllerTest, AFullDiskIsShownKeptInMemoryAndSavedOnceThereIsRo
     PlayerSettings::Instance().Toggle(PlayerSetting::Music);
 }
 
+TEST_F(GameMenuControllerTest, RestartAsksFirstOnceTheGameHasProgressAndBackKeepsIt) {
+    // No drawing yet: nothing to lose, the restart is at once.
+    session->PressKey(Key::Escape);
+    ASSERT_EQ(Panel(), "Pause");
+    const ObjectId fresh = session->gm().GetGameObject().Id();
+    Menus().Act("AskRestart");
+    session->Steps(2);
+    ASSERT_TRUE(session->Settle());
+    EXPECT_FALSE(session->gm().GetGameObject().Id() == fresh) << "restarted without a question";
+
+    // One drawing taken: the pause's Restart asks, and "Keep playing" leaves the game as it was.
+    session->SetBoard(Rows({"11....11"}));
+    ASSERT_TRUE(Drew({{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    ASSERT_TRUE(session->Settle());
+    const ObjectId played = session->gm().GetGameObject().Id();
+    session->PressKey(Key::Escape);
+    Menus().Act("AskRestart");
+    session->Steps(2);
+    EXPECT_EQ(Panel(), "ConfirmRestart");
+    EXPECT_TRUE(session->gm().GetGameObject().Id() == played);
+    Menus().Act("Back");
+    session->Steps(2);
+    EXPECT_EQ(Panel(), "Pause");
+    EXPECT_EQ(Menus().CurrentGame().Turns, 1) << "the game goes on";
+
+    Menus().Act("AskRestart");
+    session->Steps(2);
+    Menus().Act("Restart");
+    session->Steps(2);
+    ASSERT_TRUE(session->Settle());
+    EXPECT_FALSE(session->gm().GetGameObject().Id() == played) << "confirmed: a fresh game";
+    EXPECT_EQ(Panel(), "");
+}
+
 TEST_F(GameMenuControllerTest, AShownLabelFollowsEverythingItsTextShowsWithinAFrame) {
     // Whatever a text depends on, its label has it by the next frame: here a mission's own
     // words, which no count of the game changes.
@@ -546,6 +580,13 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
          "Hints.Rainbow: unknown field"},
         {"an empty hint", [](nlohmann::json& j) { j["Hints"]["Combo"] = ""; },
          "Hints.Combo: must not be empty"},
+        {"a restart that asks with no panel to ask",
+         [](nlohmann::json& j) {
+             auto& panels = j["Panels"];
+             for (size_t i = 0; i < panels.size(); ++i)
+                 if (panels[i]["Name"] == "ConfirmRestart") panels.erase(i);
+         },
+         "Panels: needs a panel named ConfirmRestart"},
         {"how to play with no panel to show it",
          [](nlohmann::json& j) {
              auto& panels = j["Panels"];

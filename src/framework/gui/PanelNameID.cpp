@@ -20,6 +20,8 @@ const char* ToString(PanelNameID id) {
             return "Pause";
         case PanelNameID::HowToPlay:
             return "HowToPlay";
+        case PanelNameID::ConfirmRestart:
+            return "ConfirmRestart";
     }
     // An integer overload may carry any number; name it by its value.
     thread_local std::string number;

@@ -10,7 +10,8 @@ enum class PanelNameID {
     GameoverWin = 3,
     GameoverLose = 4,
     Pause = 5,
-    HowToPlay = 6
+    HowToPlay = 6,
+    ConfirmRestart = 7
 };
 
 /// The identifier's name ("Gameplay"); the number itself for a value outside the list.
