@@ -90,8 +90,10 @@ std::string WriteCells(const std::vector<Int2>& cells) {
     return text;
 }
 
-json ResultJson(const ReplayResult& r) {
-    json j = json::object();
+/// The result record, in the file's order (also the list of its known fields).
+template <class Json = json>
+Json ResultJson(const ReplayResult& r) {
+    Json j = Json::object();
     j["score"] = r.Score;
     j["turns"] = r.Turns;
     j["rows"] = r.Rows;
@@ -135,14 +137,7 @@ std::string Replay::ToJson() const {
     j["firstTurn"] = FirstTurn;
     auto& turns = j["turns"] = nlohmann::ordered_json::array();
     for (const auto& t : Turns) turns.push_back(WriteCells(t));
-    nlohmann::ordered_json result;
-    result["score"] = Result.Score;
-    result["turns"] = Result.Turns;
-    result["rows"] = Result.Rows;
-    result["combos"] = Result.Combos;
-    result["missions"] = Result.Missions;
-    result["lost"] = Result.Lost;
-    j["result"] = result;
+    j["result"] = ResultJson<nlohmann::ordered_json>(Result);
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

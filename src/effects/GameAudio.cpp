@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "platform/Engine.h"
+#include "platform/Random.h"
 #include "platform/audio/Haptics.h"
 #include "ui/GameMenuController.h"
 #include "ui/UiController.h"
@@ -74,10 +75,10 @@ GameSoundBank GameSoundBank::Load(Mixer& mixer, const GameAudioData& data) {
 void GameAudio::Play(GameSound sound, int step, float pan) {
     const size_t i = size_t(sound);
     if (!Sounds.Output || i >= kGameSoundCount) return;
-    // Three draws a play, always, so one sound's jitter never shifts another's.
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    const float pitchJitter = unit(_variation), gainJitter = unit(_variation);
-    const float delayJitter = unit(_variation) * 0.5f + 0.5f;
+    // Three draws a play, always, from the cosmetic stream: a sound never touches the rules.
+    const float pitchJitter = EffectsRandom::Range(-1.0f, 1.0f);
+    const float gainJitter = EffectsRandom::Range(-1.0f, 1.0f);
+    const float delayJitter = EffectsRandom::Value();
     const float semitones =
         Sounds.PitchSteps[i] * float(step) + Sounds.PitchJitters[i] * pitchJitter;
     const float pitch = std::pow(2.0f, semitones / 12.0f);

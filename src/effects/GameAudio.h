@@ -6,7 +6,6 @@
 /// sounds when is decided here.
 
 #include <array>
-#include <random>
 #include <string>
 
 #include "platform/GameObject.h"
@@ -134,8 +133,6 @@ private:
     /// Set by the lose popup: the mission popup that follows it plays over the game's summary,
     /// so it stays silent.
     bool _quietNextMissionPopup = false;
-    /// The variations of each play: cosmetic, so never the game's own random stream.
-    std::mt19937 _variation{0x5eed5u};
     bool _timeStopped = false, _popupShowing = false;
     double _popupUntil = -1;  ///< game time until which the music stays ducked
     int _gridWidth = 1;

@@ -43,44 +43,38 @@ private:
     uint64_t _draws = 0;
 };
 
-/// The rules stream (the engine's global generator).
-class Random {
+/// The static access to one stream, written once for both: `Owner::Stream()` names it.
+template <class Owner>
+class StreamAccess {
 public:
     /// Integer in [a, b); b <= a yields a. Every call counts as one draw.
-    static int Range(int a, int b) { return Stream().Range(a, b); }
+    static int Range(int a, int b) { return Owner::Stream().Range(a, b); }
     /// Float in [a, b], both ends included (between b and a when b < a).
-    static float Range(float a, float b) { return Stream().Range(a, b); }
+    static float Range(float a, float b) { return Owner::Stream().Range(a, b); }
     /// Float in [0, 1].
     static float Value() { return Range(0.0f, 1.0f); }
 
     /// Reseeds the default generator (and switches back to it).
-    static void InitState(uint32_t seed) { Stream().InitState(seed); }
+    static void InitState(uint32_t seed) { Owner::Stream().InitState(seed); }
     /// Replaces the source (tests); nullptr restores the seeded default.
     static void SetSource(std::unique_ptr<RandomSource> source) {
-        Stream().SetSource(std::move(source));
+        Owner::Stream().SetSource(std::move(source));
     }
     /// Number of draws made since start or the last ResetDrawCount.
-    static uint64_t DrawCount() { return Stream().DrawCount(); }
-    static void ResetDrawCount() { Stream().ResetDrawCount(); }
+    static uint64_t DrawCount() { return Owner::Stream().DrawCount(); }
+    static void ResetDrawCount() { Owner::Stream().ResetDrawCount(); }
+};
 
+/// The rules stream (the engine's global generator).
+class Random : public StreamAccess<Random> {
+public:
     static RandomStream& Stream();
 };
 
-/// The effects stream: cosmetic draws only. Same interface as `Random`.
-class EffectsRandom {
+/// The effects stream: cosmetic draws only. A session seeds it from the game's seed so
+/// screenshots repeat, through a different mapping than the rules stream's.
+class EffectsRandom : public StreamAccess<EffectsRandom> {
 public:
-    static int Range(int a, int b) { return Stream().Range(a, b); }
-    static float Range(float a, float b) { return Stream().Range(a, b); }
-    static float Value() { return Range(0.0f, 1.0f); }
-    /// Reseeds the effects generator. A session seeds it from the game's seed so screenshots
-    /// repeat, through a different mapping than the rules stream's.
-    static void InitState(uint32_t seed) { Stream().InitState(seed); }
-    static void SetSource(std::unique_ptr<RandomSource> source) {
-        Stream().SetSource(std::move(source));
-    }
-    static uint64_t DrawCount() { return Stream().DrawCount(); }
-    static void ResetDrawCount() { Stream().ResetDrawCount(); }
-
     static RandomStream& Stream();
     /// The effects seed that goes with a game's seed (a fixed mix, so the two streams never
     /// start alike).
