@@ -28,7 +28,8 @@ moved["turns"][0] = "0,1 1,1 2,1 3,1" if moved["turns"][0] != "0,1 1,1 2,1 3,1" 
 json.dump(moved, open(work + "/drawing.json", "w"), separators=(",", ":"))
 PY
 
-"$server" --port 0 --data "$work/srv" --workers 2 --web "$work/none" >"$work/out" 2>"$work/err" &
+# A generous time per replay: a sanitized debug build plays one many times slower.
+"$server" --port 0 --data "$work/srv" --workers 2 --replay-seconds 300 --web "$work/none" >"$work/out" 2>"$work/err" &
 pid=$!
 for _ in $(seq 100); do grep -q 'http://' "$work/out" 2>/dev/null && break; sleep 0.1; done
 port=$(grep -o '127.0.0.1:[0-9]*' "$work/out" | cut -d: -f2)
