@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/SpriteArtData.h"
 #include "framework/gui/GUIEventSystemLock.h"
 #include "framework/gui/GUIManager.h"
 #include "framework/gui/GUIPanel.h"
@@ -61,7 +62,7 @@ struct Builder {
     /// A face that answers presses: the button's art, its caption child made by the caller.
     UiButton& AddFace(GameObject& go, const Color& tint) {
         auto& image = go.AddComponent<UiImage>();
-        image.Sprite = "button";
+        image.Sprite = kButtonSprite;
         image.Color = tint;
         return go.AddComponent<UiButton>();
     }
@@ -100,7 +101,7 @@ struct Builder {
             GameObject& knob =
                 Rect("Knob", go.GetTransform(), {1, 0.5f}, {-knobSize.x * 0.5f - 20, 0}, knobSize);
             auto& knobImage = knob.AddComponent<UiImage>();
-            knobImage.Sprite = "button";
+            knobImage.Sprite = kButtonSprite;
             GameObject& state = Rect("State", knob.GetTransform(), {0.5f, 0.5f}, {0, 0}, knobSize);
             Label& stateLabel = AddLabel(state, "", e.FontSize * 0.8f, e.TextColor);
             const PlayerSetting setting = PlayerSettingFromName(e.Setting);
@@ -123,7 +124,7 @@ struct Builder {
         auto& dimImage = dim.AddComponent<UiImage>();
         dimImage.Color = p.Dim;
         GameObject& frame = Rect("Frame", view.GetTransform(), {0.5f, 0.5f}, {0, 0}, p.Size);
-        frame.AddComponent<UiImage>().Sprite = "popup";
+        frame.AddComponent<UiImage>().Sprite = kPanelSprite;
         for (const UiElementData& e : p.Elements) Element(e, frame.GetTransform());
         auto& panel = root.AddComponent<GUIPanel>();
         panel.nameID = PanelNameIDFromName(p.Name);
@@ -170,7 +171,7 @@ GameObject& MakeTutorialCells(Engine& engine, const SceneData& data) {
         GameObject& cell = engine.CreateObject("Cell" + std::to_string(i), &cells.GetTransform());
         cell.GetTransform().SetLocalPosition(Vec3(float(points[i].x), float(points[i].y), 0.07f));
         auto& sprite = cell.AddComponent<SpriteRenderer>();
-        sprite.Sprite = "tutorial-cell";
+        sprite.Sprite = kTutorialCellSprite;
         sprite.Color = data.Menus.TutorialCellColor;
         sprite.Size = Vec2(0.92f, 0.92f);
         sprite.SortingOrder = -5;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/ReplayRecorder.h"
+#include "app/SpriteArtData.h"
 #include "effects/CubeController.h"
 #include "effects/GameAudio.h"
 #include "effects/ScaleAnimator.h"
@@ -202,7 +203,7 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     popupAnimator.Controller = Controller(data, data.PopupController);
     GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
     image.AddComponent<RectTransform>().SizeDelta = Vec2(900, 320);
-    image.AddComponent<UiImage>().Sprite = "popup";
+    image.AddComponent<UiImage>().Sprite = kPanelSprite;
     image.SetActive(false);
     GameObject& labelObject = engine.CreateObject("Label", &popup.GetTransform());
     labelObject.AddComponent<RectTransform>().SizeDelta = Vec2(860, 200);
@@ -322,6 +323,7 @@ void MakeDrawingFeedback(Engine& engine, const SceneData& data, SpriteRenderer* 
 // The order of creation is the order of the scene's objects (and of their first frames).
 void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities& capabilities,
                     const GameSoundBank* sounds) {
+    engine.SetSpriteArts(data.Sprites);
     Camera& camera = MakeCamera(engine, data);
     SpriteRenderer* strip = MakeBackgrounds(engine, data);
     GameObject& instances = engine.CreateObject("Instances");

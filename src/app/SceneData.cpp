@@ -8,6 +8,7 @@
 #include "app/AssetsLocation.h"
 #include "app/AudioData.h"
 #include "app/PlayabilityCheck.h"
+#include "app/SpriteArtData.h"
 #include "framework/config/Configuration.h"
 #include "framework/config/ResourceStore.h"
 #include "game/GameConfigurationLoader.h"
@@ -249,13 +250,13 @@ void Section(const DataReader& r, const std::string& key, ReadSection&& read,
     if (r.Child(key, section, required)) read(section);
 }
 
-void ReadSpriteFields(const DataReader& s, SpriteData& out,
+void ReadSpriteFields(const DataReader& s, const SpriteArtTable* arts, SpriteData& out,
                       const std::vector<std::string>& extraFields = {}) {
     std::vector<std::string> known = {"Sprite",      "Color", "Position",
                                       "EulerAngles", "Size",  "SortingOrder"};
     known.insert(known.end(), extraFields.begin(), extraFields.end());
     s.RejectUnknown(known);
-    s.Read("Sprite", out.Sprite);
+    if (s.Read("Sprite", out.Sprite)) RequireSpriteArt(s, "Sprite", out.Sprite, arts);
     s.Read("Color", out.Tint, false);
     s.Read("Position", out.Position, false);
     s.Read("EulerAngles", out.EulerAngles, false);
@@ -263,8 +264,9 @@ void ReadSpriteFields(const DataReader& s, SpriteData& out,
     s.Read("SortingOrder", out.SortingOrder, false);
 }
 
-void ReadSprite(const DataReader& r, const std::string& key, SpriteData& out) {
-    Section(r, key, [&](const DataReader& s) { ReadSpriteFields(s, out); });
+void ReadSprite(const DataReader& r, const std::string& key, const SpriteArtTable* arts,
+                SpriteData& out) {
+    Section(r, key, [&](const DataReader& s) { ReadSpriteFields(s, arts, out); });
 }
 
 void RequireController(const DataReader& r, const std::string& field, const std::string& name,
@@ -286,24 +288,27 @@ void RequireController(const DataReader& r, const std::string& field, const std:
                    "controller \"" + Shorten(name) + "\" lacks the clip \"" + Shorten(c) + "\"");
 }
 
-void ReadRecordingHand(const DataReader& recording, SceneData::RecordingHandData& h) {
+void ReadRecordingHand(const DataReader& recording, const SpriteArtTable* arts,
+                       SceneData::RecordingHandData& h) {
     recording.RejectUnknown({"Enabled", "Key", "Sprite", "Color", "Size", "Offset"});
     recording.Read("Enabled", h.Enabled, false);
     if (recording.Read("Key", h.Key, false) && KeyFromName(h.Key) == Key::None)
         recording.Fail("Key", "unknown key \"" + Shorten(h.Key) + "\"");
-    recording.Read("Sprite", h.Sprite, false);
+    if (recording.Read("Sprite", h.Sprite, false))
+        RequireSpriteArt(recording, "Sprite", h.Sprite, arts);
     recording.Read("Color", h.Tint, false);
     recording.Read("Size", h.Size, false);
     recording.Read("Offset", h.Offset, false);
 }
 
-void ReadBackgrounds(const DataReader& r, std::vector<SpriteData>& out) {
+void ReadBackgrounds(const DataReader& r, const SpriteArtTable* arts,
+                     std::vector<SpriteData>& out) {
     std::vector<DataReader> backgrounds;
     if (!r.Array("Backgrounds", backgrounds, false)) return;
     for (const DataReader& b : backgrounds) {
         SpriteData sprite;
         if (b.IsObject())
-            ReadSpriteFields(b, sprite);
+            ReadSpriteFields(b, arts, sprite);
         else
             b.Fail("", b.Node().is_null() ? "missing" : "must be an object");
         out.push_back(sprite);
@@ -406,12 +411,12 @@ void ReadDrawing(const DataReader& drawing, SceneData& out) {
 }
 
 void ReadWarning(const DataReader& warning, SceneData& out) {
-    ReadSpriteFields(warning, out.Warning, {"Controller", "Pulse"});
+    ReadSpriteFields(warning, out.Sprites.get(), out.Warning, {"Controller", "Pulse"});
     if (warning.Read("Controller", out.WarningController))
         RequireController(warning, "Controller", out.WarningController, out,
                           {"WarningShowUp_anim", "WarningHide_anim"}, {});
     Section(warning, "Pulse", [&](const DataReader& s) {
-        ReadSpriteFields(s, out.WarningPulse, {"Controller"});
+        ReadSpriteFields(s, out.Sprites.get(), out.WarningPulse, {"Controller"});
         if (s.Read("Controller", out.WarningPulseController))
             RequireController(s, "Controller", out.WarningPulseController, out, {"Pulse", "Steady"},
                               {});
@@ -431,7 +436,7 @@ void ReadPopup(const DataReader& popup, SceneData& out) {
 }
 
 void ReadTutorialHand(const DataReader& hand, SceneData& out) {
-    ReadSpriteFields(hand, out.TutorialHand, {"Controller"});
+    ReadSpriteFields(hand, out.Sprites.get(), out.TutorialHand, {"Controller"});
     if (hand.Read("Controller", out.TutorialHandController, false))
         RequireController(hand, "Controller", out.TutorialHandController, out, {"Hint"}, {});
 }
@@ -481,7 +486,8 @@ void ReadFeedback(const DataReader& f, SceneData& out) {
                      "FlashDuration", "StripBand", "StripLitColor", "StripText", "StripTextColor",
                      "StripTextSize", "ShortDrawingText", "TutorialCellText", "ReasonTextColor",
                      "ReasonTextSize", "ReasonDuration", "GhostColor", "GhostLosingColor"});
-    f.Read("FlashSprite", d.FlashSprite, false);
+    if (f.Read("FlashSprite", d.FlashSprite, false))
+        RequireSpriteArt(f, "FlashSprite", d.FlashSprite, out.Sprites.get());
     if (f.Read("FlashSize", d.FlashSize, false) && !(d.FlashSize.x > 0 && d.FlashSize.y > 0))
         f.Fail("FlashSize", "must be greater than 0 in both directions");
     f.Read("FlashSortingOrder", d.FlashSortingOrder, false);
@@ -683,18 +689,19 @@ void ReadScene(const DataReader& r, SceneData& out) {
                      "RecordingHand", "Feedback"});
     // In this order: a section may refer to what an earlier one read (materials, controllers).
     Section(
-        r, "RecordingHand", [&](const DataReader& s) { ReadRecordingHand(s, out.RecordingHand); },
+        r, "RecordingHand",
+        [&](const DataReader& s) { ReadRecordingHand(s, out.Sprites.get(), out.RecordingHand); },
         false);
-    ReadBackgrounds(r, out.Backgrounds);
+    ReadBackgrounds(r, out.Sprites.get(), out.Backgrounds);
     Section(r, "Camera", [&](const DataReader& s) { ReadCamera(s, out.Camera); });
     Section(r, "Cube", [&](const DataReader& s) { ReadCube(s, out.Cube); });
     Section(r, "FracturedCube",
             [&](const DataReader& s) { ReadFracturedCube(s, out.FracturedCube); });
     Section(r, "Drawing", [&](const DataReader& s) { ReadDrawing(s, out); });
-    ReadSprite(r, "ColumnHighlight", out.ColumnHighlight);
+    ReadSprite(r, "ColumnHighlight", out.Sprites.get(), out.ColumnHighlight);
     Section(r, "Warning", [&](const DataReader& s) { ReadWarning(s, out); });
     Section(r, "Popup", [&](const DataReader& s) { ReadPopup(s, out); });
-    ReadSprite(r, "TutorialOverlay", out.TutorialOverlay);
+    ReadSprite(r, "TutorialOverlay", out.Sprites.get(), out.TutorialOverlay);
     Section(r, "TutorialHand", [&](const DataReader& s) { ReadTutorialHand(s, out); });
     Section(r, "WinParticles", [&](const DataReader& s) { ReadWinParticles(s, out); });
     Section(r, "Feedback", [&](const DataReader& s) { ReadFeedback(s, out); });
@@ -775,6 +782,16 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
         if (errors.Lines().size() == before) ValidateGameConfiguration(*config, gameName, errors);
         configSound = errors.Lines().size() == before;
         out.Configuration = config;
+    }
+    // The scene names sprites: checked against their file when it could be read.
+    json sprites;
+    if (ParseJsonFile(source.Resolve(kSpritesFile), source.DisplayName(kSpritesFile), sprites,
+                      errors)) {
+        auto arts = std::make_shared<SpriteArtTable>();
+        const size_t before = errors.Lines().size();
+        ReadSpriteArts(DataReader(sprites, source.DisplayName(kSpritesFile), "", errors), *arts);
+        // A faulty file is its own lines, not one more for every name it would have had.
+        if (errors.Lines().size() == before) out.Sprites = arts;
     }
     if (ParseJsonFile(source.Resolve(kSceneFile), source.DisplayName(kSceneFile), scene, errors) &&
         materialsRead && animationsRead)

@@ -15,6 +15,7 @@
 #include "platform/Animator.h"
 #include "platform/DataReader.h"
 #include "platform/ParticleSystem.h"
+#include "platform/SpriteArt.h"
 #include "ui/GameHints.h"
 
 namespace upshot {
@@ -196,6 +197,9 @@ struct SceneData {
     Vec3 WinParticlesPosition{0, 0, 0};
     std::map<std::string, std::shared_ptr<AnimatorController>> Animators;
     MenuData Menus;
+    /// The looks of the sprites (assets/scenes/sprites.json), the engine's built-ins first; null
+    /// when the file could not be read.
+    std::shared_ptr<const SpriteArtTable> Sprites;
     /// The sounds, the music and the vibrations (assets/audio/sounds.json).
     GameAudioData Audio;
     /// A hash (16 hex digits) of the designer data a game's outcome depends on: the settings

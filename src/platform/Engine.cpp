@@ -279,6 +279,10 @@ void Engine::ForgetBehaviour(Behaviour& b) {
     _delayedCalls.ForgetBehaviour(b);
 }
 
+void Engine::SetSpriteArts(std::shared_ptr<const SpriteArtTable> arts) {
+    _spriteArts = arts ? std::move(arts) : SpriteArtTable::BuiltIns();
+}
+
 void Engine::SetLayoutNeeds(const ScreenLayoutNeeds& needs) {
     _layoutNeeds = needs;
     _layoutScreen = _input.Screen;

@@ -20,6 +20,7 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/SlotPool.h"
+#include "platform/SpriteArt.h"
 
 namespace upshot {
 
@@ -114,6 +115,11 @@ public:
     /// fixed framing applies).
     const ScreenLayout* LayoutFor(Vec2 viewSize) const;
 
+    /// The looks of the sprites the scene names, kept until changed (a scene sets them when it
+    /// is built); the built-ins alone until then. Never null.
+    void SetSpriteArts(std::shared_ptr<const SpriteArtTable> arts);
+    const std::shared_ptr<const SpriteArtTable>& SpriteArts() const { return _spriteArts; }
+
     void AddSystem(FrameSystem* system);
     void RemoveSystem(FrameSystem* system);
 
@@ -200,6 +206,7 @@ private:
     ScreenLayoutNeeds _layoutNeeds;
     ScreenLayout _layout;
     ScreenMetrics _layoutScreen;  ///< what `_layout` was computed for
+    std::shared_ptr<const SpriteArtTable> _spriteArts = SpriteArtTable::BuiltIns();
     /// Computes the layout again when the screen of `_input` is not the one it was made for.
     void FollowScreen();
     std::vector<FrameSystem*> _systems;

@@ -486,7 +486,7 @@ TEST(CommandLineTest, OddFilesBadNumbersAndBadSettingsRecordsAreOneLineEachAndEx
          [&](const std::string& dir) { write(dir, "scenes", "{}"); },
          {},
          "cannot be read: a folder on its path is a file",
-         6},  // materials, animations, game, scene, panels, rules
+         7},  // materials, animations, game, sprites, scene, panels, rules
         {"a file above 16 MiB",
          [&](const std::string& dir) {
              write(dir, "scenes/game.json", ShippedText("scenes/game.json"));

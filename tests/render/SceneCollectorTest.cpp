@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
@@ -123,7 +124,7 @@ TEST_F(SceneCollectorTest, SpritesGoUnderOrOverTheBoxesInSortingOrder) {
     const DrawList list = Collect();
     // The backdrop comes first under everything.
     ASSERT_EQ(list.under.QuadCount(), 4u);
-    EXPECT_EQ(int(list.under.vertices[0].params.x), int(QuadStyle::Backdrop));
+    EXPECT_EQ(int(list.under.vertices[0].params.x), SpriteArtTable::kBackdrop);
     EXPECT_EQ(list.under.vertices[4].color, Vec4(0, 0, 1, 1));
     EXPECT_EQ(list.under.vertices[8].color, Vec4(0, 1, 0, 0.2f));
     EXPECT_EQ(list.under.vertices[12].color, Vec4(1, 1, 0, 1));
@@ -246,6 +247,58 @@ TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
     EXPECT_TRUE(Collect().ui.Empty());
 }
 
+TEST_F(UiLayoutTest, SpritesAndImagesDrawTheLookTheirNameHasAndAnUnknownNameNotAtAll) {
+    // A look whose quad stands off its pivot, with its own colour and corner radius.
+    auto arts = std::make_shared<SpriteArtTable>();
+    SpriteArt pin;
+    pin.Shape = ArtShape::Box;
+    pin.Art = {1, 0.5f, 0.5f, 1};
+    pin.Radius = 0.25f;
+    pin.QuadMin = {-0.5f, -1};
+    pin.QuadMax = {0.5f, 0};
+    const int index = arts->Add("pin", pin);
+    ASSERT_EQ(index, SpriteArtTable::kBuiltIns);
+    EXPECT_EQ(arts->Add("pin", pin), -1) << "a name is one look";
+    engine.SetSpriteArts(arts);
+
+    std::vector<std::string> errors;
+    const int sink = Log::AddSink([&](LogLevel level, const std::string& line) {
+        if (level == LogLevel::Error) errors.push_back(line);
+    });
+    SpriteRenderer& sprite = Sprite("Pin", 0, {0.5f, 1, 1, 1});
+    sprite.Sprite = "pin";
+    sprite.Size = {2, 2};
+    sprite.GetTransform().SetPosition({3, 4, 0});
+    Sprite("Typo", 0, {1, 1, 1, 1}).Sprite = "pni";
+    GameObject& image = Element("Image", nullptr, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    image.AddComponent<UiImage>().Sprite = "pin";
+    Element("Unknown", nullptr, {0.5f, 0.5f}, {0, 0}, {200, 100}).AddComponent<UiImage>().Sprite =
+        "pni";
+    SceneCollector collector(nullptr, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        DrawList list;
+        collector.Collect(engine, kView, list);
+        EXPECT_EQ(list.arts, arts);
+        ASSERT_EQ(list.under.QuadCount(), 2u) << "the backdrop and the known sprite only";
+        const QuadVertex* q = &list.under.vertices[4];
+        EXPECT_EQ(int(q[0].params.x), index);
+        EXPECT_EQ(q[0].params.w, 0.25f);
+        EXPECT_EQ(q[0].color, Vec4(0.5f, 0.5f, 0.5f, 1)) << "the tint times the look's colour";
+        // Two units wide, hanging below its pivot.
+        EXPECT_NEAR(q[0].position.x, 2, 1e-5f);
+        EXPECT_NEAR(q[0].position.y, 2, 1e-5f);
+        EXPECT_NEAR(q[2].position.x, 4, 1e-5f);
+        EXPECT_NEAR(q[2].position.y, 4, 1e-5f);
+        ASSERT_EQ(list.ui.QuadCount(), 1u);
+        EXPECT_EQ(int(list.ui.vertices[0].params.x), index);
+        // The radius follows the canvas: half the reference canvas, half the radius.
+        EXPECT_FLOAT_EQ(list.ui.vertices[0].params.w, 0.125f);
+    }
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 1u) << "said once, not every frame";
+    EXPECT_NE(errors[0].find("no sprite art named \"pni\""), std::string::npos) << errors[0];
+}
+
 TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {
     GameObject& label = Element("Label", nullptr, {0.5f, 0.5f}, {0, 0}, {860, 200});
     auto& l = label.AddComponent<Label>();
@@ -257,7 +310,7 @@ TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {
                           UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
     const DrawList list = Collect(&font);
     ASSERT_EQ(list.ui.QuadCount(), 3u);
-    for (const QuadVertex& v : list.ui.vertices) EXPECT_EQ(int(v.params.x), int(QuadStyle::Text));
+    for (const QuadVertex& v : list.ui.vertices) EXPECT_EQ(int(v.params.x), SpriteArtTable::kText);
     // 72 reference pixels in a half-size view: glyphs about 36 pixels tall, padding included.
     const float height = list.ui.vertices[2].position.y - list.ui.vertices[0].position.y;
     EXPECT_GT(height, 25);

@@ -4,32 +4,18 @@
 /// particles over them, the user interface in view pixels). The GL renderer draws each part
 /// with one call, so the number of calls does not grow with the scene.
 
+#include <memory>
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/SpriteArt.h"
 
 namespace upshot::render {
 
-/// How the quad shader shapes and shades a quad (procedural sprite art).
-enum class QuadStyle : int {
-    Plain = 0,      ///< the colour, flat
-    Rounded = 1,    ///< rounded corners
-    Board = 2,      ///< rounded panel with the lines between board cells
-    Band = 3,       ///< a soft highlight band, fading across its width and at its ends
-    Stripes = 4,    ///< diagonal warning stripes, soft edges
-    Hand = 5,       ///< a pointing hand
-    Confetti = 6,   ///< a small rounded piece (particles)
-    Panel = 7,      ///< the popup panel: rounded, shaded, rimmed, with a drop shadow
-    Text = 8,       ///< a glyph of the distance-field atlas, outlined
-    Glow = 9,       ///< a thin glowing line
-    Shadow = 10,    ///< the soft shadow a box casts on the board
-    Backdrop = 11,  ///< the view's background, lighter towards the top
-    Warning = 12,   ///< the danger warning: warning stripes with an exclamation sign at each end
-};
-
 /// One vertex of a quad. `uv` is the position inside the quad (0..1, origin bottom left), or the
-/// atlas coordinate for text; `params` = (style, quad width, quad height, corner radius), sizes
-/// in the units of the batch (world units or pixels).
+/// atlas coordinate for text; `params` = (art, quad width, quad height, corner radius): the
+/// index of its look in the frame's SpriteArtTable, sizes in the units of the batch (world units
+/// or pixels).
 struct QuadVertex {
     Vec3 position;
     Vec2 uv;
@@ -44,10 +30,10 @@ struct QuadBatch {
     size_t QuadCount() const { return vertices.size() / 4; }
     bool Empty() const { return vertices.empty(); }
     /// Adds a quad of corners `c` (in the order above) with uvs spanning `uv0`..`uv1`.
-    void Add(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1, const Color& color, QuadStyle style, Vec2 size,
+    void Add(const Vec3 (&c)[4], Vec2 uv0, Vec2 uv1, const Color& color, int art, Vec2 size,
              float radius) {
         const Vec4 col(color.r, color.g, color.b, color.a);
-        const Vec4 params(float(int(style)), size.x, size.y, radius);
+        const Vec4 params(float(art), size.x, size.y, radius);
         vertices.push_back({c[0], {uv0.x, uv0.y}, col, params});
         vertices.push_back({c[1], {uv1.x, uv0.y}, col, params});
         vertices.push_back({c[2], {uv1.x, uv1.y}, col, params});
@@ -80,6 +66,8 @@ struct DrawList {
     QuadBatch under;  ///< world sprites of sorting order 0 and below, before the boxes
     QuadBatch over;   ///< world sprites above 0, then the particles, after the boxes
     QuadBatch ui;     ///< the user interface, view pixels with the origin at the bottom left
+    /// The looks the quads' art indices name (the scene's table); never null once collected.
+    std::shared_ptr<const SpriteArtTable> arts = SpriteArtTable::BuiltIns();
 
     void Clear() {
         hasCamera = false;

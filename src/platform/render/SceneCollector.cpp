@@ -5,11 +5,11 @@
 #include <typeinfo>
 
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "platform/UiEvents.h"
 #include "platform/render/RichText.h"
-#include "platform/render/SpriteStyle.h"
 #include "platform/render/TextLayout.h"
 
 namespace upshot::render {
@@ -30,21 +30,17 @@ struct SpriteItem {
     size_t order;
 };
 
-void AddSprite(const SpriteRenderer& s, QuadBatch& batch) {
-    const SpriteStyle look = SpriteStyle::Of(s.Sprite);
+void AddSprite(const SpriteRenderer& s, const SpriteArtTable& arts, int art, QuadBatch& batch) {
+    const SpriteArt& look = arts.At(art);
     const Mat4 world = s.GetTransform().LocalToWorldMatrix();
-    // The quad around the sprite's pivot; the hand's art has its pivot at the fingertip.
-    Vec2 lo = -s.Size * 0.5f, hi = s.Size * 0.5f;
-    if (look.style == QuadStyle::Hand) {
-        lo = Vec2(-0.576f, -1.05f) * s.Size;
-        hi = Vec2(0.624f, 0.15f) * s.Size;
-    }
+    // The quad around the sprite's pivot, which need not be its centre (a hand's fingertip).
+    const Vec2 lo = look.QuadMin * s.Size, hi = look.QuadMax * s.Size;
     const Vec3 c[4] = {
         TransformPoint(world, {lo.x, lo.y, 0}), TransformPoint(world, {hi.x, lo.y, 0}),
         TransformPoint(world, {hi.x, hi.y, 0}), TransformPoint(world, {lo.x, hi.y, 0})};
     const Vec3 scale = s.GetTransform().LossyScale();
     const Vec2 size(std::fabs((hi.x - lo.x) * scale.x), std::fabs((hi.y - lo.y) * scale.y));
-    batch.Add(c, {0, 0}, {1, 1}, Multiply(look.art, s.Color), look.style, size, look.radius);
+    batch.Add(c, {0, 0}, {1, 1}, Multiply(look.Art, s.Color), art, size, look.Radius);
 }
 
 /// A quad over the whole view just in front of the far plane, under everything else.
@@ -53,7 +49,7 @@ void AddBackdrop(DrawList& out) {
     const float z = 0.9999f;
     const Vec3 c[4] = {TransformPoint(inverse, {-1, -1, z}), TransformPoint(inverse, {1, -1, z}),
                        TransformPoint(inverse, {1, 1, z}), TransformPoint(inverse, {-1, 1, z})};
-    out.under.Add(c, {0, 0}, {1, 1}, out.background, QuadStyle::Backdrop, {1, 1}, 0);
+    out.under.Add(c, {0, 0}, {1, 1}, out.background, SpriteArtTable::kBackdrop, {1, 1}, 0);
 }
 
 /// The soft shadow of every box on the board plane, down and to the right, away from the light;
@@ -72,8 +68,8 @@ void AddShadows(DrawList& out) {
                            {p.x + half.x, p.y - half.y, kBoardZ},
                            {p.x + half.x, p.y + half.y, kBoardZ},
                            {p.x - half.x, p.y + half.y, kBoardZ}};
-        out.under.Add(c, {0, 0}, {1, 1}, {0, 0, 0, 0.42f * fade}, QuadStyle::Shadow, half * 2.0f,
-                      std::min(half.x, half.y) * 0.45f);
+        out.under.Add(c, {0, 0}, {1, 1}, {0, 0, 0, 0.42f * fade}, SpriteArtTable::kShadow,
+                      half * 2.0f, std::min(half.x, half.y) * 0.45f);
     }
 }
 
@@ -130,13 +126,15 @@ void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) co
                            p.position - ax + ay};
         Color color = p.color;
         color.a *= fade;
-        out.over.Add(c, {0, 0}, {1, 1}, color, QuadStyle::Confetti, {w, h}, 0);
+        out.over.Add(c, {0, 0}, {1, 1}, color, SpriteArtTable::kParticle, {w, h},
+                     std::min(w, h) * 0.3f);
     }
 }
 
 void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out) {
     _layout = engine.LayoutFor(viewSize);
     BeginFrame(engine, viewSize, out);
+    out.arts = engine.SpriteArts();
     Drawn drawn = FindDrawn(engine);
     if (drawn.camera && viewSize.x > 0 && viewSize.y > 0) {
         const Transform& eye = drawn.camera->GetTransform();
@@ -212,7 +210,7 @@ void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes
 }
 
 void SceneCollector::CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
-                                    DrawList& out) {
+                                    DrawList& out) const {
     std::vector<SpriteItem> items;
     items.reserve(sprites.size());
     for (size_t i = 0; i < sprites.size(); ++i)
@@ -228,7 +226,9 @@ void SceneCollector::CollectSprites(const std::vector<const SpriteRenderer*>& sp
         return a.order < b.order;
     });
     for (const SpriteItem& item : items)
-        AddSprite(*item.sprite, item.sprite->SortingOrder > 0 ? out.over : out.under);
+        if (const int art = ArtOf(item.sprite->Sprite, *out.arts); art >= 0)
+            AddSprite(*item.sprite, *out.arts, art,
+                      item.sprite->SortingOrder > 0 ? out.over : out.under);
 }
 
 void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const {
@@ -251,6 +251,14 @@ void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const
     std::erase_if(_labels, [](const auto& entry) { return !entry.second.used; });
 }
 
+int SceneCollector::ArtOf(const std::string& sprite, const SpriteArtTable& arts) const {
+    const int art = arts.Find(sprite);
+    // The data check refuses a name no art has; one that code made up is said once, not drawn.
+    if (art < 0 && _unknownSprites.insert(sprite).second)
+        Log::Error("renderer: no sprite art named \"" + sprite + "\"; it is not drawn");
+    return art;
+}
+
 const TextBlock& SceneCollector::LabelGlyphs(const Label& label, float pixels, Vec2 box) const {
     LaidOutLabel& kept = _labels[&label];
     kept.used = true;
@@ -265,15 +273,17 @@ const TextBlock& SceneCollector::LabelGlyphs(const Label& label, float pixels, V
 }
 
 void SceneCollector::AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
-                                float alpha, float canvasScale, DrawList& out) {
-    const SpriteStyle look = SpriteStyle::Of(image.Sprite);
-    Color color = Multiply(look.art, image.Color);
+                                float alpha, float canvasScale, DrawList& out) const {
+    const int art = ArtOf(image.Sprite, *out.arts);
+    if (art < 0) return;
+    const SpriteArt& look = out.arts->At(art);
+    Color color = Multiply(look.Art, image.Color);
     color.a *= alpha;
     if (color.a <= 0) return;
     const Vec2 lo = rect.center - rect.size * 0.5f, hi = rect.center + rect.size * 0.5f;
     const Vec3 c[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
     const float scale = canvasScale * std::fabs(object.GetTransform().LossyScale().y);
-    out.ui.Add(c, {0, 0}, {1, 1}, color, look.style, rect.size, look.radius * scale);
+    out.ui.Add(c, {0, 0}, {1, 1}, color, art, rect.size, look.Radius * scale);
 }
 
 void SceneCollector::AddLabel(const Label& label, const GameObject& object, const UiRect& rect,
@@ -294,7 +304,7 @@ void SceneCollector::AddLabel(const Label& label, const GameObject& object, cons
                            {at.x + q.x1, at.y + q.y1, 0},
                            {at.x + q.x0, at.y + q.y1, 0}};
         // Text uvs run top-down in the atlas: the bottom corners take v1.
-        out.ui.Add(c, {q.u0, q.v1}, {q.u1, q.v0}, color, QuadStyle::Text,
+        out.ui.Add(c, {q.u0, q.v1}, {q.u1, q.v0}, color, SpriteArtTable::kText,
                    {q.x1 - q.x0, q.y1 - q.y0}, block.fontPixels);
     }
 }

@@ -4,6 +4,7 @@
 /// out from the 1080 x 1920 reference canvas. Only objects active in the hierarchy are drawn
 /// (templates never are).
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,14 +71,16 @@ private:
                              DrawList& out);
     /// Visible sprites by sorting order, then farther first from `out.cameraPosition` along the
     /// camera's `forward`; positive orders draw over the boxes, the rest under them.
-    static void CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
-                               DrawList& out);
+    void CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
+                        DrawList& out) const;
     /// The particles as quads facing the camera, over the boxes.
     void CollectParticles(const Mat4& cameraWorld, DrawList& out) const;
     /// The user-interface images and labels in hierarchy order, faded by their view groups.
     void CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const;
-    static void AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
-                           float alpha, float canvasScale, DrawList& out);
+    void AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect, float alpha,
+                    float canvasScale, DrawList& out) const;
+    /// The index of the art named `sprite` in `arts`, or -1 (said in the log once a name).
+    int ArtOf(const std::string& sprite, const SpriteArtTable& arts) const;
     void AddLabel(const Label& label, const GameObject& object, const UiRect& rect, float alpha,
                   float canvasScale, DrawList& out) const;
 
@@ -97,6 +100,7 @@ private:
     /// By label: a label that is gone drops out at the end of the frame that no longer drew it.
     mutable std::unordered_map<const Label*, LaidOutLabel> _labels;
     mutable long _labelLayouts = 0;
+    mutable std::set<std::string> _unknownSprites;  ///< names already said to have no art
     /// The adaptive layout of the frame being collected, or null for the fixed framing.
     const ScreenLayout* _layout = nullptr;
 };

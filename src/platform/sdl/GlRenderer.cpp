@@ -51,10 +51,9 @@ void main() {
 }
 )";
 
-/// What every fragment shader starts with: the version, the precision, and the distance
-/// functions of the shapes drawn procedurally (the cubes' symbols, the sprites' art).
-const char* const kFragmentPrelude = R"(#version 300 es
-precision highp float;
+/// What every fragment shader starts with after its version and ArtDefines: the precision, and
+/// the distance functions of the shapes drawn procedurally (the cubes' symbols, the sprites' art).
+const char* const kFragmentPrelude = R"(precision highp float;
 // The distance to a segment from a to b of radius r (a capsule).
 float Segment(vec2 p, vec2 a, vec2 b, float r) {
     vec2 pa = p - a, ba = b - a;
@@ -161,12 +160,17 @@ void main() {
 }
 )";
 
-/// The quad shader's fragment stage, after kFragmentPrelude.
+/// The quad shader's fragment stage, after kFragmentPrelude and the layout of the art table
+/// (ArtDefines). Every quad names its look in the table (SpriteArtTable's packed layout); the
+/// shape programs are generic, the looks are data.
 const char* const kQuadFragment = R"(in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vParams;
 in vec2 vWorld;
 uniform sampler2D uFont;
+layout(std140) uniform Arts {
+    vec4 uArt[ART_PACKED];
+};
 out vec4 fragColor;
 
 float RoundBox(vec2 p, vec2 halfSize, float r) {
@@ -179,114 +183,161 @@ float Cover(float d) {
     float w = max(fwidth(d), 1e-6);
     return clamp(0.5 - d / w, 0.0, 1.0);
 }
-// A pointing hand in a square whose point (0.48, 0.875) is the fingertip.
-float HandShape(vec2 q) {
-    float finger = Segment(q, vec2(0.48, 0.86), vec2(0.48, 0.52), 0.068);
-    float palm = RoundBox(q - vec2(0.565, 0.335), vec2(0.2, 0.185), 0.1);
-    float thumb = Segment(q, vec2(0.40, 0.38), vec2(0.26, 0.53), 0.06);
-    float knuckles = min(Segment(q, vec2(0.605, 0.55), vec2(0.615, 0.49), 0.062),
-                         Segment(q, vec2(0.71, 0.51), vec2(0.72, 0.45), 0.057));
-    float cuff = RoundBox(q - vec2(0.575, 0.1), vec2(0.17, 0.075), 0.035);
-    return min(min(min(finger, palm), min(thumb, knuckles)), cuff);
+// The distance to icon part `j` at `q`.
+float Part(int j, vec2 q) {
+    vec4 k = uArt[ART_PARTS_AT + 2 * j];
+    vec4 ab = uArt[ART_PARTS_AT + 2 * j + 1];
+    int kind = int(k.x + 0.5);
+    float d;
+    if (kind == PART_SEGMENT) d = Segment(q, ab.xy, ab.zw, k.y);
+    else if (kind == PART_BOX) d = RoundBox(q - ab.xy, ab.zw, k.y);
+    else if (kind == PART_CIRCLE) d = length(q - ab.xy) - k.y;
+    else d = Triangle(q - ab.xy, k.y);
+    return k.z > 0.0 ? abs(d) - k.z : d;
+}
+// The distance to the union of `count` parts from `first`.
+float Parts(float first, float count, vec2 q) {
+    float d = 1e9;
+    int f = int(first + 0.5), n = int(count + 0.5);
+    for (int j = 0; j < n; ++j) d = min(d, Part(f + j, q));
+    return d;
 }
 
 void main() {
-    int style = int(vParams.x + 0.5);
+    int o = int(vParams.x + 0.5) * ART_STRIDE;
+    vec4 a0 = uArt[o];
+    int shape = int(a0.x + 0.5);
     vec2 size = vParams.yz;
     float radius = vParams.w;
     vec2 p = (vUv - 0.5) * size;
     vec4 c = vColor;
-    if (style == 1) {  // rounded
-        c.a *= Cover(RoundBox(p, size * 0.5, radius));
-    } else if (style == 2) {  // board: rounded panel, lines between the cells, a light rim
-        float d = RoundBox(p, size * 0.5, radius);
-        vec2 f = fract(vWorld + 0.5);
-        float toLine = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y));
-        float line = 1.0 - smoothstep(0.012, 0.012 + max(fwidth(toLine), 1e-4) * 1.5, toLine);
-        c.rgb *= 0.9 + 0.14 * vUv.y;
-        c.rgb = mix(c.rgb, c.rgb * 1.35 + 0.03, line * 0.55);
-        float rim = 1.0 - smoothstep(0.0, 0.06, -d);
-        c.rgb = mix(c.rgb, c.rgb * 1.5 + 0.05, rim * 0.6);
-        c.a *= Cover(d);
-    } else if (style == 3) {  // soft band, its length along local x
+    float alpha = 1.0;  // the shape's own opacity, times the colour's at the end
+    if (shape == SHAPE_BOX) {
+        float blur = a0.y;
+        float d = RoundBox(p, size * 0.5 - radius * blur, radius * (1.0 - 0.5 * blur));
+        vec4 a1 = uArt[o + 1];
+        if (a1.x != 1.0 || a1.y != 0.0) c.rgb *= a1.x + a1.y * vUv.y;
+        vec4 a2 = uArt[o + 2];
+        if (a1.z != 0.0) c.rgb += vec3(a1.z) * smoothstep(a1.w, a2.x, vUv.y);
+        if (a2.y > 0.0) {  // lines between the cells
+            vec2 f = fract(vWorld * a2.y + 0.5);
+            float toLine = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y));
+            float line =
+                1.0 - smoothstep(a2.z, a2.z + max(fwidth(toLine), 1e-4) * 1.5, toLine);
+            vec4 tone = uArt[o + 3];
+            c.rgb = mix(c.rgb, c.rgb * tone.x + tone.yzw, line * a2.w);
+        }
+        vec4 a4 = uArt[o + 4];
+        float rim = 0.0;
+        if (a4.w > 0.0) {
+            vec4 a5 = uArt[o + 5];
+            rim = 1.0 - smoothstep(a5.x, a5.y, -d);
+        }
+        if (a4.z != 1.0) {
+            float inner = 1.0 - smoothstep(a4.x, a4.y, -d);
+            c.rgb = mix(c.rgb, c.rgb * a4.z, inner * (1.0 - rim));
+        }
+        if (a4.w > 0.0) {
+            vec4 tone = uArt[o + 6];
+            c.rgb = mix(c.rgb, c.rgb * tone.x + tone.yzw, rim * a4.w);
+        }
+        alpha = blur > 0.0 ? 1.0 - smoothstep(-radius * blur, radius * blur, d) : Cover(d);
+        vec4 a7 = uArt[o + 7];
+        if (a7.x > 0.0) {  // diagonal stripes
+            vec4 a8 = uArt[o + 8];
+            float stripe = smoothstep(0.45, 0.55, abs(fract((p.x + p.y) * a7.x) - 0.5) * 2.0);
+            float glow = a7.y + (1.0 - a7.y) * (1.0 - abs(vUv.y - 0.5) * 2.0);
+            c.rgb *= mix(a8.x, a8.y, stripe);
+            alpha = alpha * mix(a8.z, a8.w, stripe) * glow;
+        }
+    } else if (shape == SHAPE_BAND) {  // its length along local x
+        vec4 a7 = uArt[o + 7];
+        vec4 a9 = uArt[o + 9];
         float across = abs(vUv.y - 0.5) * 2.0;
-        float ends = smoothstep(0.0, 0.06, vUv.x) * smoothstep(0.0, 0.06, 1.0 - vUv.x);
         float core = 1.0 - across * across;
         float edges = smoothstep(0.75, 0.95, across) * (1.0 - smoothstep(0.95, 1.0, across));
-        c.a *= (core * 0.8 + edges * 1.2) * ends;
-    } else if (style == 4) {  // warning stripes
-        float d = RoundBox(p, size * 0.5, radius);
-        float stripe = smoothstep(0.45, 0.55, abs(fract((p.x + p.y) * 1.6) - 0.5) * 2.0);
-        float glow = 0.55 + 0.45 * (1.0 - abs(vUv.y - 0.5) * 2.0);
-        c.rgb *= mix(0.7, 1.05, stripe);
-        c.a *= Cover(d) * mix(0.35, 0.85, stripe) * glow;
-    } else if (style == 12) {  // the danger warning: stripes, an exclamation sign at each end
-        float d = RoundBox(p, size * 0.5, radius);
-        float stripe = smoothstep(0.45, 0.55, abs(fract((p.x + p.y) * 1.6) - 0.5) * 2.0);
-        float glow = 0.55 + 0.45 * (1.0 - abs(vUv.y - 0.5) * 2.0);
-        vec3 rgb = c.rgb * mix(0.7, 1.05, stripe);
-        float a = Cover(d) * mix(0.35, 0.85, stripe) * glow;
-        // The sign is drawn in strokes so that the cubes under it stay visible.
-        float h = size.y;
-        vec2 q = vec2(abs(p.x) - (size.x * 0.5 - h * 0.42), p.y) / h;
-        float frame = abs(Triangle(q + vec2(0.0, 0.06), 0.3)) - 0.035;
-        float mark = min(Segment(q, vec2(0.0, 0.16), vec2(0.0, 0.0), 0.038),
-                         length(q - vec2(0.0, -0.1)) - 0.045);
-        float ink = Cover(min(frame, mark) * h);
-        float edge = Cover((min(frame, mark) - 0.03) * h);
-        rgb = mix(rgb, vec3(0.1, 0.02, 0.03), edge * (1.0 - ink));
-        rgb = mix(rgb, vec3(1.0, 0.95, 0.88), ink);
-        c = vec4(rgb, c.a * max(a, edge));
-    } else if (style == 5) {  // pointing hand, outlined, with a soft shadow and a touch ring
-        float d = HandShape(vUv);
-        float shadow = HandShape(vUv + vec2(-0.03, 0.035));
-        float ring = abs(length(vUv - vec2(0.48, 0.875)) - 0.11) - 0.014;
-        float fill = Cover(d + 0.022);
-        float body = Cover(d);
-        float shade = (1.0 - smoothstep(-0.02, 0.05, shadow)) * 0.35;
-        vec3 ink = vec3(0.08, 0.09, 0.16);
-        vec3 rgb = mix(ink, c.rgb, fill);
-        float a = max(body, shade);
-        rgb = mix(vec3(0.0), rgb, body / max(a, 1e-4));
-        float ringA = Cover(ring) * 0.5 * (1.0 - body);
-        rgb = mix(rgb, c.rgb, ringA / max(a + ringA, 1e-4));
-        c = vec4(rgb, c.a * max(a, ringA));
-    } else if (style == 6) {  // confetti piece
-        float d = RoundBox(p, size * 0.5, min(size.x, size.y) * 0.3);
-        c.rgb *= 0.8 + 0.4 * vUv.y;
-        c.a *= Cover(d);
-    } else if (style == 7) {  // popup panel
-        float d = RoundBox(p, size * 0.5, radius);
-        float rim = 1.0 - smoothstep(4.0, 7.0, -d);
-        float inner = 1.0 - smoothstep(7.0, 20.0, -d);
-        c.rgb *= 0.82 + 0.3 * vUv.y;
-        c.rgb += vec3(0.05) * smoothstep(0.55, 1.0, vUv.y);
-        c.rgb = mix(c.rgb, c.rgb * 0.75, inner * (1.0 - rim));
-        c.rgb = mix(c.rgb, vec3(0.55, 0.65, 1.0), rim * 0.8);
-        c.a *= Cover(d);
-    } else if (style == 8) {  // distance-field glyph with a dark outline
+        alpha = core * a7.z + edges * a7.w;
+        if (a9.x > 0.0)
+            alpha *= smoothstep(0.0, a9.x, vUv.x) * smoothstep(0.0, a9.x, 1.0 - vUv.x);
+        if (a9.y > 0.0) {
+            float dash = smoothstep(0.35, 0.5, abs(fract(vWorld.x * a9.y) - 0.5) * 2.0);
+            alpha *= mix(a9.z, 1.0, dash);
+        }
+    } else if (shape == SHAPE_RADIAL) {
+        vec4 a10 = uArt[o + 10];
+        vec4 a11 = uArt[o + 11];
+        c.rgb *= a11.x - a11.y * length((vUv - a10.xy) * a10.zw);
+    } else if (shape == SHAPE_TEXT) {  // distance-field glyph with a dark outline
         float dist = texture(uFont, vUv).r;
         float w = max(fwidth(dist) * 0.7, 0.004);
         float fill = smoothstep(0.5 - w, 0.5 + w, dist);
         float outline = smoothstep(0.32 - w, 0.32 + w, dist);
         vec3 ink = vec3(0.04, 0.05, 0.12);
         c.rgb = mix(ink, c.rgb, fill);
-        c.a *= max(fill, outline * 0.85);
-    } else if (style == 10) {  // soft shadow under a box
-        float d = RoundBox(p, size * 0.5 - radius, radius * 0.5);
-        c.a *= 1.0 - smoothstep(-radius, radius, d);
-    } else if (style == 11) {  // backdrop
-        float glow = length((vUv - vec2(0.5, 0.72)) * vec2(1.0, 0.75));
-        c.rgb *= 1.3 - 0.55 * glow;
-    } else if (style == 9) {  // thin glowing dashed line
-        float across = abs(vUv.y - 0.5) * 2.0;
-        float dash = smoothstep(0.35, 0.5, abs(fract(vWorld.x * 2.0) - 0.5) * 2.0);
-        c.a *= (1.0 - across * across) * mix(0.45, 1.0, dash);
+        alpha = max(fill, outline * 0.85);
+    } else if (shape == SHAPE_NONE) {
+        alpha = 0.0;
     }
+    int placement = int(a0.z + 0.5);
+    if (placement != ICON_NONE) {
+        vec2 q = placement == ICON_ENDS
+                     ? vec2(abs(p.x) - (size.x * 0.5 - size.y * a0.w), p.y) / size.y
+                     : vUv;
+        vec4 parts = uArt[o + 12];
+        vec4 a13 = uArt[o + 13];
+        vec4 a14 = uArt[o + 14];
+        vec3 fillColor = uArt[o + 15].rgb * (a13.w > 0.5 ? c.rgb : vec3(1.0));
+        float d = Parts(parts.x, parts.y, q);
+        float fill = Cover(d + a13.x);
+        float body = Cover(d - a13.y);
+        vec3 under = c.rgb;
+        float underA = alpha;
+        if (a14.w > 0.0) {  // a black drop shadow over the shape, under the icon
+            vec4 a16 = uArt[o + 16];
+            float shade =
+                (1.0 - smoothstep(a16.z, a16.w, Parts(parts.x, parts.y, q + a16.xy))) * a14.w;
+            underA = max(underA, shade);
+            under = mix(under, vec3(0.0), shade / max(underA, 1e-4));
+        }
+        vec3 icon = mix(a14.rgb, fillColor, fill);
+        float a = max(body, underA);
+        vec3 rgb = mix(under, icon, body / max(a, 1e-4));
+        if (parts.w > 0.0) {  // the halo, under the icon
+            float haloA = Cover(Parts(parts.z, parts.w, q)) * a13.z * (1.0 - body);
+            rgb = mix(rgb, fillColor, haloA / max(a + haloA, 1e-4));
+            a = max(a, haloA);
+        }
+        c.rgb = rgb;
+        alpha = a;
+    }
+    c.a *= alpha;
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
 )";
+
+/// The sizes of the art table and the numbers of the shapes, parts and placements, for the quad
+/// shader, from the engine's own definitions.
+std::string ArtDefines() {
+    std::string s;
+    auto define = [&s](const char* name, int value) {
+        s += std::string("#define ") + name + " " + std::to_string(value) + "\n";
+    };
+    define("ART_PACKED", SpriteArtTable::kPackedSize);
+    define("ART_STRIDE", SpriteArtTable::kStride);
+    define("ART_PARTS_AT", SpriteArtTable::kPartsAt);
+    define("SHAPE_NONE", int(ArtShape::None));
+    define("SHAPE_BOX", int(ArtShape::Box));
+    define("SHAPE_BAND", int(ArtShape::Band));
+    define("SHAPE_RADIAL", int(ArtShape::Radial));
+    define("SHAPE_TEXT", int(ArtShape::Text));
+    define("PART_SEGMENT", int(IconPart::Kind::Segment));
+    define("PART_BOX", int(IconPart::Kind::Box));
+    define("PART_CIRCLE", int(IconPart::Kind::Circle));
+    define("ICON_NONE", int(SpriteIcon::Placement::None));
+    define("ICON_ENDS", int(SpriteIcon::Placement::Ends));
+    return s;
+}
 
 /// Compiles the concatenation of `sources` (GL joins the strings as one text).
 uint32_t Compile(GLenum type, std::initializer_list<const char*> sources, const char* name) {
@@ -307,7 +358,10 @@ uint32_t Compile(GLenum type, std::initializer_list<const char*> sources, const 
 
 uint32_t Link(const char* vertex, const char* fragment, const char* name) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, {vertex}, name);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, {kFragmentPrelude, fragment}, name);
+    const std::string defines = ArtDefines();
+    const GLuint fs =
+        Compile(GL_FRAGMENT_SHADER,
+                {"#version 300 es\n", defines.c_str(), kFragmentPrelude, fragment}, name);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -370,6 +424,17 @@ GlRenderer::GlRenderer() {
     _boxCamera = glGetUniformLocation(_boxProgram, "uCamera");
     _quadMatrix = glGetUniformLocation(_quadProgram, "uMatrix");
     _quadFont = glGetUniformLocation(_quadProgram, "uFont");
+    const GLuint artsBlock = glGetUniformBlockIndex(_quadProgram, "Arts");
+    if (artsBlock == GL_INVALID_INDEX) {
+        Log::Error("renderer: the quad shader has no art table");
+        return;
+    }
+    glUniformBlockBinding(_quadProgram, artsBlock, 0);
+    glGenBuffers(1, &_artBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, _artBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(SpriteArtTable::kPackedSize * sizeof(Vec4)), nullptr,
+                 GL_STATIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, _artBuffer);
 
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
@@ -447,7 +512,7 @@ GlRenderer::~GlRenderer() {
         if (b->vbo) glDeleteBuffers(1, &b->vbo);
         if (b->vao) glDeleteVertexArrays(1, &b->vao);
     }
-    const GLuint buffers[] = {_boxVertices, _boxIndices, _boxInstances, _quadIndices};
+    const GLuint buffers[] = {_boxVertices, _boxIndices, _boxInstances, _quadIndices, _artBuffer};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (_boxVao) glDeleteVertexArrays(1, &_boxVao);
@@ -481,6 +546,16 @@ void GlRenderer::UploadQuads(Batch& batch, const render::QuadBatch& quads) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.capacity), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), quads.vertices.data());
+}
+
+void GlRenderer::UploadArts(const std::shared_ptr<const SpriteArtTable>& arts) {
+    // A table is fixed once made: a new one comes with a new scene, not every frame.
+    if (!arts || arts == _uploadedArts) return;
+    glBindBuffer(GL_UNIFORM_BUFFER, _artBuffer);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(arts->Packed().size() * sizeof(Vec4)),
+                    arts->Packed().data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, _artBuffer);
+    _uploadedArts = arts;
 }
 
 void GlRenderer::UploadFont(render::FontAtlas& font) {
@@ -528,6 +603,7 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
     glDepthMask(GL_FALSE);
 
     if (font) UploadFont(*font);
+    UploadArts(list.arts);
     glUseProgram(_quadProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _fontTexture);

@@ -5,6 +5,7 @@
 /// user interface. The call count per frame is constant: at most one per batch.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/render/DrawList.h"
 #include "platform/render/FontAtlas.h"
@@ -39,6 +40,8 @@ private:
     void UploadQuads(Batch& batch, const render::QuadBatch& quads);
     void EnsureQuadIndices(size_t quads);
     void UploadFont(render::FontAtlas& font);
+    /// Puts the looks of `arts` into the quad shader's table when they are not there yet.
+    void UploadArts(const std::shared_ptr<const SpriteArtTable>& arts);
     int DrawQuads(Batch& batch, const render::QuadBatch& quads, const Mat4& matrix);
 
     bool _ok = false;
@@ -52,6 +55,9 @@ private:
     Batch _under, _over, _ui;
     uint32_t _fontTexture = 0;
     bool _fontUploaded = false;
+    uint32_t _artBuffer = 0;
+    /// The table in `_artBuffer`, kept so that its address cannot come back for another.
+    std::shared_ptr<const SpriteArtTable> _uploadedArts;
 #ifndef NDEBUG
     bool _errorLogged = false;
 #endif

@@ -38,7 +38,8 @@ bool SameFrame(const render::DrawList& a, const render::DrawList& b) {
            SameValue(a.cameraPosition, b.cameraPosition) &&
            SameValue(a.uiProjection, b.uiProjection) && SameBytes(a.boxes, b.boxes) &&
            SameBytes(a.under.vertices, b.under.vertices) &&
-           SameBytes(a.over.vertices, b.over.vertices) && SameBytes(a.ui.vertices, b.ui.vertices);
+           SameBytes(a.over.vertices, b.over.vertices) && SameBytes(a.ui.vertices, b.ui.vertices) &&
+           a.arts == b.arts;
 }
 
 }  // namespace
