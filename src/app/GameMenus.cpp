@@ -40,6 +40,7 @@ struct Builder {
     GameMenuController& controller;
     GameHints& hints;
     const AppCapabilities& capabilities;
+    const SwitchLayoutData& switches;
 
     GameObject& Rect(const std::string& name, Transform& parent, Vec2 anchor, Vec2 position,
                      Vec2 size) {
@@ -93,17 +94,20 @@ struct Builder {
             });
         } else if (e.Kind == "Switch") {
             UiButton& button = AddFace(go, e.Tint);
-            const Vec2 knobSize(180, e.Size.y * 0.66f);
-            GameObject& caption =
-                Rect("Caption", go.GetTransform(), {0.5f, 0.5f}, {-knobSize.x * 0.5f - 10, 0},
-                     {e.Size.x - knobSize.x - 60, e.Size.y});
+            const SwitchLayoutData& layout = switches;
+            const float pad = layout.Padding;
+            const Vec2 knobSize(layout.KnobWidth, e.Size.y * layout.KnobHeight);
+            GameObject& caption = Rect("Caption", go.GetTransform(), {0.5f, 0.5f},
+                                       {-knobSize.x * 0.5f - pad * 0.5f, 0},
+                                       {e.Size.x - knobSize.x - pad * 3, e.Size.y});
             AddLabel(caption, e.Text, e.FontSize, e.TextColor);
             GameObject& knob =
-                Rect("Knob", go.GetTransform(), {1, 0.5f}, {-knobSize.x * 0.5f - 20, 0}, knobSize);
+                Rect("Knob", go.GetTransform(), {1, 0.5f}, {-knobSize.x * 0.5f - pad, 0}, knobSize);
             auto& knobImage = knob.AddComponent<UiImage>();
             knobImage.Sprite = kButtonSprite;
             GameObject& state = Rect("State", knob.GetTransform(), {0.5f, 0.5f}, {0, 0}, knobSize);
-            Label& stateLabel = AddLabel(state, "", e.FontSize * 0.8f, e.TextColor);
+            Label& stateLabel =
+                AddLabel(state, "", e.FontSize * layout.StateTextScale, e.TextColor);
             const PlayerSetting setting = PlayerSettingFromName(e.Setting);
             controller.Switches.push_back(
                 {setting, Handle<Label>(&stateLabel), Handle<UiImage>(&knobImage)});
@@ -205,7 +209,7 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     for (size_t i = 0; i < kGameHintCount; ++i)
         if (!hints.Texts[i].empty()) controller.HowToPlay.push_back(hints.Texts[i]);
 
-    Builder build{engine, controller, hints, capabilities};
+    Builder build{engine, controller, hints, capabilities, data.Menus.Switch};
     GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
     // The HUD's elements anchored in the upper half go in the strip above the board, the others
     // in the strip below it (on a wide screen both are the column beside the board); the strips

@@ -1,6 +1,7 @@
 #include "app/SceneData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -543,7 +544,7 @@ std::string Listed(const std::vector<std::string>& names) {
     return out;
 }
 
-void ReadElement(const DataReader& e, UiElementData& out) {
+void ReadElement(const DataReader& e, const SwitchLayoutData& switches, UiElementData& out) {
     e.RejectUnknown({"Kind", "Text", "Action", "Setting", "Value", "DesktopOnly", "Anchor",
                      "Position", "Size", "FontSize", "TextColor", "Tint"});
     if (e.Read("Kind", out.Kind) && !OneOf(kElementKinds, out.Kind))
@@ -572,20 +573,25 @@ void ReadElement(const DataReader& e, UiElementData& out) {
     e.Read("Position", out.Position, false);
     if (e.Read("Size", out.Size, false) && !(out.Size.x > 0 && out.Size.y > 0))
         e.Fail("Size", "must be positive");
+    else if (const float least = switches.KnobWidth + 3 * switches.Padding;
+             toggle && !(out.Size.x > least))
+        e.Fail("Size", "a Switch must be wider than its knob and three paddings (" +
+                           std::to_string(int(std::ceil(least))) + ", the Switch section)");
     if (e.Read("FontSize", out.FontSize, false) && !(out.FontSize >= 8 && out.FontSize <= 400))
         e.Fail("FontSize", "must lie within 8 .. 400");
     e.Read("TextColor", out.TextColor, false);
     e.Read("Tint", out.Tint, false);
 }
 
-void ReadElements(const DataReader& r, const std::string& key, std::vector<UiElementData>& out) {
+void ReadElements(const DataReader& r, const std::string& key, const SwitchLayoutData& switches,
+                  std::vector<UiElementData>& out) {
     std::vector<DataReader> elements;
     if (!r.Array(key, elements)) return;
     if (!r.CheckCount(key, elements.size(), kMaxListEntries)) return;
     for (const DataReader& e : elements) {
         UiElementData element;
         if (e.IsObject())
-            ReadElement(e, element);
+            ReadElement(e, switches, element);
         else
             e.Fail("", "must be an object");
         out.push_back(element);
@@ -607,7 +613,16 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 
 void ReadMenus(const DataReader& r, MenuData& out) {
     r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
-                     "HintSeconds", "TurnPromptText", "TurnPromptVeil"});
+                     "HintSeconds", "TurnPromptText", "TurnPromptVeil", "Switch"});
+    DataReader switches(r.Node(), r.File(), "", r.Errors());
+    if (r.Child("Switch", switches, false)) {
+        SwitchLayoutData& s = out.Switch;
+        switches.RejectUnknown({"KnobWidth", "KnobHeight", "Padding", "StateTextScale"});
+        switches.ReadBetween("KnobWidth", s.KnobWidth, 1, 1000);
+        switches.ReadBetween("KnobHeight", s.KnobHeight, 0.1f, 1);
+        switches.ReadBetween("Padding", s.Padding, 0, 200);
+        switches.ReadBetween("StateTextScale", s.StateTextScale, 0.1f, 2);
+    }
     if (r.Read("ShareAddress", out.ShareAddress, false) &&
         out.ShareAddress.rfind("https://", 0) != 0 && out.ShareAddress.rfind("http://", 0) != 0)
         r.Fail("ShareAddress", "must be an http:// or https:// address");
@@ -623,7 +638,7 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     if (r.Read("HintSeconds", out.HintSeconds, false) &&
         !(out.HintSeconds >= 1 && out.HintSeconds <= 30))
         r.Fail("HintSeconds", "must lie within 1 .. 30 s");
-    ReadElements(r, "Hud", out.Hud);
+    ReadElements(r, "Hud", out.Switch, out.Hud);
     std::vector<DataReader> steps;
     if (r.Array("TutorialSteps", steps) &&
         r.CheckCount("TutorialSteps", steps.size(), kMaxListEntries)) {
@@ -663,7 +678,7 @@ void ReadMenus(const DataReader& r, MenuData& out) {
         if (p.Read("Size", panel.Size, false) && !(panel.Size.x > 0 && panel.Size.y > 0))
             p.Fail("Size", "must be positive");
         p.Read("Dim", panel.Dim, false);
-        ReadElements(p, "Elements", panel.Elements);
+        ReadElements(p, "Elements", out.Switch, panel.Elements);
         out.Panels.push_back(std::move(panel));
     }
     RequirePanel(r, out, "Pause", "Resume");

@@ -122,8 +122,20 @@ struct PanelData {
     std::vector<UiElementData> Elements;
 };
 
+/// How a switch lays out its caption and its ON/OFF knob, the same for every switch (reference
+/// pixels): the caption on the left, the knob at the right end.
+struct SwitchLayoutData {
+    float KnobWidth = 180;
+    float KnobHeight = 0.66f;  ///< of the switch's height
+    /// Between the switch's left end and its caption, the caption and the knob, the knob and the
+    /// right end.
+    float Padding = 20;
+    float StateTextScale = 0.8f;  ///< the knob's ON/OFF to the caption's font size
+};
+
 /// The heads-up display and the panels.
 struct MenuData {
+    SwitchLayoutData Switch;
     std::vector<UiElementData> Hud;
     std::vector<std::string> TutorialSteps;  ///< the HUD's words for each tutorial drawing
     Color TutorialCellColor{1, 0.85f, 0.3f, 0.35f};
