@@ -4,6 +4,7 @@
 
 #include "app/ReplayRecorder.h"
 #include "effects/CubeController.h"
+#include "effects/DebrisBounds.h"
 #include "effects/GameAudio.h"
 #include "effects/ScaleAnimator.h"
 #include "effects/UA_Hand.h"
@@ -88,6 +89,17 @@ GameObject& MakeFracturedCube(Engine& engine, const SceneData& data) {
         collider.SetSize(p.Size);
         piece.AddComponent<Rigidbody>();
     }
+    // The pieces are seen only over the board above the drawing band: they shrink away before
+    // they could cover the band the player draws on again, or the HUD beyond the board's frame.
+    const GameConfiguration& config = *data.Configuration;
+    auto& bounds = fractured.AddComponent<DebrisBounds>();
+    const bool framed = data.Camera.FrameMax.x > data.Camera.FrameMin.x &&
+                        data.Camera.FrameMax.y > data.Camera.FrameMin.y;
+    const Vec2 gridMin(-0.5f, -0.5f), gridMax = Vec2(config.GridSize) - 0.5f;
+    bounds.AreaMin =
+        Vec2(framed ? data.Camera.FrameMin.x : gridMin.x, float(config.DrawingAreaHeight) - 0.5f);
+    bounds.AreaMax = framed ? data.Camera.FrameMax : gridMax;
+    bounds.AreaZ = framed ? data.Camera.FrameZ : -0.5f;
     return fractured;
 }
 

@@ -246,6 +246,23 @@ TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
     EXPECT_TRUE(Collect().ui.Empty());
 }
 
+TEST_F(UiLayoutTest, RootsDrawInTheOrderTheyWereMadeAlsoInReusedSlots) {
+    // A reload frees the old scene's objects and the new one takes their slots, the most
+    // recently freed first: the popup made before the panels must still draw under them.
+    std::vector<GameObject*> old;
+    for (int i = 0; i < 3; ++i) old.push_back(&engine.CreateObject("Old" + std::to_string(i)));
+    for (GameObject* go : old) engine.DestroyImmediate(*go);
+    GameObject& popup = Element("Popup", nullptr, {0.5f, 0.5f}, {0, 0}, {900, 320});
+    GameObject& panel = Element("Panel", nullptr, {0.5f, 0.5f}, {0, 0}, {900, 1400});
+    ASSERT_GT(popup.Id().Index, panel.Id().Index) << "the slots were not reused last-freed first";
+    popup.AddComponent<UiImage>().Color = {1, 0, 0, 1};
+    panel.AddComponent<UiImage>().Color = {0, 1, 0, 1};
+    const DrawList list = Collect();
+    ASSERT_EQ(list.ui.QuadCount(), 2u);
+    EXPECT_EQ(list.ui.vertices[0].color, Vec4(1, 0, 0, 1)) << "the panel is drawn under the popup";
+    EXPECT_EQ(list.ui.vertices[4].color, Vec4(0, 1, 0, 1));
+}
+
 TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {
     GameObject& label = Element("Label", nullptr, {0.5f, 0.5f}, {0, 0}, {860, 200});
     auto& l = label.AddComponent<Label>();
