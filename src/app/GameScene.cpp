@@ -208,8 +208,10 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     GameObject& ui = engine.CreateObject("UI");
     ui.SetActive(false);
     GameObject& popup = engine.CreateObject("Popup", &ui.GetTransform());
-    // Over the board, wherever the screen's layout puts it.
-    popup.AddComponent<UiRegion>().Region = UiRegion::Area::Board;
+    // Over the board, wherever the screen's layout puts it, and never over the HUD around it.
+    auto& region = popup.AddComponent<UiRegion>();
+    region.Region = UiRegion::Area::Board;
+    region.Clip = true;
     auto& popupAnimator = popup.AddComponent<Animator>();
     popupAnimator.Controller = Controller(data, data.PopupController);
     GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
