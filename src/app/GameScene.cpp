@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/ReplayRecorder.h"
@@ -17,6 +18,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "ui/AccessibilityAids.h"
+#include "ui/FitInRegion.h"
 #include "ui/UiController.h"
 
 namespace upshot {
@@ -40,6 +42,18 @@ std::shared_ptr<const AnimatorController> Controller(const SceneData& data,
                                                      const std::string& name) {
     auto it = data.Animators.find(name);
     return it == data.Animators.end() ? nullptr : it->second;
+}
+
+/// The largest scale the controller's clips give anything (at least 1): a popup's overshoot.
+float LargestScale(const SceneData& data, const std::string& name) {
+    float largest = 1;
+    if (const auto controller = Controller(data, name))
+        for (const AnimationClip& clip : controller->Clips)
+            for (const AnimationTrack& track : clip.Tracks)
+                if (track.Property == TrackProperty::LocalScale)
+                    for (const CurveKey& key : track.Curve.Keys())
+                        largest = std::max(largest, key.Value);
+    return largest;
 }
 
 /// Camera first: the drawing controller finds it at its creation.
@@ -89,17 +103,10 @@ GameObject& MakeFracturedCube(Engine& engine, const SceneData& data) {
         collider.SetSize(p.Size);
         piece.AddComponent<Rigidbody>();
     }
-    // The pieces are seen only over the board above the drawing band: they shrink away before
-    // they could cover the band the player draws on again, or the HUD beyond the board's frame.
-    const GameConfiguration& config = *data.Configuration;
+    // The pieces shrink away before they could cover the band the player draws on again.
     auto& bounds = fractured.AddComponent<DebrisBounds>();
-    const bool framed = data.Camera.FrameMax.x > data.Camera.FrameMin.x &&
-                        data.Camera.FrameMax.y > data.Camera.FrameMin.y;
-    const Vec2 gridMin(-0.5f, -0.5f), gridMax = Vec2(config.GridSize) - 0.5f;
-    bounds.AreaMin =
-        Vec2(framed ? data.Camera.FrameMin.x : gridMin.x, float(config.DrawingAreaHeight) - 0.5f);
-    bounds.AreaMax = framed ? data.Camera.FrameMax : gridMax;
-    bounds.AreaZ = framed ? data.Camera.FrameZ : -0.5f;
+    bounds.EdgeY = float(data.Configuration->DrawingAreaHeight) - 0.5f;
+    bounds.EdgeZ = data.Camera.FrameZ;
     return fractured;
 }
 
@@ -214,8 +221,12 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     region.Clip = true;
     auto& popupAnimator = popup.AddComponent<Animator>();
     popupAnimator.Controller = Controller(data, data.PopupController);
+    const Vec2 imageSize(900, 320);
+    // Where the board is narrower than the popup at its largest, the popup shrinks to fit it.
+    popup.AddComponent<FitInRegion>().ContentSize =
+        imageSize * LargestScale(data, data.PopupController);
     GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
-    image.AddComponent<RectTransform>().SizeDelta = Vec2(900, 320);
+    image.AddComponent<RectTransform>().SizeDelta = imageSize;
     image.AddComponent<UiImage>().Sprite = "popup";
     image.SetActive(false);
     GameObject& labelObject = engine.CreateObject("Label", &popup.GetTransform());

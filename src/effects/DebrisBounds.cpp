@@ -18,12 +18,12 @@ void DebrisBounds::Start() {
 }
 
 Vec2 DebrisBounds::Project(Vec3 world) const {
-    // Along the main camera's rays onto the area's plane: where the point is seen against it.
+    // Along the main camera's rays onto the edge's plane: where the point is seen against it.
     if (const Camera* camera = Camera::Main(); camera && !camera->Orthographic) {
         const Vec3 eye = camera->GetTransform().Position();
         const float depth = world.z - eye.z;
         if (std::fabs(depth) > 1e-4f)
-            return Vec2(eye) + (Vec2(world) - Vec2(eye)) * ((AreaZ - eye.z) / depth);
+            return Vec2(eye) + (Vec2(world) - Vec2(eye)) * ((EdgeZ - eye.z) / depth);
     }
     return Vec2(world);
 }
@@ -31,22 +31,19 @@ Vec2 DebrisBounds::Project(Vec3 world) const {
 float DebrisBounds::RoomFor(const Mat4& box, Vec3 velocity, float seconds) const {
     const Vec3 center(box[3]);
     const Vec2 at = Project(center);
-    // How far the box's corners reach from its centre as seen, whichever way it has turned;
+    // How far the box's corners reach below its centre as seen, whichever way it has turned;
     // a little more, since a corner turned away from the camera shrinks less than its box.
-    Vec2 extent(0, 0);
+    float below = 0;
     for (int corner = 0; corner < 8; ++corner) {
         const Vec3 local(float(corner & 1) - 0.5f, float((corner >> 1) & 1) - 0.5f,
                          float((corner >> 2) & 1) - 0.5f);
-        extent = glm::max(extent, glm::abs(Project(TransformPoint(box, local)) - at));
+        below = std::max(below, at.y - Project(TransformPoint(box, local)).y);
     }
-    extent *= 1.02f;
-    // The way it may still go before it is next shown: physics moves it after this update.
-    const Vec2 ahead = glm::abs(Project(center + velocity * seconds) - at);
-    const float x = std::min(at.x - AreaMin.x, AreaMax.x - at.x) - ahead.x;
-    const float y = std::min(at.y - AreaMin.y, AreaMax.y - at.y) - ahead.y;
-    const float room =
-        std::min(extent.x > 0 ? x / extent.x : 1.0f, extent.y > 0 ? y / extent.y : 1.0f);
-    return std::clamp(room, 0.0f, 1.0f);
+    below *= 1.02f;
+    // The way it may still fall before it is next shown: physics moves it after this update.
+    const float falling = std::max(0.0f, at.y - Project(center + velocity * seconds).y);
+    const float room = at.y - EdgeY - falling;
+    return below > 0 ? std::clamp(room / below, 0.0f, 1.0f) : (room > 0 ? 1.0f : 0.0f);
 }
 
 void DebrisBounds::Update() {

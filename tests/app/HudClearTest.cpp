@@ -1,6 +1,6 @@
 // The HUD stays readable at every screen shape: a figure that flies past the top row, or drops
 // in from above, is cut at the board's frame, and a popup scaling in over a board narrower than
-// itself is cut at the board, so neither covers the strips or the column the HUD is drawn in.
+// itself shrinks to fit the board, so neither covers the strips or the column the HUD is in.
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,11 @@ const Screen kScreens[] = {
 
 /// A game laid out for `screen`, its opening placement settled.
 std::unique_ptr<GameFixture> GameOn(const Screen& screen) {
-    auto game = std::make_unique<GameFixture>(GameOptions().Deferred());
     ScreenMetrics metrics;
     metrics.Size = screen.size;
     metrics.PixelsPerPoint = screen.pixelsPerPoint;
     metrics.Handheld = screen.handheld;
-    game->engine().InputEvents().SetScreenMetrics(metrics);
-    game->Start();
-    return game;
+    return std::make_unique<GameFixture>(GameOptions().Screen(metrics));
 }
 
 bool Overlaps(Vec2 lo, Vec2 hi, const ScreenRect& r) {
@@ -94,14 +91,15 @@ TEST(HudClearTest, AFigureFlyingPastTheTopRowIsCutAtTheBoardsFrame) {
     EXPECT_TRUE(reachedHud) << "the flight never went past the frame: nothing was shown";
 }
 
-TEST(HudClearTest, APopupIsCutAtTheBoardWhereverTheBoardIsNarrowerThanThePopup) {
-    bool cut = false;
+TEST(HudClearTest, APopupFitsTheBoardWhereverTheBoardIsNarrowerThanThePopup) {
+    bool narrower = false;
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.what);
         auto game = GameOn(screen);
         game->Step();
         const ScreenLayout* layout = game->engine().LayoutFor(screen.size);
         ASSERT_NE(layout, nullptr);
+        narrower = narrower || layout->Board.Size().x < 900 * layout->UiScale;
         render::SceneCollector collector(nullptr, nullptr);
         // The first mission's popup scales in past its size and back.
         bool shown = false;
@@ -114,14 +112,15 @@ TEST(HudClearTest, APopupIsCutAtTheBoardWhereverTheBoardIsNarrowerThanThePopup) 
                 if (int(v[0].params.x) != int(render::QuadStyle::Panel)) continue;
                 shown = true;
                 const Vec2 lo(v[0].position), hi(v[2].position);
-                cut = cut || hi.x - lo.x < v[0].params.y - 0.5f;
                 ASSERT_FALSE(CoversHud(lo, hi, *layout))
                     << "frame " << frame << ": the popup covers the HUD";
+                EXPECT_EQ(v[0].uv, Vec2(0, 0)) << "frame " << frame << ": the popup is cut";
+                EXPECT_EQ(v[2].uv, Vec2(1, 1)) << "frame " << frame << ": the popup is cut";
             }
         }
         EXPECT_TRUE(shown) << "no popup was shown";
     }
-    EXPECT_TRUE(cut) << "no screen had a board narrower than the popup: nothing was shown";
+    EXPECT_TRUE(narrower) << "no screen had a board narrower than the popup: nothing was shown";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The debris of a cleared row stays over the board above the drawing band: from the moment the
-// player may draw again until the last piece is gone, no box of the frame reaches into the band
-// or past the board's frame (where the HUD is), and the pieces that got there were hidden.
+// The debris of a cleared row stays off the drawing band: from the moment the player may draw
+// again until the last piece is gone, no box of the frame reaches below the band's upper edge
+// (and none past the board's frame, where the boxes are cut), and pieces that fell that far
+// were hidden.
 
 #include <gtest/gtest.h>
 
@@ -30,43 +31,45 @@ TEST(DebrisBoundsTest, NoPieceCoversTheBandOrLeavesTheBoardWhileThePlayerCanDraw
     game.SetBoard(rows);
     game.Draw({{2, 1}, {3, 1}, {4, 1}, {5, 1}});
 
-    const DebrisBounds* area = nullptr;
     int framesChecked = 0;
-    size_t mostPieces = 0;
-    bool cleared = false;
+    size_t mostPieces = 0, fewestPieces = 1000;
     render::SceneCollector collector(nullptr, nullptr);
     for (int frame = 0; frame < 60 * 7; ++frame) {
         game.Step();
-        std::vector<DebrisBounds*> bursts;
+        const DebrisBounds* burst = nullptr;
         game.engine().FindComponent<DebrisBounds>([&](const DebrisBounds& b) {
-            if (b.GetGameObject().ActiveInHierarchy())
-                bursts.push_back(const_cast<DebrisBounds*>(&b));
-            return false;
+            if (b.GetGameObject().ActiveInHierarchy()) burst = &b;
+            return burst != nullptr;
         });
-        if (!bursts.empty()) area = bursts.front(), cleared = true;
-        if (!area || !game.drawing().CanDraw || bursts.empty()) continue;
+        if (!burst || !game.drawing().CanDraw) continue;
+        std::vector<MeshRenderer*> pieces;
+        burst->GetGameObject().GetComponentsInChildren(pieces);
+        mostPieces = std::max(mostPieces, pieces.size());
+        fewestPieces = std::min(fewestPieces, pieces.size());
         render::DrawList list;
         collector.Collect(game.engine(), kView, list);
-        const Vec2 lo = ToView(list, Vec3(area->AreaMin, area->AreaZ));
-        const Vec2 hi = ToView(list, Vec3(area->AreaMax, area->AreaZ));
-        mostPieces = std::max(mostPieces, list.boxes.size());
-        for (const render::BoxInstance& box : list.boxes)
+        ASSERT_TRUE(list.ClipsBoxes());
+        const float edge = ToView(list, Vec3(0, burst->EdgeY, burst->EdgeZ)).y;
+        for (const render::BoxInstance& box : list.boxes) {
+            Vec2 lo(1e30f), hi(-1e30f);
             for (int corner = 0; corner < 8; ++corner) {
-                const Vec3 local((corner & 1) - 0.5f, ((corner >> 1) & 1) - 0.5f,
-                                 ((corner >> 2) & 1) - 0.5f);
+                const Vec3 local(float(corner & 1) - 0.5f, float((corner >> 1) & 1) - 0.5f,
+                                 float((corner >> 2) & 1) - 0.5f);
                 const Vec2 p = ToView(list, TransformPoint(box.model, local));
-                ASSERT_TRUE(p.x >= lo.x - 0.5f && p.x <= hi.x + 0.5f && p.y >= lo.y - 0.5f &&
-                            p.y <= hi.y + 0.5f)
-                    << "frame " << frame << ": a box reaches (" << p.x << ", " << p.y
-                    << ") outside (" << lo.x << ", " << lo.y << ")-(" << hi.x << ", " << hi.y
-                    << ")";
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
             }
+            lo = glm::max(lo, list.boxClipMin);
+            hi = glm::min(hi, list.boxClipMax);
+            if (!(hi.x > lo.x && hi.y > lo.y)) continue;  // wholly cut off at the frame
+            ASSERT_GE(lo.y, edge - 0.5f) << "frame " << frame << ": a box reaches into the band";
+        }
         ++framesChecked;
     }
-    ASSERT_TRUE(cleared) << "the row did not burst";
-    // Not vacuous: the player could draw while pieces were still flying.
+    // Not vacuous: the player could draw while pieces were still flying, and some were hidden.
     EXPECT_GT(framesChecked, 30);
     EXPECT_GT(mostPieces, 8u);
+    EXPECT_LT(fewestPieces, mostPieces);
 }
 
 }  // namespace

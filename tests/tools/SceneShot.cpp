@@ -145,16 +145,14 @@ int main(int argc, char** argv) {
     options.seed = args.seed;
     if (args.scenario == "tutorial" || args.scenario == "tutorial-pause")
         options.settings = {{"TutorialMode", "Always"}};
-    options.Deferred();
-    test::GameFixture game(options);
     if (args.pixelsPerPoint > 0 && !args.window) {
         ScreenMetrics screen;
         screen.Size = Vec2(float(args.width), float(args.height));
         screen.PixelsPerPoint = args.pixelsPerPoint;
         screen.Handheld = args.handheld;
-        game.engine().InputEvents().SetScreenMetrics(screen);
+        options.Screen(screen);
     }
-    game.Start();
+    test::GameFixture game(options);
     game.log().Clear();
 
     if (args.window) {
