@@ -19,12 +19,14 @@
 #include "platform/Storage.h"
 #include "platform/StoredEntryCheck.h"
 #include "platform/audio/Haptics.h"
+#include "platform/render/Multisampling.h"
 #include "platform/render/ResolutionController.h"
 #include "platform/render/RestDetector.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/DeviceHaptics.h"
 #include "platform/sdl/EventTranslator.h"
 #include "platform/sdl/GlContext.h"
+#include "platform/sdl/MultisampleTarget.h"
 #include "platform/sdl/OffscreenRenderer.h"
 #include "platform/sdl/SceneRenderer.h"
 
@@ -187,8 +189,7 @@ public:
         upshot_rest_watch(&_restFlag);
         Log::Info("window: " + std::to_string(_windowSize.x) + " x " +
                   std::to_string(_windowSize.y) + " CSS pixels at " +
-                  std::to_string(_pixelRatio).substr(0, 4) + " pixels each, multisampling " +
-                  (s_startScreen.deviceRatio >= 2 ? "off" : "on"));
+                  std::to_string(_pixelRatio).substr(0, 4) + " pixels each");
 #endif
         if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
             Log::Warning(std::string("window: no vsync: ") + SDL_GetError());
@@ -208,9 +209,9 @@ public:
         _minFrameSeconds = 1.0 / double(std::clamp(refresh, 30, 240));
         _frequency = double(SDL_GetPerformanceFrequency());
         _last = SDL_GetPerformanceCounter();
+        // The audio device and the haptics are opened once the first frame stands: the
+        // picture does not wait for them, and no sound plays before there is one to see.
         _mixer = options.mixer;
-        if (_mixer) _audio = std::make_unique<AudioDevice>(*_mixer);
-        Haptics::SetSink(OpenDeviceHaptics());
         _ok = true;
     }
 
@@ -310,8 +311,7 @@ public:
         const bool changed = _renderer->Collect(_engine, view);
         _drew = changed || exposed;
         if (_drew) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            s_lastDrawCalls = _renderer->Draw(view);
+            DrawFrame(view, Metrics(view).PixelsPerPoint);
             _context.Swap();
             ++_framesDrawn;
             if (!_reported) {
@@ -324,6 +324,7 @@ public:
                           std::to_string(s_lastDrawCalls) + " draw calls per frame (" +
                           std::to_string(_renderer->LastDrawList().boxes.size()) +
                           " boxes in one instanced call)");
+                OpenAfterFirstFrame();
             }
         }
         // Sounds left to synthesise (a page has no worker thread for them) are rendered one a
@@ -362,23 +363,51 @@ public:
     }
 
 private:
+    /// Draws the collected frame: into the multisampled framebuffer where the screen's density
+    /// asks for it (from the second frame on: the first is not held up by making it), else
+    /// straight into the window.
+    void DrawFrame(const render::Letterbox& view, float pixelsPerPoint) {
+        const int samples = _reported ? render::Multisampling::Samples(pixelsPerPoint) : 0;
+        const bool multisampled =
+            _multisample.Bind({view.drawableWidth, view.drawableHeight}, samples);
+        if (multisampled && _multisample.Samples() != _loggedSamples) {
+            _loggedSamples = _multisample.Samples();
+            Log::Info("window: " + std::to_string(_loggedSamples) + "x multisampling at " +
+                      std::to_string(pixelsPerPoint).substr(0, 4) + " pixels per point");
+        }
+        s_lastDrawCalls = _renderer->Draw(view);
+        if (multisampled && !_multisample.ResolveToWindow())
+            s_lastDrawCalls = _renderer->Draw(view);
+    }
+
+    /// What the first frame does not need: the audio device (its sounds were being synthesised
+    /// meanwhile) and the haptics.
+    void OpenAfterFirstFrame() {
+        if (_mixer) {
+            _audio = std::make_unique<AudioDevice>(*_mixer);
+            if (_paused) _audio->SetPaused(true);
+        }
+        Haptics::SetSink(OpenDeviceHaptics());
+    }
+
     static GlContext::Options ContextOptions(const WindowOptions& options) {
         GlContext::Options o;
         o.title = options.title;
 #ifdef __EMSCRIPTEN__
         // The window is the canvas at the size the page gives it, and SDL makes the canvas
         // that size times the device's pixel ratio before the context is made on it: the
-        // context starts at its final size. Multisampling buys nothing at two pixels per CSS
-        // pixel or more, where it would cost a weak phone's GPU the most.
+        // context starts at its final size.
         s_startScreen = ReadPageScreen();
         o.width = int(std::lround(s_startScreen.css.x));
         o.height = int(std::lround(s_startScreen.css.y));
         o.resizable = false;  // the window loop follows the page's size itself
-        o.samples = s_startScreen.deviceRatio >= 2 ? 0 : 4;
 #else
         o.width = std::max(options.width, 90);
         o.height = std::max(options.height, 160);
 #endif
+        // Multisampling is the window loop's own framebuffer's, chosen by the screen's density
+        // once the first frame stands.
+        o.samples = 0;
         return o;
     }
 
@@ -487,6 +516,8 @@ private:
     Engine& _engine;
     GlContext _context;
     std::unique_ptr<SceneRenderer> _renderer;
+    MultisampleTarget _multisample;
+    int _loggedSamples = 0;
     std::unique_ptr<AudioDevice> _audio;
     Mixer* _mixer = nullptr;
     EventTranslator _events;
