@@ -1,5 +1,6 @@
 #include "app/ReplayRecorder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/ReplayPlayer.h"
@@ -17,6 +18,22 @@ enum Tag { kTurnTag = 1, kEndTag };
 bool IsNumberedGame(const std::string& name) {
     return name.size() == 16 && name.compare(0, 5, "game-") == 0 &&
            name.compare(11, 5, ".json") == 0 && name.find_first_not_of("0123456789", 5) == 11;
+}
+
+/// Whether `kept` is `replay` cut short: the same game (mode, data, start) left before it ended
+/// with the drawings it has so far. A game resumed after the app ended is that game going on.
+bool IsEarlierCut(const std::string& path, const Replay& replay) {
+    try {
+        const Replay r = Replay::Parse(Storage::ReadAllText(path));
+        return !r.Result.Lost && r.Mode.Kind == replay.Mode.Kind &&
+               r.Mode.Seed == replay.Mode.Seed && r.Mode.Date == replay.Mode.Date &&
+               r.DataHash == replay.DataHash && r.GameVersion == replay.GameVersion &&
+               r.Tutorial == replay.Tutorial && r.FirstTurn == replay.FirstTurn &&
+               r.Turns.size() <= replay.Turns.size() &&
+               std::equal(r.Turns.begin(), r.Turns.end(), replay.Turns.begin());
+    } catch (const std::exception&) {
+        return false;  // not readable: not that game
+    }
 }
 
 }  // namespace
@@ -42,8 +59,14 @@ void ReplayRecorder::Save(const Replay& replay) {
         char name[32];
         std::snprintf(name, sizeof name, "game-%06ld.json", next % 1000000);
         const std::string text = replay.ToJson() + "\n";
-        Storage::WriteAllText(Storage::Join(folder, name), text);
-        games.push_back(name);
+        // The app's end kept the game as far as it went; resumed, it is saved over that copy,
+        // so the folder holds the game once, whole.
+        if (!games.empty() && IsEarlierCut(Storage::Join(folder, games.back()), replay)) {
+            Storage::WriteAllText(Storage::Join(folder, games.back()), text);
+        } else {
+            Storage::WriteAllText(Storage::Join(folder, name), text);
+            games.push_back(name);
+        }
         // The folder stays bounded: the oldest numbered games go first.
         for (size_t i = 0; i + kKeptGames < games.size(); ++i)
             Storage::Delete(Storage::Join(folder, games[i]));
@@ -94,6 +117,12 @@ void ReplayRecorder::Follow() {
 void ReplayRecorder::OnGameEnded() {
     const GameManager* gm = GameManager::Instance();
     if (!gm || !_started) return;
+    if (GameManager::Rebuilding()) {
+        // A game that ended before the rebuilt board was left was saved when it ended.
+        _pending = false;
+        _replay.FirstTurn = gm->CurrentGameFirstTurn();
+        return;
+    }
     Replay finished = _replay;
     finished.FirstTurn = gm->LastGameFirstTurn();
     finished.Result = ToReplayResult(gm->LastGame());
@@ -117,7 +146,8 @@ void ReplayRecorder::OnDestroy() {
             gm->TurnTakenEvent.Remove(this, kTurnTag);
             gm->OnGameEndedEvent.Remove(this, kEndTag);
         }
-    if (_pending && _replay.Result.Turns > 0) Save(_replay);
+    // A rebuild cut off is no game of its own.
+    if (_pending && _replay.Result.Turns > 0 && !GameManager::Rebuilding()) Save(_replay);
     _pending = false;
 }
 

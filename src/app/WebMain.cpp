@@ -57,6 +57,8 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     options.seed = std::random_device{}();
     options.capabilities.CanQuit = false;  // a page is closed by its browser
     options.capabilities.RecordReplays = true;
+    // A reload or a tab the browser discarded comes back to the game as it was left.
+    options.resume = true;
     options.audio = upshot::AudioOutput::Device;
     try {
         s_session = std::make_unique<upshot::GameSession>(std::move(options));

@@ -54,6 +54,11 @@ struct GameOptions {
     int hz = 60;
     /// The first game's mode (free play on `seed` when not given).
     std::optional<GameMode> mode;
+    /// The save folder (a fresh temporary one when empty), whether the start takes up the game
+    /// it keeps, and whether the games' replays are kept there.
+    std::string saveDir;
+    bool resume = false;
+    bool recordReplays = false;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -82,6 +87,18 @@ struct GameOptions {
     }
     GameOptions& Hz(int stepsPerSecond) {
         hz = stepsPerSecond;
+        return *this;
+    }
+    GameOptions& SaveDir(const std::string& dir) {
+        saveDir = dir;
+        return *this;
+    }
+    GameOptions& Resume(bool on = true) {
+        resume = on;
+        return *this;
+    }
+    GameOptions& RecordReplays() {
+        recordReplays = true;
         return *this;
     }
     GameOptions& Deferred() {
