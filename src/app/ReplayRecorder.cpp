@@ -13,7 +13,7 @@ namespace upshot {
 
 namespace {
 
-enum Tag { kTurnTag = 1, kEndTag };
+enum Tag { kTurnTag = 1, kEndTag, kRebuiltTag };
 
 bool IsNumberedGame(const std::string& name) {
     return name.size() == 16 && name.compare(0, 5, "game-") == 0 &&
@@ -42,7 +42,7 @@ std::string ReplayRecorder::Folder() {
     return Storage::Join(Storage::PersistentDataPath(), "replays");
 }
 
-void ReplayRecorder::Save(const Replay& replay) {
+void ReplayRecorder::Save(const Replay& replay, bool resumed) {
     const std::string folder = Folder();
     // A board played for more turns than a replay may hold could not be read back: none is
     // written rather than one that would be refused.
@@ -61,7 +61,8 @@ void ReplayRecorder::Save(const Replay& replay) {
         const std::string text = replay.ToJson() + "\n";
         // The app's end kept the game as far as it went; resumed, it is saved over that copy,
         // so the folder holds the game once, whole.
-        if (!games.empty() && IsEarlierCut(Storage::Join(folder, games.back()), replay)) {
+        if (resumed && !games.empty() &&
+            IsEarlierCut(Storage::Join(folder, games.back()), replay)) {
             Storage::WriteAllText(Storage::Join(folder, games.back()), text);
         } else {
             Storage::WriteAllText(Storage::Join(folder, name), text);
@@ -112,6 +113,12 @@ void ReplayRecorder::Follow() {
         _pending = true;
     });
     gm->OnGameEndedEvent.Add(this, kEndTag, [this]() { OnGameEnded(); });
+    // A board being rebuilt is a game taken up: it goes on from where the rebuild leaves it.
+    if (GameManager::Rebuilding())
+        gm->RebuiltEvent.Add(this, kRebuiltTag, [this]() {
+            if (const GameManager* m = GameManager::Instance())
+                _resumedFirstTurn = m->CurrentGameFirstTurn();
+        });
 }
 
 void ReplayRecorder::OnGameEnded() {
@@ -126,7 +133,7 @@ void ReplayRecorder::OnGameEnded() {
     Replay finished = _replay;
     finished.FirstTurn = gm->LastGameFirstTurn();
     finished.Result = ToReplayResult(gm->LastGame());
-    Save(finished);
+    Save(finished, finished.FirstTurn == _resumedFirstTurn);
     _pending = false;
     _replay.FirstTurn = gm->CurrentGameFirstTurn();
     if (OnFinished) OnFinished(finished);
@@ -145,9 +152,11 @@ void ReplayRecorder::OnDestroy() {
             _replay.Result = ToReplayResult(gm->CurrentGame());
             gm->TurnTakenEvent.Remove(this, kTurnTag);
             gm->OnGameEndedEvent.Remove(this, kEndTag);
+            gm->RebuiltEvent.Remove(this, kRebuiltTag);
         }
     // A rebuild cut off is no game of its own.
-    if (_pending && _replay.Result.Turns > 0 && !GameManager::Rebuilding()) Save(_replay);
+    if (_pending && _replay.Result.Turns > 0 && !GameManager::Rebuilding())
+        Save(_replay, _replay.FirstTurn == _resumedFirstTurn);
     _pending = false;
 }
 

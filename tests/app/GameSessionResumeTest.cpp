@@ -168,6 +168,51 @@ TEST(GameSessionResumeTest, AGameLeftByAQuitOrACrashPlaysOnAsTheGameNeverLeft) {
     }
 }
 
+TEST(GameSessionResumeTest, ATutorialCutOffStartsAgainAndTheGameAfterItIsRebuiltWithIt) {
+    {
+        // Without its figures the tutorial's drawing clears nothing: the tutorial goes on.
+        TempDir save;
+        const auto options = [&] {
+            return GameOptions()
+                .Set("TutorialMode", "Once")
+                .Seed(kSeed)
+                .SaveDir(save.Path())
+                .Edit([](SceneData& d) { d.Configuration->TutorialFigures.clear(); });
+        };
+        {
+            GameFixture game(options());
+            ASSERT_TRUE(game.gm().IsTutorial());
+            ASSERT_TRUE(game.Settle());
+            game.Draw(game.config().TutorialAllowedDrawPoints);
+            ASSERT_TRUE(game.Settle());
+            ASSERT_TRUE(game.gm().IsTutorial());
+        }
+        GameFixture game(options().Resume());
+        EXPECT_EQ(game.session().TurnsRebuilt(), 0);
+        EXPECT_TRUE(game.gm().IsTutorial()) << "the tutorial starts again";
+        EXPECT_EQ(game.gm().TurnsInScene(), 0);
+        EXPECT_EQ(game.log().Count(LogLevel::Warning), 0);
+    }
+    TempDir save;
+    const auto options = [&] {
+        return GameOptions().Set("TutorialMode", "Once").Seed(kSeed).SaveDir(save.Path());
+    };
+    Drawings drawings;
+    std::string left;
+    {
+        GameFixture game(options());
+        ASSERT_TRUE(game.gm().IsTutorial());
+        drawings.push_back(game.config().TutorialAllowedDrawPoints);
+        Play(game, drawings, 0, 3, 0);
+        ASSERT_FALSE(game.gm().IsTutorial());
+        left = Transcript(game);
+    }
+    GameFixture game(options().Resume());
+    EXPECT_EQ(game.session().TurnsRebuilt(), 3);
+    EXPECT_FALSE(game.gm().IsTutorial());
+    EXPECT_EQ(Transcript(game), left);
+}
+
 /// game.json of a game with `turns` drawings of free play on kSeed, as this build saves it.
 std::string SavedGame(const Drawings& turns, const std::string& dataHash,
                       const std::string& version) {
