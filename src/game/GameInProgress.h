@@ -36,7 +36,6 @@ public:
         std::string GameVersion;  ///< the version of the game that played it
         /// Every drawing since the board's start: its cells in the order drawn.
         std::vector<std::vector<Int2>> Turns;
-        bool operator==(const SavedBoard&) const = default;
     };
     /// The board, when it can be rebuilt (none in older files, during the tutorial, or for a
     /// board changed by other means than drawings).
