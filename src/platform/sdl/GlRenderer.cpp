@@ -15,7 +15,8 @@ namespace upshot::sdl {
 
 namespace {
 
-const char* const kBoxVertex = R"(#version 300 es
+/// The box shader's vertex stage, after its version and ArtDefines.
+const char* const kBoxVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -143,22 +144,51 @@ void main() {
 }
 )";
 
-const char* const kQuadVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
+/// The quad shader's vertex stage, after its version and ArtDefines. It hands the fragment
+/// stage the rows of its look that the shape reads at every pixel (a read of the table at a
+/// computed index costs a software GL a gather per pixel): rows 0 to 8 for a box; for a band
+/// rows 0, 7 and 9 (in slot 1); for a radial glow rows 0, 10 and 11 (in slots 1 and 2).
+const char* const kQuadVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aParams;
 uniform mat4 uMatrix;
+layout(std140) uniform Arts {
+    vec4 uArt[ART_PACKED];
+};
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vParams;
 out vec2 vWorld;
+flat out vec4 vA0, vA1, vA2, vA3, vA4, vA5, vA6, vA7, vA8;
 void main() {
     gl_Position = uMatrix * vec4(aPosition, 1.0);
     vUv = aUv;
     vColor = aColor;
     vParams = aParams;
     vWorld = aPosition.xy;
+    int o = int(aParams.x + 0.5) * ART_STRIDE;
+    vA0 = uArt[o];
+    int shape = int(vA0.x + 0.5);
+    vA3 = vA4 = vA5 = vA6 = vA8 = vec4(0.0);
+    if (shape == SHAPE_RADIAL) {
+        vA1 = uArt[o + 10];
+        vA2 = uArt[o + 11];
+        vA7 = vec4(0.0);
+    } else if (shape == SHAPE_BAND) {
+        vA1 = uArt[o + 9];
+        vA2 = vec4(0.0);
+        vA7 = uArt[o + 7];
+    } else {
+        vA1 = uArt[o + 1];
+        vA2 = uArt[o + 2];
+        vA3 = uArt[o + 3];
+        vA4 = uArt[o + 4];
+        vA5 = uArt[o + 5];
+        vA6 = uArt[o + 6];
+        vA7 = uArt[o + 7];
+        vA8 = uArt[o + 8];
+    }
 }
 )";
 
@@ -169,6 +199,7 @@ const char* const kQuadFragment = R"(in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vParams;
 in vec2 vWorld;
+flat in vec4 vA0, vA1, vA2, vA3, vA4, vA5, vA6, vA7, vA8;
 uniform sampler2D uFont;
 layout(std140) uniform Arts {
     vec4 uArt[ART_PACKED];
@@ -207,7 +238,7 @@ float Parts(float first, float count, vec2 q) {
 
 void main() {
     int o = int(vParams.x + 0.5) * ART_STRIDE;
-    vec4 a0 = uArt[o];
+    vec4 a0 = vA0;
     int shape = int(a0.x + 0.5);
     vec2 size = vParams.yz;
     float radius = vParams.w;
@@ -217,22 +248,22 @@ void main() {
     if (shape == SHAPE_BOX) {
         float blur = a0.y;
         float d = RoundBox(p, size * 0.5 - radius * blur, radius * (1.0 - 0.5 * blur));
-        vec4 a1 = uArt[o + 1];
+        vec4 a1 = vA1;
         if (a1.x != 1.0 || a1.y != 0.0) c.rgb *= a1.x + a1.y * vUv.y;
-        vec4 a2 = uArt[o + 2];
+        vec4 a2 = vA2;
         if (a1.z != 0.0) c.rgb += vec3(a1.z) * smoothstep(a1.w, a2.x, vUv.y);
         if (a2.y > 0.0) {  // lines between the cells
             vec2 f = fract(vWorld * a2.y + 0.5);
             float toLine = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y));
             float line =
                 1.0 - smoothstep(a2.z, a2.z + max(fwidth(toLine), 1e-4) * 1.5, toLine);
-            vec4 tone = uArt[o + 3];
+            vec4 tone = vA3;
             c.rgb = mix(c.rgb, c.rgb * tone.x + tone.yzw, line * a2.w);
         }
-        vec4 a4 = uArt[o + 4];
+        vec4 a4 = vA4;
         float rim = 0.0;
         if (a4.w > 0.0) {
-            vec4 a5 = uArt[o + 5];
+            vec4 a5 = vA5;
             rim = 1.0 - smoothstep(a5.x, a5.y, -d);
         }
         if (a4.z != 1.0) {
@@ -240,21 +271,21 @@ void main() {
             c.rgb = mix(c.rgb, c.rgb * a4.z, inner * (1.0 - rim));
         }
         if (a4.w > 0.0) {
-            vec4 tone = uArt[o + 6];
+            vec4 tone = vA6;
             c.rgb = mix(c.rgb, c.rgb * tone.x + tone.yzw, rim * a4.w);
         }
         alpha = blur > 0.0 ? 1.0 - smoothstep(-radius * blur, radius * blur, d) : Cover(d);
-        vec4 a7 = uArt[o + 7];
+        vec4 a7 = vA7;
         if (a7.x > 0.0) {  // diagonal stripes
-            vec4 a8 = uArt[o + 8];
+            vec4 a8 = vA8;
             float stripe = smoothstep(0.45, 0.55, abs(fract((p.x + p.y) * a7.x) - 0.5) * 2.0);
             float glow = a7.y + (1.0 - a7.y) * (1.0 - abs(vUv.y - 0.5) * 2.0);
             c.rgb *= mix(a8.x, a8.y, stripe);
             alpha = alpha * mix(a8.z, a8.w, stripe) * glow;
         }
     } else if (shape == SHAPE_BAND) {  // its length along local x
-        vec4 a7 = uArt[o + 7];
-        vec4 a9 = uArt[o + 9];
+        vec4 a7 = vA7;
+        vec4 a9 = vA1;
         float across = abs(vUv.y - 0.5) * 2.0;
         float core = 1.0 - across * across;
         float edges = smoothstep(0.75, 0.95, across) * (1.0 - smoothstep(0.95, 1.0, across));
@@ -266,8 +297,8 @@ void main() {
             alpha *= mix(a9.z, 1.0, dash);
         }
     } else if (shape == SHAPE_RADIAL) {
-        vec4 a10 = uArt[o + 10];
-        vec4 a11 = uArt[o + 11];
+        vec4 a10 = vA1;
+        vec4 a11 = vA2;
         c.rgb *= a11.x - a11.y * length((vUv - a10.xy) * a10.zw);
     } else if (shape == SHAPE_TEXT) {  // distance-field glyph with a dark outline
         float dist = texture(uFont, vUv).r;
@@ -365,8 +396,8 @@ std::string CompileFailure(std::initializer_list<GLuint> shaders) {
 }
 
 uint32_t Link(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, {vertex});
     const std::string defines = ArtDefines();
+    const GLuint vs = Compile(GL_VERTEX_SHADER, {"#version 300 es\n", defines.c_str(), vertex});
     const GLuint fs = Compile(GL_FRAGMENT_SHADER,
                               {"#version 300 es\n", defines.c_str(), kFragmentPrelude, fragment});
     const GLuint program = glCreateProgram();
