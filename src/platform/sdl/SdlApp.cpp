@@ -520,8 +520,8 @@ private:
     /// animation frames for a timer of a few ticks a second; a resting window waits for events
     /// that long.
     void FollowRest(bool input) {
-        const bool busy =
-            !_reported || (_mixer && _mixer->SoundsPending()) || AnimationHolding(_engine);
+        const bool busy = !_reported || (_mixer && _mixer->SoundsPending()) ||
+                          (_engine && AnimationHolding(*_engine));
         [[maybe_unused]] const bool resting = _rest.Frame(_drew, input, busy);
 #ifdef __EMSCRIPTEN__
         // Told again after the page woke the loop itself, so that the sound follows.
