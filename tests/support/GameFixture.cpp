@@ -14,15 +14,26 @@ namespace upshot::test {
 GameFixture::GameFixture(GameOptions options) {
     GameSessionOptions o;
     o.data.settingsOverrides = options.settings;
-    o.saveDir = _saveDir.Path();
+    o.saveDir = options.saveDir.empty() ? _saveDir.Path() : options.saveDir;
+    o.resume = options.resume;
+    o.capabilities.RecordReplays = options.recordReplays;
     o.seed = options.seed;
     o.audio = options.audio;
     o.hz = options.hz;
     o.mode = options.mode;
+    _screen = options.screen;
+    if (_screen) o.screenSize = _screen->Size;
     o.analytics = std::make_unique<RecordingAnalytics>(_analytics);
     o.editData = std::move(options.edit);
     _session = std::make_unique<GameSession>(std::move(o));
     if (options.start) Start();
+}
+
+void GameFixture::Start() {
+    _session->Start();
+    // After the start, which gives the engine the session's screen size: the first frame takes
+    // the whole screen.
+    if (_screen) engine().InputEvents().SetScreenMetrics(*_screen);
 }
 
 GameFixture::~GameFixture() {

@@ -54,6 +54,14 @@ struct GameOptions {
     int hz = 60;
     /// The first game's mode (free play on `seed` when not given).
     std::optional<GameMode> mode;
+    /// The save folder (a fresh temporary one when empty), whether the start takes up the game
+    /// it keeps, and whether the games' replays are kept there.
+    std::string saveDir;
+    bool resume = false;
+    bool recordReplays = false;
+    /// The screen as a window or a page would report it: the game is laid out for it (without,
+    /// the fixed portrait framing of headless runs on a 1080 x 1920 view).
+    std::optional<ScreenMetrics> screen;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -84,6 +92,22 @@ struct GameOptions {
         hz = stepsPerSecond;
         return *this;
     }
+    GameOptions& SaveDir(const std::string& dir) {
+        saveDir = dir;
+        return *this;
+    }
+    GameOptions& Resume(bool on = true) {
+        resume = on;
+        return *this;
+    }
+    GameOptions& RecordReplays() {
+        recordReplays = true;
+        return *this;
+    }
+    GameOptions& Screen(const ScreenMetrics& metrics) {
+        screen = metrics;
+        return *this;
+    }
     GameOptions& Deferred() {
         start = false;
         return *this;
@@ -98,7 +122,7 @@ public:
     ~GameFixture();
 
     /// Builds and starts the game scene.
-    void Start() { _session->Start(); }
+    void Start();
 
     Engine& engine() { return _session->engine(); }
     GameSession& session() { return *_session; }
@@ -143,6 +167,7 @@ public:
 
 private:
     LogCapture _log;
+    std::optional<ScreenMetrics> _screen;
     TempDir _saveDir;
     std::vector<RecordingAnalytics::Report> _analytics;
     std::unique_ptr<GameSession> _session;

@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -288,47 +290,51 @@ void main() {
 }
 )";
 
-/// Compiles the concatenation of `sources` (GL joins the strings as one text).
-uint32_t Compile(GLenum type, std::initializer_list<const char*> sources, const char* name) {
+/// Starts compiling the concatenation of `sources` (GL joins the strings as one text). Its
+/// status is asked only when the program does not link: each question waits for the GL (in a
+/// browser, a round trip to its GPU process), and a first frame needs its shaders anyway.
+uint32_t Compile(GLenum type, std::initializer_list<const char*> sources) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, GLsizei(sources.size()), sources.begin(), nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + log);
-        glDeleteShader(shader);
-        return 0;
-    }
     return shader;
 }
 
-uint32_t Link(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, {vertex}, name);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, {kFragmentPrelude, fragment}, name);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
+/// The first shader of `shaders` that did not compile, with its log; empty when all did.
+std::string CompileFailure(std::initializer_list<GLuint> shaders) {
+    for (GLuint shader : shaders) {
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (ok) continue;
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        return log[0] ? log : "no log";
     }
+    return "";
+}
+
+uint32_t Link(const char* vertex, const char* fragment, const char* name) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, {vertex});
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, {kFragmentPrelude, fragment});
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("renderer: shader ") + name + " does not link: " + log);
+        if (const std::string failure = CompileFailure({vs, fs}); !failure.empty()) {
+            Log::Error(std::string("renderer: shader ") + name + " does not compile: " + failure);
+        } else {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            Log::Error(std::string("renderer: shader ") + name + " does not link: " + log);
+        }
         glDeleteProgram(program);
-        return 0;
     }
-    return program;
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return ok ? program : 0;
 }
 
 /// The unit cube: four vertices per face so every face has its own normal.
@@ -535,6 +541,14 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
     if (list.hasCamera) calls += DrawQuads(_under, list.under, list.viewProjection);
 
     if (list.hasCamera && !list.boxes.empty()) {
+        if (list.ClipsBoxes()) {
+            // Only over the board's frame (the view's scissor already holds the rest).
+            const int x0 = view.x + int(std::floor(list.boxClipMin.x));
+            const int y0 = view.y + int(std::floor(list.boxClipMin.y));
+            const int x1 = view.x + int(std::ceil(list.boxClipMax.x));
+            const int y1 = view.y + int(std::ceil(list.boxClipMax.y));
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        }
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -564,6 +578,7 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glUseProgram(_quadProgram);
+        glScissor(view.x, view.y, view.width, view.height);
     }
 
     if (list.hasCamera) calls += DrawQuads(_over, list.over, list.viewProjection);
