@@ -123,7 +123,7 @@ void MissionController::OnTurnEnded(bool lost) {
 }
 
 void MissionController::ExpireMission(std::shared_ptr<Mission> mission, bool notice) {
-    Log::Info("mission expired (" + mission->Text + ")");
+    if (!GameManager::Rebuilding()) Log::Info("mission expired (" + mission->Text + ")");
     _missionsExpired += 1;
     // Not done, so neither counted nor reported as finished; the cycle goes on as after a
     // completion, and the popup says why the goal changed.
@@ -131,7 +131,7 @@ void MissionController::ExpireMission(std::shared_ptr<Mission> mission, bool not
     _currentMission = next;
     if (auto* ui = _gameManager.UiController.Get(); ui && notice)
         ui->ShowMissionExpiredPopup(next.get());
-    Analytics::ReportGameStart();
+    if (!GameManager::Rebuilding()) Analytics::ReportGameStart();
 }
 
 Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
