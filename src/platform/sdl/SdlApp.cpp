@@ -14,6 +14,7 @@
 #include <emscripten/html5.h>
 #endif
 
+#include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
 #include "platform/Storage.h"
@@ -62,6 +63,17 @@ const char* GlString(GLenum name) {
 
 }  // namespace
 
+namespace {
+/// A clip that does not loop still plays while game time runs (a popup holding still before it
+/// leaves): the picture will change again on its own, at the display's rate, not a rest's ticks.
+bool AnimationHolding(const Engine& engine) {
+    if (!(engine.Time().TimeScale > 0)) return false;  // paused: nothing moves on its own
+    return engine.FindComponent<Animator>([](const Animator& a) {
+        return a.IsActiveAndEnabled() && a.Animating();
+    }) != nullptr;
+}
+}  // namespace
+
 bool DisplayAvailable() {
 #ifdef __EMSCRIPTEN__
     return true;  // a page always has its canvas
@@ -85,6 +97,7 @@ extern "C" void upshot_first_frame_drawn();
 extern "C" void upshot_read_screen(double* out);
 extern "C" void upshot_watch_screen(int* flag);
 extern "C" void upshot_rest_watch(int* flag);
+extern "C" void upshot_when_idle(int (*work)(void*), void* arg);
 extern "C" void upshot_rest_set(int resting, int tickMilliseconds);
 
 extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
@@ -334,9 +347,11 @@ public:
                 OpenAfterFirstFrame();
             }
         }
-        // Sounds left to synthesise (a page has no worker thread for them) are rendered one a
-        // frame once the first picture stands, so that neither waits for the other.
+#ifndef __EMSCRIPTEN__
+        // Sounds left to synthesise are rendered one a frame once the first picture stands, so
+        // that neither waits for the other.
         if (_reported && _mixer) _mixer->RenderPending();
+#endif
 #ifdef __EMSCRIPTEN__
         WritePersistentFolder();
 #endif
@@ -390,6 +405,14 @@ private:
     /// What the first frame does not need: the audio device (its sounds were being synthesised
     /// meanwhile) and the haptics.
     void OpenAfterFirstFrame() {
+#ifdef __EMSCRIPTEN__
+        // A page has no worker thread for the sounds left to synthesise: they are rendered in
+        // the page's idle time between frames, one at a time, so that no frame waits for them.
+        if (_mixer)
+            upshot_when_idle(
+                [](void* mixer) { return static_cast<Mixer*>(mixer)->RenderPending() ? 1 : 0; },
+                _mixer);
+#endif
         if (_mixer) {
             _audio = std::make_unique<AudioDevice>(*_mixer);
             if (_paused) _audio->SetPaused(true);
@@ -508,7 +531,8 @@ private:
     /// animation frames for a timer of a few ticks a second; a resting window waits for events
     /// that long.
     void FollowRest(bool input) {
-        const bool busy = !_reported || (_mixer && _mixer->SoundsPending());
+        const bool busy = !_reported || (_mixer && _mixer->SoundsPending()) ||
+                          (_engine && AnimationHolding(*_engine));
         [[maybe_unused]] const bool resting = _rest.Frame(_drew, input, busy);
 #ifdef __EMSCRIPTEN__
         // Told again after the page woke the loop itself, so that the sound follows.
