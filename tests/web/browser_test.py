@@ -202,13 +202,16 @@ class Page:
         return path
 
 
-# Runs before the page's scripts: keeps every width the loading bar takes.
+# Runs before the page's scripts: keeps every share of its width the loading bar takes (%).
 LOADING_PROBE = """
 window.upshotBar = [];
 new MutationObserver(function (changes) {
   for (const change of changes) {
     const t = change.target;
-    if (t.classList && t.classList.contains('fill')) window.upshotBar.push(parseFloat(t.style.width));
+    if (!t.classList || !t.classList.contains('fill')) continue;
+    // The bar grows by its scale (drawn by the compositor alone), as a share of its width.
+    const scale = /scaleX\(([0-9.]+)\)/.exec(t.style.transform);
+    if (scale) window.upshotBar.push(Math.round(parseFloat(scale[1]) * 1000) / 10);
   }
 }).observe(document, { subtree: true, attributes: true, attributeFilter: ['style'] });
 """
