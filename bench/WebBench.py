@@ -291,6 +291,9 @@ def at_rest(url, cells):
                 # The window loop says when its picture stands still (an earlier build does
                 # not: it gets the same 6 s as before).
                 page.wait("the page to rest", lambda: page.js("return Module.resting"), 90)
+                # The tutorial's last hint ends a few seconds later (a change, then a rest).
+                time.sleep(5)
+                page.wait("the page to rest", lambda: page.js("return Module.resting"), 90)
                 time.sleep(1)
             else:
                 time.sleep(6)

@@ -85,6 +85,7 @@ extern "C" void upshot_first_frame_drawn();
 extern "C" void upshot_read_screen(double* out);
 extern "C" void upshot_watch_screen(int* flag);
 extern "C" void upshot_rest_watch(int* flag);
+extern "C" void upshot_when_idle(int (*work)(void*), void* arg);
 extern "C" void upshot_rest_set(int resting, int tickMilliseconds);
 
 extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
@@ -334,9 +335,11 @@ public:
                 OpenAfterFirstFrame();
             }
         }
-        // Sounds left to synthesise (a page has no worker thread for them) are rendered one a
-        // frame once the first picture stands, so that neither waits for the other.
+#ifndef __EMSCRIPTEN__
+        // Sounds left to synthesise are rendered one a frame once the first picture stands, so
+        // that neither waits for the other.
         if (_reported && _mixer) _mixer->RenderPending();
+#endif
 #ifdef __EMSCRIPTEN__
         WritePersistentFolder();
 #endif
@@ -390,6 +393,14 @@ private:
     /// What the first frame does not need: the audio device (its sounds were being synthesised
     /// meanwhile) and the haptics.
     void OpenAfterFirstFrame() {
+#ifdef __EMSCRIPTEN__
+        // A page has no worker thread for the sounds left to synthesise: they are rendered in
+        // the page's idle time between frames, one at a time, so that no frame waits for them.
+        if (_mixer)
+            upshot_when_idle(
+                [](void* mixer) { return static_cast<Mixer*>(mixer)->RenderPending() ? 1 : 0; },
+                _mixer);
+#endif
         if (_mixer) {
             _audio = std::make_unique<AudioDevice>(*_mixer);
             if (_paused) _audio->SetPaused(true);
