@@ -98,6 +98,8 @@ int RunServer(const ServerOptions& options, const ServerRules& rules) {
         def.webRoot = options.webRoot;
         def.bodyTimeout =
             std::chrono::milliseconds(static_cast<int64_t>(options.bodySeconds * 1000));
+        def.headerTimeout =
+            std::chrono::milliseconds(static_cast<int64_t>(options.headerSeconds * 1000));
         def.httpThreads = options.httpThreads;
         def.submissionsPerMinute = options.ratePerMinute;
         def.submissionBurst = options.rateBurst;
