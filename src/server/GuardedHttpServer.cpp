@@ -101,8 +101,8 @@ private:
         if (lookup(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
         char host[NI_MAXHOST];
         char service[NI_MAXSERV];
-        if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host,
-                          service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service,
+                          sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
             return;
         ip = host;
         port = std::atoi(service);
