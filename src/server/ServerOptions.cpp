@@ -38,7 +38,7 @@ const char* ServerOptions::Usage() {
            "  --assets DIR            the designer data replays are played with\n"
            "  --workers N             verification worker processes (default: cores - 1)\n"
            "  --queue N               submissions waiting for a worker (default 4 per worker)\n"
-           "  --replay-seconds S      most time one replay may take (default 10)\n"
+           "  --replay-seconds S      most processor time one replay may take (default 10)\n"
            "  --worker-memory-mb N    address space of one worker (default 512)\n"
            "  --header-seconds S      most time a request's headers may take (default 10)\n"
            "  --body-seconds S        most time a request body may take (default 10)\n"

@@ -82,6 +82,7 @@ int RunServer(const ServerOptions& options, const ServerRules& rules) {
     poolDef.queueLimit = options.queue > 0 ? options.queue : 4 * poolDef.workers;
     poolDef.timeLimit =
         std::chrono::milliseconds(static_cast<int64_t>(options.replaySeconds * 1000));
+    poolDef.wallLimit = 6 * poolDef.timeLimit;
     poolDef.command = {SelfPath(),           "--verify-worker",
                        "--worker-memory-mb", std::to_string(options.workerMemoryMb),
                        "--assets",           assets};

@@ -147,6 +147,9 @@ def board_rows(page):
 
 def check_board(page, server, today, player, what):
     """The page's rank line and rows are the server's own for this player and day."""
+    # The page shows the board once the server has answered the run (it replays it first).
+    page.wait(what + ": the board on the page", lambda: page.js(
+        "return !!document.getElementById('upshot-leaderboard-rank');"), 120)
     status, top = server.api("/api/v1/daily/%s/top?limit=10" % today)
     status2, standing = server.api("/api/v1/daily/%s/players/%s?around=0" % (today, player))
     if status != 200 or status2 != 200:
