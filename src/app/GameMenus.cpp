@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Version.h"
 #include "framework/gui/GUIEventSystemLock.h"
 #include "framework/gui/GUIManager.h"
 #include "framework/gui/GUIPanel.h"
@@ -188,6 +189,8 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     // In this order on the object, which is the order of their frames: the controller answers
     // the back key before the panel system could, and presses reach the buttons after it.
     auto& controller = menus.AddComponent<GameMenuController>();
+    controller.DataHash = data.RulesHash;
+    controller.GameVersion = Version();
     // A page has said where it lives before the game starts; elsewhere links lead to the
     // designer's address.
     if (Sharing::PageAddress().empty()) Sharing::SetPageAddress(data.Menus.ShareAddress);

@@ -23,10 +23,17 @@ namespace upshot {
 GameManager* GameManager::s_instance = nullptr;
 std::optional<GameMode> GameManager::s_nextMode;
 std::optional<bool> GameManager::s_nextTutorial;
+bool GameManager::s_rebuilding = false;
 
 void GameManager::SetNextGame(const GameMode& mode, std::optional<bool> tutorial) {
     s_nextMode = mode;
     s_nextTutorial = tutorial;
+}
+
+void GameManager::SetRebuilding(bool rebuilding) {
+    const bool ended = s_rebuilding && !rebuilding;
+    s_rebuilding = rebuilding;
+    if (ended && s_instance && !s_instance->RebuiltEvent.Empty()) s_instance->RebuiltEvent.Raise();
 }
 
 void GameManager::CountMission() {

@@ -59,7 +59,8 @@ Task MissionController::StartNextMissionAfter(Task popup) {
 Task MissionController::StartMission(std::shared_ptr<Mission> mission) {
     _currentMission = mission;
     if (auto* ui = _gameManager.UiController.Get()) ui->ShowMissionPopup(mission.get());
-    Analytics::ReportGameStart();
+    // A rebuilt game's missions were reported when they were played.
+    if (!GameManager::Rebuilding()) Analytics::ReportGameStart();
     co_return;
 }
 
@@ -88,11 +89,11 @@ void MissionController::OnClearedAllCubesEvent() {
 }
 
 Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
-    Log::Info("mission completed (" + mission->Text + ")");
+    if (!GameManager::Rebuilding()) Log::Info("mission completed (" + mission->Text + ")");
     _currentMission = nullptr;
     _missionsCompleted += 1;
     _gameManager.CountMission();
-    Analytics::ReportGameFinish(float(_missionsCompleted));
+    if (!GameManager::Rebuilding()) Analytics::ReportGameFinish(float(_missionsCompleted));
     // The next mission is drawn now, inside the turn that completed this one, and counts at
     // once: a player who draws during the win popup plays the same game as one who waits.
     UiController* ui = _gameManager.UiController.Get();
