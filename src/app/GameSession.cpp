@@ -228,8 +228,10 @@ std::vector<std::string> GameSession::Board() const {
 Vec2 GameSession::CellToScreen(Int2 cell) const {
     const Camera* camera = Camera::Main();
     if (!camera) throw std::logic_error("the game scene has no main camera");
-    return camera->WorldToScreenPoint(Vec3(float(cell.x), float(cell.y), 0.0f),
-                                      _options.screenSize);
+    // The screen of the last frame: a window's, which the player may have resized.
+    const Vec2 screen =
+        _engine->Time().FrameCount > 0 ? _engine->Input().ScreenSize : _options.screenSize;
+    return camera->WorldToScreenPoint(Vec3(float(cell.x), float(cell.y), 0.0f), screen);
 }
 
 void GameSession::Press(Int2 cell) {

@@ -231,7 +231,7 @@ void ScriptRunner::Execute(const std::vector<std::string>& words, int number) {
             const Key key = KeyFromName(words[1]);
             if (key == Key::None)
                 throw malformed("unknown key '" + Shorten(words[1]) +
-                                "' (known: Escape, Back, F11, Space, Return, H)");
+                                "' (known: Escape, Back, F11, Space, Return, H, 1, 2, 4)");
             _session.PressKey(key);
         } else if (command == "dump") {
             expectArgs(0, "dump");

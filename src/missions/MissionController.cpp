@@ -59,7 +59,8 @@ Task MissionController::StartNextMissionAfter(Task popup) {
 Task MissionController::StartMission(std::shared_ptr<Mission> mission) {
     _currentMission = mission;
     if (auto* ui = _gameManager.UiController.Get()) ui->ShowMissionPopup(mission.get());
-    Analytics::ReportGameStart();
+    // A watched replay is not the player's game: the publisher hears nothing of it.
+    if (!_gameManager.Watched()) Analytics::ReportGameStart();
     co_return;
 }
 
@@ -92,7 +93,7 @@ Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
     _currentMission = nullptr;
     _missionsCompleted += 1;
     _gameManager.CountMission();
-    Analytics::ReportGameFinish(float(_missionsCompleted));
+    if (!_gameManager.Watched()) Analytics::ReportGameFinish(float(_missionsCompleted));
     // The next mission is drawn now, inside the turn that completed this one, and counts at
     // once: a player who draws during the win popup plays the same game as one who waits.
     UiController* ui = _gameManager.UiController.Get();

@@ -270,7 +270,9 @@ public:
             std::clamp(float(double(now - _last) / _frequency), 0.0f, kMaxFrameSeconds);
         _last = now;
         _engine.InputEvents().SetScreenMetrics(Metrics(view));
-        _engine.Step(dt);
+        // A replay watched fast runs more frames of the usual length, not longer ones.
+        for (int i = 0, n = _engine.StepsPerFrame(); i < n && !_engine.QuitRequested(); ++i)
+            _engine.Step(dt);
         if (_audio) _audio->Pump();  // this frame's sounds, in a page
         if (_engine.QuitRequested()) _running = false;
         // A phone held sideways with too small a board is a game out of play: it pauses as a
