@@ -412,9 +412,8 @@ void WatchReplayFile(GameSession& session, const std::string& path, std::ostream
         reason = "it cannot be read";
     }
     err << "upshot: " << Printable(problem) << '\n';
-    GameMenuController::ShowNotice(
-        Printable(std::filesystem::path(path).filename().string() + " can't be played back: " +
-                  reason));
+    GameMenuController::ShowNotice(Printable(std::filesystem::path(path).filename().string() +
+                                             " can't be played back: " + reason));
 }
 
 /// With --server: every finished daily game is queued for the leaderboard and sent (in the

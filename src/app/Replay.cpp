@@ -247,7 +247,11 @@ std::string Replay::DataHashText(uint64_t hash) {
 }
 
 Replay Replay::FromLink(const SharedGame& game, const std::string& gameVersion,
-                        const std::string& dataHash) {
+                        const std::string& dataHash, int gridWidth) {
+    if (game.GridWidth != gridWidth)
+        throw ReplayError(ReplayErrorKind::OtherData,
+                          "the link's board is " + std::to_string(game.GridWidth) +
+                              " cells wide; this game's is " + std::to_string(gridWidth));
     if (game.Drawings.size() > size_t(kMaxTurns))
         throw ReplayError(ReplayErrorKind::TooLarge,
                           "the link holds " + std::to_string(game.Drawings.size()) +
@@ -260,9 +264,9 @@ Replay Replay::FromLink(const SharedGame& game, const std::string& gameVersion,
     r.Tutorial = game.Tutorial;
     for (const std::vector<Int2>& cells : game.Drawings) {
         if (cells.empty() || cells.size() > size_t(kMaxCells))
-            throw ReplayError(ReplayErrorKind::Malformed,
-                              "the link has a drawing of " + std::to_string(cells.size()) +
-                                  " cells");
+            throw ReplayError(
+                ReplayErrorKind::Malformed,
+                "the link has a drawing of " + std::to_string(cells.size()) + " cells");
         r.Turns.push_back(cells);
     }
     r.CheckPlayable(gameVersion, dataHash);

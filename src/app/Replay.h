@@ -89,8 +89,9 @@ struct Replay {
     /// on `dataHash` (OtherData; a link of hash 0, made before links named their data, is
     /// taken as made with this data), and for more turns or cells than a replay holds
     /// (TooLarge, Malformed).
+    /// A link of a board of another width than `gridWidth` is OtherData too.
     static Replay FromLink(const SharedGame& game, const std::string& gameVersion,
-                           const std::string& dataHash);
+                           const std::string& dataHash, int gridWidth);
     /// The link's form of this replay on a board `gridWidth` cells wide (its result stays
     /// behind).
     SharedGame ToLink(int gridWidth) const;

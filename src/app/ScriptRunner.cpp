@@ -305,6 +305,9 @@ std::string ScriptRunner::Dump() {
                     {"progress", menus->ValueText("Progress")},
                     {"tutorial", menus->ValueText("Tutorial")},
                     {"saveNotice", menus->ValueText("SaveNotice")}};
+        // Only while there is one, so that every dump without one reads as it always did.
+        if (const std::string& notice = GameMenuController::Notice(); !notice.empty())
+            j["hud"]["notice"] = notice;
         j["stats"] = ordered_json::parse(menus->Stats().ToJson());
     } else {
         j["paused"] = false;

@@ -52,8 +52,8 @@ void UA_Hand::Update() {
 void UA_Hand::Show(bool visible) {
     if (visible == isHandVisible) return;
     if (CanvasGroup* group = handHolderGroup.Get())
-        Tweens::Of(GetGameObject().GetEngine()).Fade(*group, visible ? 1.0f : 0.0f,
-                                                     showHideAnimTime);
+        Tweens::Of(GetGameObject().GetEngine())
+            .Fade(*group, visible ? 1.0f : 0.0f, showHideAnimTime);
     isHandVisible = visible;
 }
 

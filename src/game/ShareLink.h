@@ -23,7 +23,7 @@ struct SharedGame {
     /// The designer data the game was played with (SceneData::RulesHash as a number); 0 in
     /// links made before it was written, which say nothing of their data.
     uint64_t DataHash = 0;
-    int GridWidth = 1;      ///< the board's width in cells (1 to 255): cells are numbered by it
+    int GridWidth = 1;  ///< the board's width in cells (1 to 255): cells are numbered by it
     /// Each turn's drawing: its cells in the order drawn (x from 0 to GridWidth - 1, y >= 0).
     std::vector<std::vector<Int2>> Drawings;
 

@@ -193,9 +193,9 @@ void GameMenuController::OnGameEnded() {
         const int64_t today = CalendarDate::TodayUtc().DaysSinceEpoch();
         const bool current = day >= today - 1 && day <= today;
         // A watched daily game was someone's game, never the player's day.
-        _lastDailyCounted = !_watching && current &&
-                            _stats.AddDailyGame(_lastDailyDate, _lastDailyScore) ==
-                                DailyOutcome::Counted;
+        _lastDailyCounted =
+            !_watching && current &&
+            _stats.AddDailyGame(_lastDailyDate, _lastDailyScore) == DailyOutcome::Counted;
         if (!_watching) _stats.Save();
     }
     if (!gm->LastGame().Lost) ShowSummary();

@@ -38,8 +38,8 @@ TEST(ShareLinkTest, EveryKindOfGameComesBackAsItWent) {
     odd.Drawings.push_back({{254, 3}, {253, 3}, {252, 3}, {251, 3}});
     SharedGame tutorial = LongGame(3);
     tutorial.Tutorial = true;
-    const std::vector<SharedGame> games = {SharedGame{}, LongGame(1), LongGame(100), daily, odd,
-                                           tutorial};
+    const std::vector<SharedGame> games = {SharedGame{}, LongGame(1), LongGame(100),
+                                           daily,        odd,         tutorial};
     for (const SharedGame& g : games) {
         const std::string text = ShareLink::Encode(g);
         std::string problem;
