@@ -2,10 +2,10 @@
 # Process-level figures of `upshot`: cold start to the first presented frame of the window (the
 # backend logs a line right after its first swap), the window's processor use while it plays
 # idle, and the peak resident memory headless and windowed. Starts its own Xvfb.
-#   bench/StartupBench.sh path/to/upshot [runs]
+#   bench/StartupBench.sh path/to/upshot [runs (default 21)]
 set -euo pipefail
 game=${1:?usage: StartupBench.sh path/to/upshot [runs]}
-runs=${2:-5}
+runs=${2:-21}
 for need in xvfb-run xdotool /usr/bin/time; do
     command -v "$need" >/dev/null 2>&1 || { echo "SKIP: $need is not installed"; exit 0; }
 done
@@ -18,22 +18,39 @@ trap 'rm -rf "$work"' EXIT
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 
-# Cold start: from the exec to the log line written after the first swap (to 10 ms).
+# Cold start: from the exec to the log line written after the first swap, read from a pipe as
+# it is written (no polling), and the processor time the process had used by then (its own
+# threads and the GL driver's; /proc's clock ticks). Medians of many runs, since other work on a
+# shared machine moves single runs by tens of milliseconds.
+mkfifo "$work/log.fifo"
+ticks=$(getconf CLK_TCK)
+walls=() cpus=()
 for ((i = 0; i < runs; ++i)); do
-    rm -rf "$work/save" "$work/log.txt"
-    start=$(date +%s%N)
-    "$game" --seed 1 --save-dir "$work/save" --set TutorialMode=Never 2>"$work/log.txt" &
+    rm -rf "$work/save"
+    start=$EPOCHREALTIME
+    "$game" --seed 1 --save-dir "$work/save" --set TutorialMode=Never 2>"$work/log.fifo" &
     pid=$!
-    for ((t = 0; t < 6000; ++t)); do  # 10 ms polls, at most 60 s
-        if grep -q 'draw calls per frame' "$work/log.txt" 2>/dev/null; then
-            echo "first frame: $(( ($(date +%s%N) - start) / 1000000 )) ms"
+    wall= cpu=
+    while IFS= read -r line; do
+        if [[ $line == *"draw calls per frame"* ]]; then
+            now=$EPOCHREALTIME
+            read -r -a stat <"/proc/$pid/stat"  # fields 14 and 15: user and system ticks
+            wall=$(( (${now/./} - ${start/./}) / 1000 ))
+            cpu=$(( (stat[13] + stat[14]) * 1000 / ticks ))
             break
         fi
-        sleep 0.01
-    done
-    kill -TERM "$pid"
+    done <"$work/log.fifo"
+    kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" || true
+    [ -n "$wall" ] || { echo "run $((i + 1)): no first frame"; continue; }
+    echo "first frame: $wall ms (processor time $cpu ms)"
+    walls+=("$wall") cpus+=("$cpu")
 done
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+range() { printf '%s\n' "$@" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " - " hi }'; }
+if [ ${#walls[@]} -gt 0 ]; then
+    echo "cold start to the first presented frame: median $(median "${walls[@]}") ms ($(range "${walls[@]}") ms, ${#walls[@]} runs); processor time by then: median $(median "${cpus[@]}") ms ($(range "${cpus[@]}") ms)"
+fi
 
 # The window for 10 s, then SIGTERM: processor time and peak memory of the whole run.
 rm -rf "$work/save"

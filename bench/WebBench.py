@@ -12,7 +12,8 @@ page served by scripts/serve-web (precompressed copies chosen by Accept-Encoding
   service worker's own fetches;
 - the frame's own work during play (a requestAnimationFrame callback's time minus the time
   spent inside WebGL calls) over the tutorial's drag, its clears and debris, at 1x, 4x and 6x;
-- the page's main-thread time a second at rest (DevTools' TaskDuration).
+- the page's main-thread time a second at rest (DevTools' TaskDuration), once the page says its
+  picture stands still (Module.resting) after the tutorial's drawing, clears and popups.
 
     bench/WebBench.py [--loads N] [--slow-loads N] [--baseline DIR] [--no-write] [BUILD_WEB_DIR]
 
@@ -198,7 +199,13 @@ def at_rest(url, cells):
             page.touch_drag(cells)
             page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"], 30)
             page.settle()
-            time.sleep(6)
+            if page.js("return typeof Module.resting") == "boolean":
+                # The window loop says when its picture stands still (an earlier build does
+                # not: it gets the same 6 s as before).
+                page.wait("the page to rest", lambda: page.js("return Module.resting"), 90)
+                time.sleep(1)
+            else:
+                time.sleep(6)
             before = busy(driver)
             time.sleep(5)
             return (busy(driver) - before) / 5 * 1000

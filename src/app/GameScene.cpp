@@ -1,10 +1,12 @@
 #include "app/GameScene.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/ReplayRecorder.h"
 #include "app/ReplayViewer.h"
 #include "effects/CubeController.h"
+#include "effects/DebrisBounds.h"
 #include "effects/GameAudio.h"
 #include "effects/ScaleAnimator.h"
 #include "effects/UA_Hand.h"
@@ -17,6 +19,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "ui/AccessibilityAids.h"
+#include "ui/FitInRegion.h"
 #include "ui/UiController.h"
 
 namespace upshot {
@@ -40,6 +43,18 @@ std::shared_ptr<const AnimatorController> Controller(const SceneData& data,
                                                      const std::string& name) {
     auto it = data.Animators.find(name);
     return it == data.Animators.end() ? nullptr : it->second;
+}
+
+/// The largest scale the controller's clips give anything (at least 1): a popup's overshoot.
+float LargestScale(const SceneData& data, const std::string& name) {
+    float largest = 1;
+    if (const auto controller = Controller(data, name))
+        for (const AnimationClip& clip : controller->Clips)
+            for (const AnimationTrack& track : clip.Tracks)
+                if (track.Property == TrackProperty::LocalScale)
+                    for (const CurveKey& key : track.Curve.Keys())
+                        largest = std::max(largest, key.Value);
+    return largest;
 }
 
 /// Camera first: the drawing controller finds it at its creation.
@@ -89,6 +104,10 @@ GameObject& MakeFracturedCube(Engine& engine, const SceneData& data) {
         collider.SetSize(p.Size);
         piece.AddComponent<Rigidbody>();
     }
+    // The pieces shrink away before they could cover the band the player draws on again.
+    auto& bounds = fractured.AddComponent<DebrisBounds>();
+    bounds.EdgeY = float(data.Configuration->DrawingAreaHeight) - 0.5f;
+    bounds.EdgeZ = data.Camera.FrameZ;
     return fractured;
 }
 
@@ -197,12 +216,18 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     GameObject& ui = engine.CreateObject("UI");
     ui.SetActive(false);
     GameObject& popup = engine.CreateObject("Popup", &ui.GetTransform());
-    // Over the board, wherever the screen's layout puts it.
-    popup.AddComponent<UiRegion>().Region = UiRegion::Area::Board;
+    // Over the board, wherever the screen's layout puts it, and never over the HUD around it.
+    auto& region = popup.AddComponent<UiRegion>();
+    region.Region = UiRegion::Area::Board;
+    region.Clip = true;
     auto& popupAnimator = popup.AddComponent<Animator>();
     popupAnimator.Controller = Controller(data, data.PopupController);
+    const Vec2 imageSize(900, 320);
+    // Where the board is narrower than the popup at its largest, the popup shrinks to fit it.
+    popup.AddComponent<FitInRegion>().ContentSize =
+        imageSize * LargestScale(data, data.PopupController);
     GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
-    image.AddComponent<RectTransform>().SizeDelta = Vec2(900, 320);
+    image.AddComponent<RectTransform>().SizeDelta = imageSize;
     image.AddComponent<UiImage>().Sprite = "popup";
     image.SetActive(false);
     GameObject& labelObject = engine.CreateObject("Label", &popup.GetTransform());

@@ -57,6 +57,7 @@ GameObject& Engine::NewObject(std::string name, SceneId scene) {
     ObjectId id = _objects.Add(nullptr);
     std::unique_ptr<GameObject>& slot = *_objects.Get(id);
     slot.reset(new GameObject(*this, id, std::move(name), scene));
+    slot->_creationOrder = _objectsMade++;
     return *slot;
 }
 

@@ -200,6 +200,7 @@ private:
     Engine* _previous = nullptr;
 
     SlotPool<std::unique_ptr<GameObject>, ObjectId> _objects;
+    uint64_t _objectsMade = 0;  ///< objects ever made: the next one's creation order
 
     std::vector<Behaviour*> _behaviours;  // creation order; nullptr once destroyed
     size_t _deadBehaviours = 0;

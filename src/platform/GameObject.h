@@ -3,6 +3,7 @@
 /// engine owns it and hands out handles to it. An object template (prefab) is an inactive tree
 /// that `Engine::Instantiate` copies; every component says how to copy itself.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -26,6 +27,9 @@ public:
     ~GameObject();
 
     ObjectId Id() const { return _id; }
+    /// How many objects the engine had made before this one: the order of creation, which slot
+    /// ids do not keep once freed slots are reused.
+    uint64_t CreationOrder() const { return _creationOrder; }
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     Transform& GetTransform() { return _transform; }
@@ -96,6 +100,7 @@ private:
 
     Engine* _engine;
     ObjectId _id;
+    uint64_t _creationOrder = 0;
     std::string _name;
     SceneId _scene;
     Transform _transform;

@@ -26,6 +26,9 @@ class UiRegion final : public Cloneable<UiRegion> {
 public:
     enum class Area { Screen, Safe, Board, Top, Bottom };
     Area Region = Area::Safe;
+    /// What the region holds is drawn only inside it (a popup over the board, however it scales,
+    /// never covers the HUD beside it).
+    bool Clip = false;
 };
 
 /// Keeps an element's centre over a point of the world (the board's strip) wherever the camera

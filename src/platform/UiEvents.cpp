@@ -34,7 +34,11 @@ std::vector<uint32_t> HierarchyKey(const GameObject& go) {
         const auto& siblings = t->Parent()->Children();
         key.push_back(uint32_t(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     }
-    key.push_back(t->GetGameObject().Id().Index);  // roots in creation order
+    // Roots in creation order (not by slot: a reload reuses freed slots in any order), as two
+    // words so that a long session cannot wrap it.
+    const uint64_t made = t->GetGameObject().CreationOrder();
+    key.push_back(uint32_t(made));
+    key.push_back(uint32_t(made >> 32));
     std::reverse(key.begin(), key.end());
     return key;
 }

@@ -57,6 +57,31 @@ TEST_F(BoardAlignmentTest, EveryCubesFrontFaceSitsInItsCellOfTheBandBehindIt) {
     EXPECT_LE(cubeTop, frameTop) << "the top row pokes out of the board's frame";
 }
 
+TEST_F(BoardAlignmentTest, TheTutorialsOverlayDarkensTheBoardAboveTheBandInsideItsFrame) {
+    // Every screen shape shows the camera's frame whole and puts the HUD around it: an overlay
+    // inside the frame never spills over the HUD or off a narrow screen, and one that matches the
+    // board band darkens the enemies without hiding the band the player is shown to draw in.
+    const SpriteData& overlay = game.data().TutorialOverlay;
+    const SpriteData& board = Band("board");
+    const CameraData& frame = game.data().Camera;
+    const Vec2 frameLo = Screen(Vec3(frame.FrameMin, frame.FrameZ));
+    const Vec2 frameHi = Screen(Vec3(frame.FrameMax, frame.FrameZ));
+    const Vec2 half = overlay.Size * 0.5f, boardHalf = board.Size * 0.5f;
+    const Vec2 lo = Screen(overlay.Position - Vec3(half, 0));
+    const Vec2 hi = Screen(overlay.Position + Vec3(half, 0));
+    EXPECT_GE(lo.x, frameLo.x);
+    EXPECT_GE(lo.y, frameLo.y);
+    EXPECT_LE(hi.x, frameHi.x);
+    EXPECT_LE(hi.y, frameHi.y);
+    const Vec2 boardLo = Screen(board.Position - Vec3(boardHalf, 0));
+    const Vec2 boardHi = Screen(board.Position + Vec3(boardHalf, 0));
+    constexpr float kPixels = 4;  // the overlay stands a little nearer the camera than the band
+    EXPECT_NEAR(lo.x, boardLo.x, kPixels);
+    EXPECT_NEAR(lo.y, boardLo.y, kPixels);
+    EXPECT_NEAR(hi.x, boardHi.x, kPixels);
+    EXPECT_NEAR(hi.y, boardHi.y, kPixels);
+}
+
 TEST_F(BoardAlignmentTest, ThePointerOverACellAsSeenTakesThatCell) {
     // Anywhere over the visible face of a drawable cell, not only at its centre.
     const float front = -0.5f - game.data().Cube.MeshScale.z * 0.5f;

@@ -7,6 +7,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Rendering.h"
+#include "platform/ScreenLayout.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
 #include "platform/render/SceneCollector.h"
@@ -157,6 +158,37 @@ TEST_F(SceneCollectorTest, BoxesCastShadowsInTheSameBatch) {
     EXPECT_EQ(list.under.QuadCount(), 1u + 50u);  // backdrop and one shadow each
 }
 
+TEST_F(SceneCollectorTest, BoxesAndTheirShadowsAreCutAtTheBoardsFrame) {
+    EXPECT_FALSE(Collect().ClipsBoxes()) << "no board, no cut";
+    ScreenLayoutNeeds needs;
+    needs.BoardMin = {-1, -1};
+    needs.BoardMax = {1, 1};
+    engine.SetLayoutNeeds(needs);
+    Box("Inside").GetTransform().SetPosition({0, 0, -0.5f});
+    Box("Across").GetTransform().SetPosition({0, 1.1f, -0.5f});  // flying past the top edge
+    Box("Above").GetTransform().SetPosition({0, 3, -0.5f});      // dropping in from above
+    const DrawList list = Collect();
+    ASSERT_TRUE(list.ClipsBoxes());
+    // The frame as the camera shows it: centred, as many pixels a side as the projection gives.
+    const Vec4 corner = list.viewProjection * Vec4(1, 1, 0, 1);
+    const Vec2 top = (Vec2(corner) / corner.w * 0.5f + 0.5f) * kView;
+    EXPECT_NEAR(list.boxClipMax.x, top.x, 0.01f);
+    EXPECT_NEAR(list.boxClipMax.y, top.y, 0.01f);
+    EXPECT_NEAR(list.boxClipMin.x, kView.x - top.x, 0.01f);
+    EXPECT_NEAR(list.boxClipMin.y, kView.y - top.y, 0.01f);
+    EXPECT_EQ(list.boxes.size(), 3u) << "the boxes are cut as they are drawn, not dropped";
+    // The backdrop, the inside box's whole shadow and the part of the crossing one's in the
+    // frame; the shadow of the box above it is not drawn at all.
+    ASSERT_EQ(list.under.QuadCount(), 3u);
+    const QuadVertex* cut = &list.under.vertices[8];
+    const float shadowZ = cut[0].position.z;
+    // Where the frame's top edge lies in the shadows' plane, along the camera's ray.
+    const float edge = 1.0f * (shadowZ + 10) / 10;
+    EXPECT_NEAR(cut[2].position.y, edge, 1e-3f);
+    EXPECT_LT(cut[2].uv.y, 1.0f) << "the art is cut, not squeezed";
+    EXPECT_EQ(cut[0].uv.y, 0.0f);
+}
+
 TEST_F(SceneCollectorTest, NoCameraDrawsNoWorld) {
     Engine other;
     other.CreateObject("Cube").AddComponent<MeshRenderer>();
@@ -244,6 +276,44 @@ TEST_F(UiLayoutTest, ImagesDrawInHierarchyOrderWithTheirGroupsOpacity) {
     EXPECT_EQ(list.ui.QuadCount(), 1u);
     root.SetActive(false);
     EXPECT_TRUE(Collect().ui.Empty());
+}
+
+TEST_F(UiLayoutTest, RootsDrawInTheOrderTheyWereMadeAlsoInReusedSlots) {
+    // A reload frees the old scene's objects and the new one takes their slots, the most
+    // recently freed first: the popup made before the panels must still draw under them.
+    std::vector<GameObject*> old;
+    for (int i = 0; i < 3; ++i) old.push_back(&engine.CreateObject("Old" + std::to_string(i)));
+    for (GameObject* go : old) engine.DestroyImmediate(*go);
+    GameObject& popup = Element("Popup", nullptr, {0.5f, 0.5f}, {0, 0}, {900, 320});
+    GameObject& panel = Element("Panel", nullptr, {0.5f, 0.5f}, {0, 0}, {900, 1400});
+    ASSERT_GT(popup.Id().Index, panel.Id().Index) << "the slots were not reused last-freed first";
+    popup.AddComponent<UiImage>().Color = {1, 0, 0, 1};
+    panel.AddComponent<UiImage>().Color = {0, 1, 0, 1};
+    const DrawList list = Collect();
+    ASSERT_EQ(list.ui.QuadCount(), 2u);
+    EXPECT_EQ(list.ui.vertices[0].color, Vec4(1, 0, 0, 1)) << "the panel is drawn under the popup";
+    EXPECT_EQ(list.ui.vertices[4].color, Vec4(0, 1, 0, 1));
+}
+
+TEST_F(UiLayoutTest, ARegionThatClipsCutsTheArtOfWhatItHoldsAtItsEdge) {
+    // Without an adaptive layout a region is the whole view: the element pokes out of the view
+    // on the right, and a clipping region cuts it there; one that does not clip leaves it whole.
+    for (bool clips : {false, true}) {
+        SCOPED_TRACE(clips ? "clipping" : "not clipping");
+        GameObject& region = engine.CreateObject("Region");
+        region.AddComponent<UiRegion>().Clip = clips;
+        GameObject& image =
+            Element("Image", &region.GetTransform(), {0.5f, 0.5f}, {540, 0}, {1080, 200});
+        image.AddComponent<UiImage>();
+        const DrawList list = Collect();
+        ASSERT_EQ(list.ui.QuadCount(), 1u);
+        const QuadVertex* v = list.ui.vertices.data();
+        EXPECT_EQ(v[0].position.x, 270);
+        EXPECT_EQ(v[2].position.x, clips ? kView.x : 810);
+        EXPECT_EQ(v[2].uv.x, clips ? 0.5f : 1.0f) << "the art keeps its place";
+        EXPECT_EQ(v[0].params.y, 540) << "the art keeps its size";
+        engine.DestroyImmediate(region);
+    }
 }
 
 TEST_F(UiLayoutTest, LabelsDrawGlyphsWhenTheFontIsThere) {

@@ -58,6 +58,14 @@ pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Upshot$' | head -n 1) || true
 [ -n "$wid" ] || fail "no window appeared"
 await_log 'draw calls per frame' 30  # logged after the first presented frame
+# Nothing the first frame can do without comes before it: the audio device is opened, and the
+# multisampled framebuffer of a screen at one pixel per point made, once the first frame stands.
+await_log 'x multisampling at 1.00 pixels per point' 30
+first=$(grep -n 'draw calls per frame' "$work/log.txt" | head -n 1 | cut -d: -f1)
+for later in '\] audio: ' 'x multisampling at'; do
+    at=$(grep -n "$later" "$work/log.txt" | head -n 1 | cut -d: -f1 || true)
+    [ -n "$at" ] && [ "$at" -gt "$first" ] || fail "'$later' is logged before the first frame"
+done
 
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
 "$tool" --cells "$WIDTH" "$HEIGHT" >"$work/cells.txt" || fail "cannot map the cells"

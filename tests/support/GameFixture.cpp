@@ -19,10 +19,19 @@ GameFixture::GameFixture(GameOptions options) {
     o.audio = options.audio;
     o.hz = options.hz;
     o.mode = options.mode;
+    _screen = options.screen;
+    if (_screen) o.screenSize = _screen->Size;
     o.analytics = std::make_unique<RecordingAnalytics>(_analytics);
     o.editData = std::move(options.edit);
     _session = std::make_unique<GameSession>(std::move(o));
     if (options.start) Start();
+}
+
+void GameFixture::Start() {
+    _session->Start();
+    // After the start, which gives the engine the session's screen size: the first frame takes
+    // the whole screen.
+    if (_screen) engine().InputEvents().SetScreenMetrics(*_screen);
 }
 
 GameFixture::~GameFixture() {

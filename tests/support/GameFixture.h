@@ -54,6 +54,9 @@ struct GameOptions {
     int hz = 60;
     /// The first game's mode (free play on `seed` when not given).
     std::optional<GameMode> mode;
+    /// The screen as a window or a page would report it: the game is laid out for it (without,
+    /// the fixed portrait framing of headless runs on a 1080 x 1920 view).
+    std::optional<ScreenMetrics> screen;
 
     GameOptions& Set(const std::string& field, const std::string& value) {
         for (auto& [f, v] : settings)
@@ -84,6 +87,10 @@ struct GameOptions {
         hz = stepsPerSecond;
         return *this;
     }
+    GameOptions& Screen(const ScreenMetrics& metrics) {
+        screen = metrics;
+        return *this;
+    }
     GameOptions& Deferred() {
         start = false;
         return *this;
@@ -98,7 +105,7 @@ public:
     ~GameFixture();
 
     /// Builds and starts the game scene.
-    void Start() { _session->Start(); }
+    void Start();
 
     Engine& engine() { return _session->engine(); }
     GameSession& session() { return *_session; }
@@ -143,6 +150,7 @@ public:
 
 private:
     LogCapture _log;
+    std::optional<ScreenMetrics> _screen;
     TempDir _saveDir;
     std::vector<RecordingAnalytics::Report> _analytics;
     std::unique_ptr<GameSession> _session;

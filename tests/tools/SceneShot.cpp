@@ -1,9 +1,12 @@
 // Assembles the game from the shipped data (headless, with a scratch save folder) and either
 // renders it offscreen to a PNG after a scripted moment of play, or runs it in the real window.
 //
-//   upshot_sceneshot [--scenario board|popup|clear|warning|win|lose|tutorial|showcase] [--frames N]
-//   [--seed N]
-//                    [--size WxH] [--out FILE.png]
+//   upshot_sceneshot [--scenario board|popup|clear|warning|win|lose|tutorial|showcase|debris|
+//                                overshoot|pause|settings|tutorial-pause|summary] [--frames N]
+//                    [--seed N] [--size WxH] [--screen PIXELS_PER_POINT [--handheld]]
+//                    [--out FILE.png]
+//   (--screen lays the picture out as a window or a page of that size and pixel density lays
+//   out its screen, instead of the fixed portrait framing of headless runs)
 //   upshot_sceneshot --window [--report FILE]   (prints the window pixels of the drawing cells)
 //   upshot_sceneshot --pixel FILE.png X Y       (prints the red, green and blue of one pixel)
 //   upshot_sceneshot --cells W H                (prints the window pixels of every board cell
@@ -24,6 +27,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/sdl/SdlApp.h"
 #include "support/GameFixture.h"
+#include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
 using namespace upshot;
@@ -38,6 +42,8 @@ struct Args {
     uint32_t seed = 12345;
     int width = 1080, height = 1920;
     bool window = false;
+    float pixelsPerPoint = 0;  ///< 0: no screen metrics, the fixed portrait framing
+    bool handheld = false;
 };
 
 [[noreturn]] void Usage(const char* why) {
@@ -65,6 +71,10 @@ Args Parse(int argc, char** argv) {
             a.seed = uint32_t(std::strtoul(value().c_str(), nullptr, 10));
         else if (arg == "--window")
             a.window = true;
+        else if (arg == "--screen")
+            a.pixelsPerPoint = float(std::atof(value().c_str()));
+        else if (arg == "--handheld")
+            a.handheld = true;
         else if (arg == "--size") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2)
@@ -133,7 +143,15 @@ int main(int argc, char** argv) {
     const std::string fontDir = DataSource::Shipped().shippedDir + "/fonts";
     test::GameOptions options;
     options.seed = args.seed;
-    if (args.scenario == "tutorial") options.settings = {{"TutorialMode", "Always"}};
+    if (args.scenario == "tutorial" || args.scenario == "tutorial-pause")
+        options.settings = {{"TutorialMode", "Always"}};
+    if (args.pixelsPerPoint > 0 && !args.window) {
+        ScreenMetrics screen;
+        screen.Size = Vec2(float(args.width), float(args.height));
+        screen.PixelsPerPoint = args.pixelsPerPoint;
+        screen.Handheld = args.handheld;
+        options.Screen(screen);
+    }
     test::GameFixture game(options);
     game.log().Clear();
 
@@ -210,6 +228,51 @@ int main(int argc, char** argv) {
             game.engine().FindComponent<UiController>([](const UiController&) { return true; });
         if (ui) ui->StartCoroutine(ui->PlayLoseAnimation());
         game.Steps(args.frames >= 0 ? args.frames : 30, dt);
+    } else if (args.scenario == "debris") {
+        // The top row lacks columns 2 to 5; the line that completes it bursts it at the top of
+        // the board, and its debris falls the whole board while the player may draw again.
+        game.Settle();
+        std::vector<std::string> rows(size_t(game.config().GridSize.y), std::string(8, '.'));
+        rows[0] = "11....11";
+        rows[3] = "1......1";
+        game.SetBoard(rows);
+        game.Draw({{2, 1}, {3, 1}, {4, 1}, {5, 1}});
+        int frames = -1;
+        game.gm().OnClearedLineEvent.Add(&game, 1, [&](int) { frames = 0; });
+        for (int i = 0; i < 600 && frames < (args.frames >= 0 ? args.frames : 75); ++i) {
+            game.Step(dt);
+            if (frames >= 0) ++frames;
+        }
+    } else if (args.scenario == "overshoot") {
+        // A line shot up an empty column flies past the top row before it settles there.
+        game.Settle();
+        std::vector<std::string> rows(size_t(game.config().GridSize.y), std::string(8, '.'));
+        rows[0] = "11....11";
+        game.SetBoard(rows);
+        game.Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+        game.Steps(args.frames >= 0 ? args.frames : 14, dt);
+    } else if (args.scenario == "pause" || args.scenario == "settings" ||
+               args.scenario == "tutorial-pause") {
+        // The first popup (the mission's, or the tutorial's board) with a panel over it.
+        game.Steps(args.scenario == "tutorial-pause" ? 120 : 30, dt);
+        if (GameMenuController* menus = game.session().Menus()) {
+            menus->Pause();
+            game.Steps(10, dt);
+            if (args.scenario == "settings") menus->OpenSettings();
+        }
+        game.Steps(args.frames >= 0 ? args.frames : 50, dt);
+    } else if (args.scenario == "summary") {
+        // A block one descent from the lose row: the next turn loses, the lose popup plays and
+        // the summary comes over it.
+        game.Settle();
+        std::vector<std::string> rows(size_t(game.config().GridSize.y), std::string(8, '.'));
+        rows[9] = "....1...";
+        game.SetBoard(rows);
+        game.Draw({{0, 1}, {1, 1}, {2, 1}, {3, 1}});
+        GameMenuController* menus = game.session().Menus();
+        for (int i = 0; i < 900 && menus && menus->OpenPanelName() != "GameoverLose"; ++i)
+            game.Step(dt);
+        game.Steps(args.frames >= 0 ? args.frames : 40, dt);
     } else {
         Usage(("unknown scenario " + args.scenario).c_str());
     }

@@ -13,7 +13,8 @@ store in the browser's storage is kept aside and the game starts; bad stored ent
 record, a link, a mode that is a word, a file at /save, keys outside /save or climbing out of it)
 are skipped and removed while the rest restore; a full quota is shown and saving resumes; a
 second tab plays without saving and says so; the first touch starts the
-sound, which an AudioWorklet plays; the console shows no error and no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
+sound, which an AudioWorklet plays; once its picture stands still the page rests (draws nothing,
+runs no animation frames) and an input wakes it; the console shows no error and no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
 loading screen whose bar fills with the bytes downloaded. A start that fails (no WebGL 2, a fault
 in the designer data, a missing index.data or index.js) says so in words on the loading screen.
 Fails with one clear line when the build, the browser or its driver is missing.
@@ -384,6 +385,38 @@ def check_saves(driver, page):
     step("a second tab plays without saving and says so; the first goes on saving")
 
 
+def check_rest(page):
+    """A board whose picture stands still draws nothing and leaves the animation frames for a
+    slow timer; an input brings them back at once."""
+    page.wait("the page to rest once its picture stands still",
+              lambda: page.js("return Module.resting === true"), 60)
+    page.js("""
+        window.upshotRestProbe = { draws: 0, frames: 0 };
+        const P = WebGL2RenderingContext.prototype;
+        for (const n of ['clear', 'drawArrays', 'drawElements', 'drawArraysInstanced',
+                         'drawElementsInstanced']) {
+          const f = P[n];
+          P[n] = function () { ++upshotRestProbe.draws; return f.apply(this, arguments); };
+        }
+        const raf = window.requestAnimationFrame;
+        window.requestAnimationFrame = function (cb) {
+          ++upshotRestProbe.frames; return raf.call(window, cb);
+        };""")
+    time.sleep(1.5)
+    probe = page.js("return upshotRestProbe")
+    # A hint that ends in that time is a change the rest notices (one frame drawn, then half a
+    # second of frames before it rests again); a loop still drawing at 60 frames a second is not.
+    if probe["frames"] > 40 or probe["draws"] > 4:
+        fail(f"at rest the page still runs its frames: {probe} in 1.5 s")
+    page.gesture()
+    woke = page.js("return Module.resting")
+    if woke is not False:
+        fail("a key press did not wake the resting page")
+    page.wait("the page to rest again", lambda: page.js("return Module.resting === true"), 30)
+    step(f"at rest the page draws nothing ({probe['draws']} draw calls, {probe['frames']} "
+         "animation frames in 1.5 s) and an input wakes it")
+
+
 def main():
     if len(sys.argv) < 2:
         fail("usage: browser_test.py BUILD_WEB_DIR")
@@ -442,6 +475,7 @@ def main():
             "return typeof upshotAudio !== 'undefined' && !!upshotAudio.node && "
             "upshotAudio.context.state === 'running' && upshotAudio.played > 0"), 10)
         step("the sound plays through an AudioWorklet")
+        check_rest(page)
         page.screenshot(os.path.join(work, "after-tutorial.png"))
         page.take_console()
 

@@ -53,6 +53,20 @@ struct QuadBatch {
         vertices.push_back({c[2], {uv1.x, uv1.y}, col, params});
         vertices.push_back({c[3], {uv0.x, uv1.y}, col, params});
     }
+    /// Adds the part inside `clipMin`..`clipMax` of the flat quad `lo`..`hi` at depth `z` (its
+    /// uvs cut with it, so that its art keeps its place and is only cut off); nothing when none
+    /// of it is inside.
+    void AddClipped(Vec2 lo, Vec2 hi, float z, Vec2 uv0, Vec2 uv1, const Color& color,
+                    QuadStyle style, Vec2 size, float radius, Vec2 clipMin, Vec2 clipMax) {
+        const Vec2 a = glm::max(lo, clipMin), b = glm::min(hi, clipMax);
+        if (!(b.x > a.x && b.y > a.y)) return;
+        const Vec2 span = hi - lo;
+        if (!(span.x > 0 && span.y > 0)) return;
+        const Vec2 t0((a.x - lo.x) / span.x, (a.y - lo.y) / span.y);
+        const Vec2 t1((b.x - lo.x) / span.x, (b.y - lo.y) / span.y);
+        const Vec3 c[4] = {{a.x, a.y, z}, {b.x, a.y, z}, {b.x, b.y, z}, {a.x, b.y, z}};
+        Add(c, uv0 + (uv1 - uv0) * t0, uv0 + (uv1 - uv0) * t1, color, style, size, radius);
+    }
 };
 
 /// One box: the world matrix of its unit cube, its colour, and its size in world units (for the
@@ -76,6 +90,12 @@ struct DrawList {
     Vec3 cameraPosition{0, 0, 0};
     Mat4 uiProjection{1};
 
+    /// The part of the view, in view pixels, that the boxes are drawn in: the board's frame as
+    /// the camera shows it, so a figure flying past the top row or dropping in from above never
+    /// covers the HUD around the board. Empty (max not above min): the whole view.
+    Vec2 boxClipMin{0, 0}, boxClipMax{0, 0};
+    bool ClipsBoxes() const { return boxClipMax.x > boxClipMin.x && boxClipMax.y > boxClipMin.y; }
+
     std::vector<BoxInstance> boxes;
     QuadBatch under;  ///< world sprites of sorting order 0 and below, before the boxes
     QuadBatch over;   ///< world sprites above 0, then the particles, after the boxes
@@ -83,6 +103,7 @@ struct DrawList {
 
     void Clear() {
         hasCamera = false;
+        boxClipMin = boxClipMax = Vec2(0, 0);
         boxes.clear();
         under.vertices.clear();
         over.vertices.clear();

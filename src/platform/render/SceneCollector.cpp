@@ -56,10 +56,46 @@ void AddBackdrop(DrawList& out) {
     out.under.Add(c, {0, 0}, {1, 1}, out.background, QuadStyle::Backdrop, {1, 1}, 0);
 }
 
+/// Where the ray through the view pixel `pixel` meets the plane z = `z`, in world units.
+Vec2 OnPlane(const DrawList& out, Vec2 pixel, float z) {
+    const Mat4 inverse = glm::inverse(out.viewProjection);
+    const Vec2 ndc = pixel / Vec2(float(out.viewWidth), float(out.viewHeight)) * 2.0f - 1.0f;
+    const Vec3 nearPoint = TransformPoint(inverse, {ndc.x, ndc.y, -1});
+    const Vec3 farPoint = TransformPoint(inverse, {ndc.x, ndc.y, 1});
+    const Vec3 ray = farPoint - nearPoint;
+    const float t = std::fabs(ray.z) > 1e-6f ? (z - nearPoint.z) / ray.z : 0.0f;
+    return Vec2(nearPoint + ray * t);
+}
+
+/// The board's frame as the camera shows it, in view pixels: what the boxes are clipped to.
+void SetBoxClip(const ScreenLayoutNeeds& needs, DrawList& out) {
+    if (!needs.HasBoard()) return;
+    Vec2 lo(1e30f), hi(-1e30f);
+    for (const Vec2 corner :
+         {needs.BoardMin, needs.BoardMax, Vec2(needs.BoardMin.x, needs.BoardMax.y),
+          Vec2(needs.BoardMax.x, needs.BoardMin.y)}) {
+        const Vec4 clip = out.viewProjection * Vec4(corner, needs.BoardZ, 1);
+        if (clip.w <= 0) return;  // behind the camera: nothing sensible to clip to
+        const Vec2 p =
+            (Vec2(clip) / clip.w * 0.5f + 0.5f) * Vec2(float(out.viewWidth), float(out.viewHeight));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    out.boxClipMin = glm::max(lo, Vec2(0, 0));
+    out.boxClipMax = glm::min(hi, Vec2(float(out.viewWidth), float(out.viewHeight)));
+}
+
 /// The soft shadow of every box on the board plane, down and to the right, away from the light;
-/// it fades as a piece flies off the board.
+/// it fades as a piece flies off the board, and is cut where the boxes are.
 void AddShadows(DrawList& out) {
     constexpr float kBoardZ = 0.08f, kRestZ = -0.5f;
+    Vec2 clipMin(-1e30f), clipMax(1e30f);
+    if (out.ClipsBoxes()) {
+        const Vec2 a = OnPlane(out, out.boxClipMin, kBoardZ);
+        const Vec2 b = OnPlane(out, out.boxClipMax, kBoardZ);
+        clipMin = glm::min(a, b);
+        clipMax = glm::max(a, b);
+    }
     const Vec2 offset(0.13f, -0.17f);
     for (const BoxInstance& box : out.boxes) {
         const Vec3 center(box.model[3]);
@@ -68,12 +104,9 @@ void AddShadows(DrawList& out) {
             Vec2(glm::length(Vec3(box.model[0])), glm::length(Vec3(box.model[1]))) * 0.56f;
         if (fade <= 0 || half.x < 0.01f || half.y < 0.01f) continue;
         const Vec2 p = Vec2(center) + offset;
-        const Vec3 c[4] = {{p.x - half.x, p.y - half.y, kBoardZ},
-                           {p.x + half.x, p.y - half.y, kBoardZ},
-                           {p.x + half.x, p.y + half.y, kBoardZ},
-                           {p.x - half.x, p.y + half.y, kBoardZ}};
-        out.under.Add(c, {0, 0}, {1, 1}, {0, 0, 0, 0.42f * fade}, QuadStyle::Shadow, half * 2.0f,
-                      std::min(half.x, half.y) * 0.45f);
+        out.under.AddClipped(p - half, p + half, kBoardZ, {0, 0}, {1, 1}, {0, 0, 0, 0.42f * fade},
+                             QuadStyle::Shadow, half * 2.0f, std::min(half.x, half.y) * 0.45f,
+                             clipMin, clipMax);
     }
 }
 
@@ -141,6 +174,7 @@ void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out)
     if (drawn.camera && viewSize.x > 0 && viewSize.y > 0) {
         const Transform& eye = drawn.camera->GetTransform();
         SetUpCamera(*drawn.camera, viewSize, out);
+        SetBoxClip(engine.LayoutNeeds(), out);
         AddBackdrop(out);
         CollectBoxes(drawn.meshes, drawn.camera->ShowSymbols, out);
         CollectSprites(drawn.sprites, eye.Forward(), out);
@@ -242,10 +276,11 @@ void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const
         if (alpha <= 0) continue;
         const UiRect r = RectOf(*item.object, viewSize);
         if (r.size.x < 0.5f || r.size.y < 0.5f) continue;
+        const UiRect clip = ClipOf(*item.object, viewSize);
         if (item.image)
-            AddUiImage(*item.image, *item.object, r, alpha, canvasScale, out);
+            AddUiImage(*item.image, *item.object, r, alpha, canvasScale, clip, out);
         else if (item.label && _font && _font->Loaded())
-            AddLabel(*item.label, *item.object, r, alpha, canvasScale, out);
+            AddLabel(*item.label, *item.object, r, alpha, canvasScale, clip, out);
     }
     // A destroyed label's address may come back for another: what no frame drew goes.
     std::erase_if(_labels, [](const auto& entry) { return !entry.second.used; });
@@ -264,20 +299,31 @@ const TextBlock& SceneCollector::LabelGlyphs(const Label& label, float pixels, V
     return kept.block;
 }
 
+UiRect SceneCollector::ClipOf(const GameObject& object, Vec2 viewSize) {
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
+        const GameObject& go = t->GetGameObject();
+        if (const UiRegion* region = go.GetComponent<UiRegion>(); region && region->Clip)
+            return RectOf(go, viewSize);
+    }
+    // Far past any view: nothing is cut.
+    return {viewSize * 0.5f, Vec2(1e30f)};
+}
+
 void SceneCollector::AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
-                                float alpha, float canvasScale, DrawList& out) {
+                                float alpha, float canvasScale, const UiRect& clip, DrawList& out) {
     const SpriteStyle look = SpriteStyle::Of(image.Sprite);
     Color color = Multiply(look.art, image.Color);
     color.a *= alpha;
     if (color.a <= 0) return;
     const Vec2 lo = rect.center - rect.size * 0.5f, hi = rect.center + rect.size * 0.5f;
-    const Vec3 c[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
     const float scale = canvasScale * std::fabs(object.GetTransform().LossyScale().y);
-    out.ui.Add(c, {0, 0}, {1, 1}, color, look.style, rect.size, look.radius * scale);
+    out.ui.AddClipped(lo, hi, 0, {0, 0}, {1, 1}, color, look.style, rect.size, look.radius * scale,
+                      clip.center - clip.size * 0.5f, clip.center + clip.size * 0.5f);
 }
 
 void SceneCollector::AddLabel(const Label& label, const GameObject& object, const UiRect& rect,
-                              float alpha, float canvasScale, DrawList& out) const {
+                              float alpha, float canvasScale, const UiRect& clip,
+                              DrawList& out) const {
     Color color = label.Color;
     color.a *= alpha;
     if (color.a <= 0 || label.Text.empty()) return;
@@ -288,15 +334,12 @@ void SceneCollector::AddLabel(const Label& label, const GameObject& object, cons
     if (pixels < 1) return;
     const TextBlock& block = LabelGlyphs(label, pixels, rect.size);
     const Vec2 at = rect.center;
-    for (const GlyphQuad& q : block.quads) {
-        const Vec3 c[4] = {{at.x + q.x0, at.y + q.y0, 0},
-                           {at.x + q.x1, at.y + q.y0, 0},
-                           {at.x + q.x1, at.y + q.y1, 0},
-                           {at.x + q.x0, at.y + q.y1, 0}};
+    const Vec2 clipMin = clip.center - clip.size * 0.5f, clipMax = clip.center + clip.size * 0.5f;
+    for (const GlyphQuad& q : block.quads)
         // Text uvs run top-down in the atlas: the bottom corners take v1.
-        out.ui.Add(c, {q.u0, q.v1}, {q.u1, q.v0}, color, QuadStyle::Text,
-                   {q.x1 - q.x0, q.y1 - q.y0}, block.fontPixels);
-    }
+        out.ui.AddClipped({at.x + q.x0, at.y + q.y0}, {at.x + q.x1, at.y + q.y1}, 0, {q.u0, q.v1},
+                          {q.u1, q.v0}, color, QuadStyle::Text, {q.x1 - q.x0, q.y1 - q.y0},
+                          block.fontPixels, clipMin, clipMax);
 }
 
 }  // namespace upshot::render

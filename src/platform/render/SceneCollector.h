@@ -76,10 +76,13 @@ private:
     void CollectParticles(const Mat4& cameraWorld, DrawList& out) const;
     /// The user-interface images and labels in hierarchy order, faded by their view groups.
     void CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const;
+    /// The rectangle an element is drawn inside: that of the nearest region around it that
+    /// clips, or one past the whole view.
+    static UiRect ClipOf(const GameObject& object, Vec2 viewSize);
     static void AddUiImage(const UiImage& image, const GameObject& object, const UiRect& rect,
-                           float alpha, float canvasScale, DrawList& out);
+                           float alpha, float canvasScale, const UiRect& clip, DrawList& out);
     void AddLabel(const Label& label, const GameObject& object, const UiRect& rect, float alpha,
-                  float canvasScale, DrawList& out) const;
+                  float canvasScale, const UiRect& clip, DrawList& out) const;
 
     /// The glyphs of one label around the centre of its box, and what they were laid out for.
     struct LaidOutLabel {

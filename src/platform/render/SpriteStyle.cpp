@@ -22,8 +22,9 @@ const Entry kStyles[] = {
     {"tutorial-cell", {QuadStyle::Rounded, 0.16f, {1, 1, 1, 1}}},
     // Buttons and switches of the panels: a rounded face the tint colours.
     {"button", {QuadStyle::Rounded, 30, {1, 1, 1, 1}}},
-    // The popup panel is dark art under a white tint, so light label text reads on it.
-    {"popup", {QuadStyle::Panel, 56, {0.16f, 0.19f, 0.33f, 0.94f}}},
+    // The popup panel is dark art under a white tint, so light label text reads on it; opaque,
+    // since a panel must hide the game it pauses.
+    {"popup", {QuadStyle::Panel, 56, {0.16f, 0.19f, 0.33f, 1}}},
 };
 }  // namespace
 

@@ -14,6 +14,8 @@ extern "C" int upshot_audio_queued_frames(int target);
 extern "C" void upshot_audio_push(const float* frames, int count);
 extern "C" void upshot_audio_set_paused(int paused);
 extern "C" void upshot_audio_close();
+extern "C" void upshot_audio_refill_when_played(void (*refill)(void*), void* device,
+                                                int reportFrames);
 #endif
 
 namespace upshot::sdl {
@@ -24,6 +26,11 @@ namespace {
 /// The queue the page keeps ahead of the worklet: enough to ride out a late frame or two at
 /// 60 frames a second, short enough that a sound follows its event closely.
 constexpr int kQueueFrames = 3072;
+/// While the window rests the queue is longer and refilled in larger blocks, each after a report
+/// of the worklet: a few messages a second between the threads instead of one a frame. A sound
+/// that starts as the rest ends waits behind at most this much of the music (about 0.19 s).
+constexpr int kRestQueueFrames = 8192;
+constexpr int kRestRefillFrames = 4096;
 }  // namespace
 
 AudioDevice::AudioDevice(Mixer& mixer) : _mixer(mixer) {
@@ -46,11 +53,22 @@ void AudioDevice::SetPaused(bool paused) {
 
 void AudioDevice::Pump() {
     if (!_device || _paused) return;
-    const int missing = kQueueFrames - upshot_audio_queued_frames(kQueueFrames);
-    if (missing <= 0) return;
+    const int target = _resting ? kRestQueueFrames : kQueueFrames;
+    const int missing = target - upshot_audio_queued_frames(target);
+    if (missing <= 0 || (_resting && missing < kRestRefillFrames)) return;
     _block.resize(size_t(missing) * Mixer::kChannels);
     _mixer.Render(_block.data(), missing);
     upshot_audio_push(_block.data(), missing);
+}
+
+void AudioDevice::SetResting(bool resting) {
+    if (!_device) return;
+    _resting = resting;
+    void (*refill)(void*) = [](void* device) { static_cast<AudioDevice*>(device)->Pump(); };
+    upshot_audio_refill_when_played(resting ? refill : nullptr, this,
+                                    resting ? kRestRefillFrames : 1024);
+    // A long queue filled now lets the worklet's reports come seldom from the start.
+    if (resting) Pump();
 }
 
 void AudioDevice::Callback(void*, uint8_t*, int) {}
@@ -95,6 +113,8 @@ void AudioDevice::SetPaused(bool paused) {
 }
 
 void AudioDevice::Pump() {}
+
+void AudioDevice::SetResting(bool) {}
 
 void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
     auto* device = static_cast<AudioDevice*>(self);

@@ -26,6 +26,10 @@ public:
     /// Once a frame: in a page, tops the worklet's queue up to about 70 ms of sound; nothing on
     /// the desktop, where the device pulls by itself.
     void Pump();
+    /// In a page: while the window rests its frames come a few times a second, too seldom to
+    /// keep the worklet's queue filled, so the worklet's own reports of what it played refill
+    /// it instead (nothing on the desktop).
+    void SetResting(bool resting);
 
 private:
     static void Callback(void* self, uint8_t* stream, int bytes);
@@ -34,6 +38,7 @@ private:
     uint32_t _device = 0;
     [[maybe_unused]] bool _initialised = false;  ///< SDL's audio started (desktop)
     bool _paused = false;
+    bool _resting = false;  ///< the window rests: a longer queue, refilled by the worklet's reports
     std::vector<float> _block;  ///< the page's frames rendered for the worklet, reused
 };
 

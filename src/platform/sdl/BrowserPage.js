@@ -49,6 +49,46 @@ mergeInto(LibraryManager.library, {
     if (window.visualViewport) window.visualViewport.addEventListener('resize', changed);
   },
 
+  // The window loop's rest: when the picture has stood still for a while the loop leaves the
+  // animation frames for a timer a few times a second (upshot_rest_set), so a board at rest
+  // costs the phone's main thread next to nothing. Any input, a resize, the page shown or
+  // hidden again, or a call of Module.upshotWake (the page's own scripts, after they changed
+  // the game) brings the animation frames back at once. The int at `flag` is 1 while resting;
+  // a wake clears it, which tells the loop. Module.resting says the same to the page's tests.
+  $upshotRest: { flag: 0, resting: false },
+  upshot_rest_watch__deps: ['$upshotRest', '$Browser', 'emscripten_set_main_loop_timing'],
+  upshot_rest_watch: function (flag) {
+    upshotRest.flag = flag;
+    Module.resting = false;
+    const wake = function () {
+      if (!upshotRest.resting) return;
+      upshotRest.resting = false;
+      Module.resting = false;
+      HEAP32[upshotRest.flag >> 2] = 0;
+      // The rest's timer still waits: a new run of the loop on animation frames replaces it.
+      _emscripten_set_main_loop_timing(1, 1);
+      Browser.mainLoop.pause();
+      Browser.mainLoop.resume();
+    };
+    Module.upshotWake = wake;
+    const kinds = ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'touchstart',
+      'touchmove', 'touchend', 'touchcancel', 'mousedown', 'mousemove', 'mouseup', 'wheel',
+      'keydown', 'keyup', 'resize', 'orientationchange', 'focus', 'blur', 'popstate',
+      'pageshow'];
+    for (const kind of kinds) window.addEventListener(kind, wake, { capture: true, passive: true });
+    document.addEventListener('visibilitychange', wake, true);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', wake);
+  },
+  upshot_rest_set__deps: ['$upshotRest', 'emscripten_set_main_loop_timing'],
+  upshot_rest_set: function (resting, tickMilliseconds) {
+    upshotRest.resting = !!resting;
+    Module.resting = !!resting;
+    HEAP32[upshotRest.flag >> 2] = resting ? 1 : 0;
+    // Called from inside the loop: the loop's next run is scheduled by the new timing.
+    if (resting) _emscripten_set_main_loop_timing(0, tickMilliseconds);
+    else _emscripten_set_main_loop_timing(1, 1);
+  },
+
   // Shares a game: the phone's share sheet where the browser has one, else the clipboard. Both
   // answer later (a promise); the game tells the player at once what was asked. The page keeps
   // the last text shared (Module.lastShare) for its tests. Returns 1 shared, 2 copied, 0 neither.
@@ -75,12 +115,17 @@ mergeInto(LibraryManager.library, {
   // renders are dropped, so sounds of that time do not all play at the first touch.
   $upshotAudio: {
     context: null, node: null, sent: 0, played: 0, paused: false, last: 0, rate: 44100,
+    refill: 0, refillArg: 0, every: 0,
     // The worklet's code, given to it as a blob: no file more for the page to fetch.
     processor: [
       'class UpshotOutput extends AudioWorkletProcessor {',
       '  constructor() {',
       '    super(); this.queue = []; this.offset = 0; this.played = 0; this.since = 0;',
-      '    this.port.onmessage = (event) => { this.queue.push(event.data); };',
+      '    this.every = 1024;',  // frames between two reports of what was played
+      '    this.port.onmessage = (event) => {',
+      "      if (typeof event.data === 'number') this.every = event.data;",
+      '      else this.queue.push(event.data);',
+      '    };',
       '  }',
       '  process(inputs, outputs) {',
       '    const left = outputs[0][0], right = outputs[0][1] || left, n = left.length;',
@@ -96,7 +141,7 @@ mergeInto(LibraryManager.library, {
       '      if (this.offset << 1 >= block.length) { this.queue.shift(); this.offset = 0; }',
       '    }',
       '    this.played += i; this.since += n;',  // an empty queue plays silence
-      '    if (this.since >= 1024) { this.since = 0; this.port.postMessage(this.played); }',
+      '    if (this.since >= this.every) { this.since = 0; this.port.postMessage(this.played); }',
       '    return true;',
       '  }',
       '}',
@@ -128,10 +173,15 @@ mergeInto(LibraryManager.library, {
       context.audioWorklet.addModule(url).then(function () {
         const node = new AudioWorkletNode(context, 'upshot-output',
                                           { numberOfInputs: 0, outputChannelCount: [2] });
-        node.port.onmessage = function (event) { audio.played = event.data; };
+        node.port.onmessage = function (event) {
+          audio.played = event.data;
+          // A resting window's frames are too few to keep the queue filled: each report does.
+          if (audio.refill) {{{ makeDynCall('vi', 'audio.refill') }}}(audio.refillArg);
+        };
         node.connect(context.destination);
         audio.sent = audio.played = 0;
         audio.node = node;
+        if (audio.every) node.port.postMessage(audio.every);
         if (audio.paused) context.suspend();
       }).catch(function (error) {
         console.log('upshot: no sound: ' + error);
@@ -174,6 +224,17 @@ mergeInto(LibraryManager.library, {
     audio.paused = !!paused;
     if (!audio.context) return;
     if (paused) audio.context.suspend(); else audio.context.resume();
+  },
+
+  // While the window rests, `refill(device)` runs after each report of the worklet to top its
+  // queue up (null stops that); the worklet then reports every `reportFrames` frames played.
+  upshot_audio_refill_when_played__deps: ['$upshotAudio'],
+  upshot_audio_refill_when_played: function (refill, device, reportFrames) {
+    const audio = upshotAudio;
+    audio.refill = refill;
+    audio.refillArg = device;
+    audio.every = reportFrames;
+    if (audio.node) audio.node.port.postMessage(reportFrames);
   },
 
   upshot_audio_close__deps: ['$upshotAudio'],

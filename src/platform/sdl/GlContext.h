@@ -18,7 +18,10 @@ public:
         int width = 540, height = 960;  ///< screen coordinates
         bool hidden = false;
         bool resizable = true;
-        int samples = 4;  ///< multisampling of the window's own framebuffer
+        /// Multisampling of the window's own framebuffer. The game's window leaves it off and
+        /// draws into a multisampled framebuffer of its own (MultisampleTarget) from its second
+        /// frame on: asking for it here costs a software GL a tenth of a second at the start.
+        int samples = 0;
     };
 
     /// Creates the window and the context; on failure Ok() is false and the reason is logged.

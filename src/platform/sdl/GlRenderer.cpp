@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -535,6 +537,14 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
     if (list.hasCamera) calls += DrawQuads(_under, list.under, list.viewProjection);
 
     if (list.hasCamera && !list.boxes.empty()) {
+        if (list.ClipsBoxes()) {
+            // Only over the board's frame (the view's scissor already holds the rest).
+            const int x0 = view.x + int(std::floor(list.boxClipMin.x));
+            const int y0 = view.y + int(std::floor(list.boxClipMin.y));
+            const int x1 = view.x + int(std::ceil(list.boxClipMax.x));
+            const int y1 = view.y + int(std::ceil(list.boxClipMax.y));
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        }
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -564,6 +574,7 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glUseProgram(_quadProgram);
+        glScissor(view.x, view.y, view.width, view.height);
     }
 
     if (list.hasCamera) calls += DrawQuads(_over, list.over, list.viewProjection);

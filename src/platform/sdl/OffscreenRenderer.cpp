@@ -65,7 +65,9 @@ OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& f
         return;
     }
     _renderer = std::make_unique<SceneRenderer>(fontDir);
-    _view = render::Letterbox::Fit(width, height);
+    // The whole picture, as a window draws its whole drawable: the screen layout (or, without
+    // one, the fixed framing) places the board and the interface in it.
+    _view = render::Letterbox::Whole(width, height);
     _ok = _renderer->Ok();
 }
 

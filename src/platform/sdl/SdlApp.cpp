@@ -19,10 +19,14 @@
 #include "platform/Storage.h"
 #include "platform/StoredEntryCheck.h"
 #include "platform/audio/Haptics.h"
+#include "platform/render/Multisampling.h"
+#include "platform/render/ResolutionController.h"
+#include "platform/render/RestDetector.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/DeviceHaptics.h"
 #include "platform/sdl/EventTranslator.h"
 #include "platform/sdl/GlContext.h"
+#include "platform/sdl/MultisampleTarget.h"
 #include "platform/sdl/OffscreenRenderer.h"
 #include "platform/sdl/SceneRenderer.h"
 
@@ -36,15 +40,13 @@ int s_lastDrawCalls = 0;
 /// a pause) the game carries on instead of jumping ahead.
 constexpr float kMaxFrameSeconds = 1.0f / 20.0f;
 
-#ifdef __EMSCRIPTEN__
-/// The fewest canvas pixels per CSS pixel the page lowers its resolution to when frames are late:
-/// below it a phone's text and edges turn soft.
-constexpr double kMinPixelRatio = 2.0;
-/// A page whose drawn frames take longer than this on average (seconds) draws fewer pixels.
-constexpr double kLateFrameSeconds = 1.0 / 40.0;
-/// Drawn frames averaged before the resolution is lowered, and between two lowerings.
-constexpr int kLateFrameWindow = 30;
-#endif
+/// How often a window at rest (its picture unchanged for a while, no input) wakes to step the
+/// game and look whether its picture changed: often enough for the game's timers (a hint that
+/// ends, a popup that comes) to show within a quarter of a second, seldom enough to leave a
+/// phone's processor asleep in between. Input wakes it at once.
+constexpr double kRestTickSeconds = 0.25;
+/// The most game time one frame after a rest catches up (a hidden page's timers may stall).
+constexpr double kMaxRestCatchUpSeconds = 1.0;
 
 #ifndef __EMSCRIPTEN__
 bool NonEmptyEnv(const char* name) {
@@ -82,6 +84,8 @@ extern "C" void upshot_write_persistent_folder();
 extern "C" void upshot_first_frame_drawn();
 extern "C" void upshot_read_screen(double* out);
 extern "C" void upshot_watch_screen(int* flag);
+extern "C" void upshot_rest_watch(int* flag);
+extern "C" void upshot_rest_set(int resting, int tickMilliseconds);
 
 extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
     s_changesWritten = Storage::ChangeCount();
@@ -177,14 +181,15 @@ public:
         // (or frames too late for the screen's full resolution) changes it.
         _screen = s_startScreen;
         _deviceRatio = _pixelRatio = _screen.deviceRatio;
+        _resolution.SetDeviceRatio(_deviceRatio);
         _windowSize = _context.WindowSize();
         emscripten_get_canvas_element_size("#canvas", &s_canvasPixels.x, &s_canvasPixels.y);
         s_canvasCss = _screen.css;
         upshot_watch_screen(&_screenChanged);
+        upshot_rest_watch(&_restFlag);
         Log::Info("window: " + std::to_string(_windowSize.x) + " x " +
                   std::to_string(_windowSize.y) + " CSS pixels at " +
-                  std::to_string(_pixelRatio).substr(0, 4) + " pixels each, multisampling " +
-                  (s_startScreen.deviceRatio >= 2 ? "off" : "on"));
+                  std::to_string(_pixelRatio).substr(0, 4) + " pixels each");
 #endif
         if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
             Log::Warning(std::string("window: no vsync: ") + SDL_GetError());
@@ -204,9 +209,9 @@ public:
         _minFrameSeconds = 1.0 / double(std::clamp(refresh, 30, 240));
         _frequency = double(SDL_GetPerformanceFrequency());
         _last = SDL_GetPerformanceCounter();
+        // The audio device and the haptics are opened once the first frame stands: the
+        // picture does not wait for them, and no sound plays before there is one to see.
         _mixer = options.mixer;
-        if (_mixer) _audio = std::make_unique<AudioDevice>(*_mixer);
-        Haptics::SetSink(OpenDeviceHaptics());
         _ok = true;
     }
 
@@ -225,6 +230,14 @@ public:
     /// draws when the picture changed. Returns false once the window was closed.
     bool Frame() {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+        // This frame is a tick of a rest or the first frame after one: its time since the last
+        // is no drawing's pace.
+        const bool afterRest = _rest.Resting();
+#ifdef __EMSCRIPTEN__
+        // The page ended the rest itself (an input event, a resize, the page shown again) and
+        // already runs this loop on animation frames again.
+        if (_rest.Resting() && _restFlag == 0) _rest.Wake();
+#endif
         FitCanvas();
         const Int2 drawable = Drawable();
         const render::Letterbox view = render::Letterbox::Whole(drawable.x, drawable.y);
@@ -233,7 +246,9 @@ public:
         bool exposed = drawable.x != _lastDrawable.x || drawable.y != _lastDrawable.y;
         _lastDrawable = drawable;
         SDL_Event e;
+        bool input = false;
         while (SDL_PollEvent(&e)) {
+            input = true;
             if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                 exposed = true;
@@ -266,13 +281,24 @@ public:
         if (!_running) return false;
 
         const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt =
-            std::clamp(float(double(now - _last) / _frequency), 0.0f, kMaxFrameSeconds);
+        const double elapsed = std::max(0.0, double(now - _last) / _frequency);
+        const float dt = std::clamp(float(elapsed), 0.0f, kMaxFrameSeconds);
         _last = now;
         _engine.InputEvents().SetScreenMetrics(Metrics(view));
-        // A replay watched fast runs more frames of the usual length, not longer ones.
-        for (int i = 0, n = _engine.StepsPerFrame(); i < n && !_engine.QuitRequested(); ++i)
-            _engine.Step(dt);
+        if (afterRest) {
+            // A tick of a rest steps the game through the time since the last in steps no
+            // longer than a frame's longest, so its timers keep real time while nothing draws.
+            const double catchUp = std::min(elapsed, kMaxRestCatchUpSeconds);
+            const int steps = std::max(1, int(std::ceil(catchUp / kMaxFrameSeconds)));
+            for (int i = 0; i < steps && _running; ++i) {
+                _engine.Step(float(catchUp / steps));
+                if (_engine.QuitRequested()) _running = false;
+            }
+        } else {
+            // A replay watched fast runs more frames of the usual length, not longer ones.
+            for (int i = 0, n = _engine.StepsPerFrame(); i < n && !_engine.QuitRequested(); ++i)
+                _engine.Step(dt);
+        }
         if (_audio) _audio->Pump();  // this frame's sounds, in a page
         if (_engine.QuitRequested()) _running = false;
         // A phone held sideways with too small a board is a game out of play: it pauses as a
@@ -287,8 +313,7 @@ public:
         const bool changed = _renderer->Collect(_engine, view);
         _drew = changed || exposed;
         if (_drew) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            s_lastDrawCalls = _renderer->Draw(view);
+            DrawFrame(view, Metrics(view).PixelsPerPoint);
             _context.Swap();
             ++_framesDrawn;
             if (!_reported) {
@@ -301,6 +326,7 @@ public:
                           std::to_string(s_lastDrawCalls) + " draw calls per frame (" +
                           std::to_string(_renderer->LastDrawList().boxes.size()) +
                           " boxes in one instanced call)");
+                OpenAfterFirstFrame();
             }
         }
         // Sounds left to synthesise (a page has no worker thread for them) are rendered one a
@@ -311,16 +337,19 @@ public:
 #endif
         _frameSeconds = double(SDL_GetPerformanceCounter() - frameStart) / _frequency;
 #ifdef __EMSCRIPTEN__
-        if (_drew) WatchFrameTimes(dt);
+        if (_drew && !afterRest) WatchFrameTimes(std::min(elapsed, 2.0 * kMaxFrameSeconds));
 #endif
+        FollowRest(input || exposed);
         return true;
     }
 
-    /// Desktop only: waits until the next frame is due. A picture at rest (a window without
-    /// focus once its pause has faded in) sleeps in the event queue, so the first input wakes it
+    /// Desktop only: waits until the next frame is due. A picture at rest sleeps in the event
+    /// queue (a quarter of a second at most, a tick of the rest), so the first input wakes it
     /// at once.
     void WaitForNextFrame() {
-        if (_paused && !_drew) {
+        if (_rest.Resting()) {
+            SDL_WaitEventTimeout(nullptr, int(kRestTickSeconds * 1000));
+        } else if (_paused && !_drew) {
             SDL_WaitEventTimeout(nullptr, 100);
         } else if (_frameSeconds < _minFrameSeconds) {
             const int ms = int((_minFrameSeconds - _frameSeconds) * 1000.0);
@@ -336,23 +365,51 @@ public:
     }
 
 private:
+    /// Draws the collected frame: into the multisampled framebuffer where the screen's density
+    /// asks for it (from the second frame on: the first is not held up by making it), else
+    /// straight into the window.
+    void DrawFrame(const render::Letterbox& view, float pixelsPerPoint) {
+        const int samples = _reported ? render::Multisampling::Samples(pixelsPerPoint) : 0;
+        const bool multisampled =
+            _multisample.Bind({view.drawableWidth, view.drawableHeight}, samples);
+        if (multisampled && _multisample.Samples() != _loggedSamples) {
+            _loggedSamples = _multisample.Samples();
+            Log::Info("window: " + std::to_string(_loggedSamples) + "x multisampling at " +
+                      std::to_string(pixelsPerPoint).substr(0, 4) + " pixels per point");
+        }
+        s_lastDrawCalls = _renderer->Draw(view);
+        if (multisampled && !_multisample.ResolveToWindow())
+            s_lastDrawCalls = _renderer->Draw(view);
+    }
+
+    /// What the first frame does not need: the audio device (its sounds were being synthesised
+    /// meanwhile) and the haptics.
+    void OpenAfterFirstFrame() {
+        if (_mixer) {
+            _audio = std::make_unique<AudioDevice>(*_mixer);
+            if (_paused) _audio->SetPaused(true);
+        }
+        Haptics::SetSink(OpenDeviceHaptics());
+    }
+
     static GlContext::Options ContextOptions(const WindowOptions& options) {
         GlContext::Options o;
         o.title = options.title;
 #ifdef __EMSCRIPTEN__
         // The window is the canvas at the size the page gives it, and SDL makes the canvas
         // that size times the device's pixel ratio before the context is made on it: the
-        // context starts at its final size. Multisampling buys nothing at two pixels per CSS
-        // pixel or more, where it would cost a weak phone's GPU the most.
+        // context starts at its final size.
         s_startScreen = ReadPageScreen();
         o.width = int(std::lround(s_startScreen.css.x));
         o.height = int(std::lround(s_startScreen.css.y));
         o.resizable = false;  // the window loop follows the page's size itself
-        o.samples = s_startScreen.deviceRatio >= 2 ? 0 : 4;
 #else
         o.width = std::max(options.width, 90);
         o.height = std::max(options.height, 160);
 #endif
+        // Multisampling is the window loop's own framebuffer's, chosen by the screen's density
+        // once the first frame stands.
+        o.samples = 0;
         return o;
     }
 
@@ -398,6 +455,7 @@ private:
         if (_screen.deviceRatio != _deviceRatio) {
             _deviceRatio = _screen.deviceRatio;
             _pixelRatio = _deviceRatio;
+            _resolution.SetDeviceRatio(_deviceRatio);
         }
         if (size.x != _windowSize.x || size.y != _windowSize.y)
             SDL_SetWindowSize(_context.Window(), size.x, size.y);
@@ -419,37 +477,55 @@ private:
     }
 
     /// Draws fewer pixels when the drawn frames come late on average (a weak phone's GPU at a
-    /// dense screen's full resolution), never fewer than two per CSS pixel.
-    void WatchFrameTimes(float dt) {
-        _lateSum += dt;
-        if (++_lateFrames < kLateFrameWindow) return;
-        const double average = _lateSum / _lateFrames;
-        _lateSum = 0;
-        _lateFrames = 0;
-        if (average <= kLateFrameSeconds || _pixelRatio <= kMinPixelRatio) return;
-        _pixelRatio = std::max(kMinPixelRatio, _pixelRatio - 0.5);
-        Log::Info("window: frames late (" + std::to_string(int(average * 1000)) +
-                  " ms on average): drawing at " + std::to_string(_pixelRatio).substr(0, 4) +
+    /// dense screen's full resolution), never fewer than two per CSS pixel, and more again once
+    /// they have come on time for a while.
+    void WatchFrameTimes(double seconds) {
+        if (!_resolution.Frame(seconds)) return;
+        const bool lower = _resolution.Ratio() < _pixelRatio;
+        _pixelRatio = _resolution.Ratio();
+        Log::Info(std::string(lower ? "window: frames late" : "window: frames on time") +
+                  ": drawing at " + std::to_string(_pixelRatio).substr(0, 4) +
                   " pixels per CSS pixel");
         SetCanvasPixels();
     }
 
     static inline PageScreen s_startScreen;
     PageScreen _screen;
-    int _screenChanged = 0;  ///< set by the page when it resizes
+    int _screenChanged = 0;     ///< set by the page when it resizes
+    int _restFlag = 0;          ///< 1 while resting; the page clears it when it ends the rest
+    bool _restingTold = false;  ///< what the page and the sound were last told
     double _deviceRatio = 0, _pixelRatio = 1;
-    double _lateSum = 0;
-    int _lateFrames = 0;
+    render::ResolutionController _resolution{1};
 #endif
+
+    /// After a frame: rests once the picture has stood still for a while (no drawing, no input,
+    /// no sound still being made), and wakes when any of these comes. A resting page leaves its
+    /// animation frames for a timer of a few ticks a second; a resting window waits for events
+    /// that long.
+    void FollowRest(bool input) {
+        const bool busy = !_reported || (_mixer && _mixer->SoundsPending());
+        [[maybe_unused]] const bool resting = _rest.Frame(_drew, input, busy);
+#ifdef __EMSCRIPTEN__
+        // Told again after the page woke the loop itself, so that the sound follows.
+        if (resting != _restingTold) {
+            _restingTold = resting;
+            upshot_rest_set(resting ? 1 : 0, int(kRestTickSeconds * 1000));
+            if (_audio) _audio->SetResting(resting);
+        }
+#endif
+    }
 
     Engine& _engine;
     GlContext _context;
     std::unique_ptr<SceneRenderer> _renderer;
+    MultisampleTarget _multisample;
+    int _loggedSamples = 0;
     std::unique_ptr<AudioDevice> _audio;
     Mixer* _mixer = nullptr;
     EventTranslator _events;
     bool _ok = false, _running = true, _paused = false, _fullscreen = false, _reported = false;
     bool _drew = false;
+    render::RestDetector _rest;
     bool _turnAsked = false;  ///< the layout asks for the phone to be turned upright
     long _framesDrawn = 0;
     double _frequency = 1, _minFrameSeconds = 1.0 / 60.0, _frameSeconds = 0;

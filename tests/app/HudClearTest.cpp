@@ -1,0 +1,127 @@
+// The HUD stays readable at every screen shape: a figure that flies past the top row, or drops
+// in from above, is cut at the board's frame, and a popup scaling in over a board narrower than
+// itself shrinks to fit the board, so neither covers the strips or the column the HUD is in.
+
+#include <gtest/gtest.h>
+
+#include "platform/ScreenLayout.h"
+#include "platform/render/SceneCollector.h"
+#include "support/GameFixture.h"
+
+namespace upshot::test {
+namespace {
+
+struct Screen {
+    const char* what;
+    Vec2 size;
+    float pixelsPerPoint;
+    bool handheld;
+};
+
+const Screen kScreens[] = {
+    {"a phone-sized window", {390, 844}, 1, false},
+    {"a phone's page at pixel ratio 3", {1170, 2532}, 3, true},
+    {"a tablet-sized window", {768, 1024}, 1, false},
+    {"a landscape window", {844, 390}, 1, false},
+};
+
+/// A game laid out for `screen`, its opening placement settled.
+std::unique_ptr<GameFixture> GameOn(const Screen& screen) {
+    ScreenMetrics metrics;
+    metrics.Size = screen.size;
+    metrics.PixelsPerPoint = screen.pixelsPerPoint;
+    metrics.Handheld = screen.handheld;
+    return std::make_unique<GameFixture>(GameOptions().Screen(metrics));
+}
+
+bool Overlaps(Vec2 lo, Vec2 hi, const ScreenRect& r) {
+    return lo.x < r.Max.x && hi.x > r.Min.x && lo.y < r.Max.y && hi.y > r.Min.y;
+}
+
+/// The HUD's regions that lie outside the board (in a column layout both are the column).
+bool CoversHud(Vec2 lo, Vec2 hi, const ScreenLayout& layout) {
+    return Overlaps(lo, hi, layout.Top) || Overlaps(lo, hi, layout.Bottom);
+}
+
+/// The view-pixel rectangle around a box of the list.
+void Footprint(const render::DrawList& list, const render::BoxInstance& box, Vec2& lo, Vec2& hi) {
+    lo = Vec2(1e30f);
+    hi = Vec2(-1e30f);
+    const Vec2 view(float(list.viewWidth), float(list.viewHeight));
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local(float(corner & 1) - 0.5f, float((corner >> 1) & 1) - 0.5f,
+                         float((corner >> 2) & 1) - 0.5f);
+        const Vec4 clip = list.viewProjection * box.model * Vec4(local, 1);
+        const Vec2 p = (Vec2(clip) / clip.w * 0.5f + 0.5f) * view;
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+}
+
+TEST(HudClearTest, AFigureFlyingPastTheTopRowIsCutAtTheBoardsFrame) {
+    bool reachedHud = false;  // on some screen: beside a column nothing is above the board
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        auto game = GameOn(screen);
+        ASSERT_TRUE(game->Settle());
+        const ScreenLayout* layout = game->engine().LayoutFor(screen.size);
+        ASSERT_NE(layout, nullptr);
+        std::vector<std::string> rows(16, "........");
+        rows[0] = "11....11";
+        game->SetBoard(rows);
+        game->Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+        render::SceneCollector collector(nullptr, nullptr);
+        for (int frame = 0; frame < 90; ++frame) {
+            game->Step();
+            render::DrawList list;
+            collector.Collect(game->engine(), screen.size, list);
+            for (const render::BoxInstance& box : list.boxes) {
+                Vec2 lo, hi;
+                Footprint(list, box, lo, hi);
+                reachedHud = reachedHud || CoversHud(lo, hi, *layout);
+                if (list.ClipsBoxes()) {
+                    lo = glm::max(lo, list.boxClipMin);
+                    hi = glm::min(hi, list.boxClipMax);
+                }
+                ASSERT_FALSE(hi.x > lo.x && hi.y > lo.y && CoversHud(lo, hi, *layout))
+                    << "frame " << frame << ": a cube is drawn over the HUD";
+            }
+        }
+    }
+    EXPECT_TRUE(reachedHud) << "the flight never went past the frame: nothing was shown";
+}
+
+TEST(HudClearTest, APopupFitsTheBoardWhereverTheBoardIsNarrowerThanThePopup) {
+    bool narrower = false;
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        auto game = GameOn(screen);
+        game->Step();
+        const ScreenLayout* layout = game->engine().LayoutFor(screen.size);
+        ASSERT_NE(layout, nullptr);
+        narrower = narrower || layout->Board.Size().x < 900 * layout->UiScale;
+        render::SceneCollector collector(nullptr, nullptr);
+        // The first mission's popup scales in past its size and back.
+        bool shown = false;
+        for (int frame = 0; frame < 60; ++frame) {
+            game->Step();
+            render::DrawList list;
+            collector.Collect(game->engine(), screen.size, list);
+            for (size_t q = 0; q < list.ui.QuadCount(); ++q) {
+                const render::QuadVertex* v = &list.ui.vertices[q * 4];
+                if (int(v[0].params.x) != int(render::QuadStyle::Panel)) continue;
+                shown = true;
+                const Vec2 lo(v[0].position), hi(v[2].position);
+                ASSERT_FALSE(CoversHud(lo, hi, *layout))
+                    << "frame " << frame << ": the popup covers the HUD";
+                EXPECT_EQ(v[0].uv, Vec2(0, 0)) << "frame " << frame << ": the popup is cut";
+                EXPECT_EQ(v[2].uv, Vec2(1, 1)) << "frame " << frame << ": the popup is cut";
+            }
+        }
+        EXPECT_TRUE(shown) << "no popup was shown";
+    }
+    EXPECT_TRUE(narrower) << "no screen had a board narrower than the popup: nothing was shown";
+}
+
+}  // namespace
+}  // namespace upshot::test

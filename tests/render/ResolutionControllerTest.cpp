@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/render/ResolutionController.h"
+
+namespace upshot::render {
+namespace {
+
+constexpr double kOnTime = 1.0 / 60.0;  // a 60 Hz screen keeping up
+constexpr double kLate = 0.040;         // 25 pictures a second
+constexpr double kBetween = 0.020;      // 50 a second: neither late nor comfortably on time
+
+/// `frames` drawn frames, each `seconds` after the one before.
+struct FrameRun {
+    int frames;
+    double seconds;
+};
+
+struct SequenceCase {
+    std::string name;
+    double deviceRatio;
+    std::vector<FrameRun> runs;
+    double ratio;  ///< after the runs
+    int changes;   ///< how often the ratio changed on the way
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResolutionSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(ResolutionSequence, EndsAtTheExpectedRatio) {
+    const SequenceCase& c = GetParam();
+    ResolutionController controller(c.deviceRatio);
+    int changes = 0;
+    for (const FrameRun& run : c.runs)
+        for (int i = 0; i < run.frames; ++i) changes += controller.Frame(run.seconds) ? 1 : 0;
+    EXPECT_DOUBLE_EQ(controller.Ratio(), c.ratio);
+    EXPECT_EQ(changes, c.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ResolutionSequence,
+    ::testing::Values(
+        SequenceCase{"on time keeps the screen's ratio", 3, {{600, kOnTime}}, 3, 0},
+        SequenceCase{"a late window lowers one step", 3, {{30, kLate}}, 2.5, 1},
+        SequenceCase{"fewer late frames than a window change nothing", 3, {{29, kLate}}, 3, 0},
+        SequenceCase{"late for long stops at two", 3, {{600, kLate}}, 2, 2},
+        SequenceCase{"a screen under two is never lowered", 1.5, {{600, kLate}}, 1.5, 0},
+        SequenceCase{"one late frame among on-time ones is not late on average",
+                     3,
+                     {{29, kOnTime}, {1, kLate}, {600, kOnTime}},
+                     3,
+                     0},
+        SequenceCase{"on time for three seconds after a lowering rises again",
+                     3,
+                     {{30, kLate}, {180, kOnTime}},
+                     3,
+                     2},
+        SequenceCase{
+            "a shorter run on time does not rise yet", 3, {{30, kLate}, {150, kOnTime}}, 2.5, 1},
+        SequenceCase{"frames neither late nor on time hold the lowered ratio",
+                     3,
+                     {{30, kLate}, {1200, kBetween}},
+                     2.5,
+                     1},
+        SequenceCase{"a frame between breaks the run on time",
+                     3,
+                     {{30, kLate}, {150, kOnTime}, {30, kBetween}, {150, kOnTime}},
+                     2.5,
+                     1},
+        SequenceCase{"a rise that proves late makes the next rise wait twice as long",
+                     3,
+                     {{30, kLate}, {180, kOnTime}, {30, kLate}, {180, kOnTime}},
+                     2.5,
+                     3},
+        SequenceCase{"and after twice as long it rises",
+                     3,
+                     {{30, kLate}, {180, kOnTime}, {30, kLate}, {360, kOnTime}},
+                     3,
+                     4},
+        SequenceCase{"a rise that held resets nothing: a later lowering rises after the same wait",
+                     3,
+                     {{30, kLate}, {180, kOnTime}, {600, kOnTime}, {30, kLate}, {180, kOnTime}},
+                     3,
+                     4},
+        SequenceCase{"a rise never passes the screen's ratio",
+                     2.25,
+                     {{30, kLate}, {600, kOnTime}},
+                     2.25,
+                     2}));
+
+// A phone whose GPU keeps up at 2.5 pixels per CSS pixel but not at 3: the ratio settles at 2.5,
+// trying 3 again less and less often instead of every few seconds.
+TEST(ResolutionController, SettlesWhereTheFullRatioIsTooSlow) {
+    ResolutionController controller(3);
+    int changes = 0, changesInLastHalf = 0, lateFrames = 0;
+    const int frames = 60 * 120;  // two minutes at 60 Hz
+    for (int i = 0; i < frames; ++i) {
+        const bool late = controller.Ratio() > 2.5;
+        lateFrames += late ? 1 : 0;
+        if (controller.Frame(late ? kLate : kOnTime)) {
+            ++changes;
+            if (i >= frames / 2) ++changesInLastHalf;
+        }
+    }
+    EXPECT_DOUBLE_EQ(controller.Ratio(), 2.5);
+    EXPECT_LE(changes, 12);
+    EXPECT_LE(changesInLastHalf, 4);
+    EXPECT_LE(lateFrames, frames / 20) << "late frames are a twentieth of the time at most";
+    EXPECT_GT(controller.RiseWindow(), 180);
+}
+
+TEST(ResolutionController, ANewScreenStartsAtItsOwnRatio) {
+    ResolutionController controller(3);
+    for (int i = 0; i < 60; ++i) controller.Frame(kLate);
+    ASSERT_DOUBLE_EQ(controller.Ratio(), 2);
+    controller.SetDeviceRatio(2.75);
+    EXPECT_DOUBLE_EQ(controller.Ratio(), 2.75);
+    EXPECT_DOUBLE_EQ(controller.DeviceRatio(), 2.75);
+    EXPECT_FALSE(controller.Frame(-1.0)) << "a clock that went backwards is ignored";
+}
+
+}  // namespace
+}  // namespace upshot::render
