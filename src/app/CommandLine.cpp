@@ -544,6 +544,8 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     options.hz = c.hz;
     options.capabilities.RecordReplays = true;
     if (c.daily) options.mode = GameMode::Daily(*c.daily);
+    // The window takes up the game left by a quit or a crash, unless the command line names one.
+    options.resume = !c.RunsHeadless() && !c.seed && !c.daily;
     // Only the window sounds; headless runs render no audio at all.
     if (!c.RunsHeadless()) options.audio = AudioOutput::Device;
     std::unique_ptr<GameSession> session;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/Replay.h"
+#include "app/Version.h"
 #include "framework/gui/GUIEventSystemLock.h"
 #include "framework/gui/GUIManager.h"
 #include "framework/gui/GUIPanel.h"
@@ -196,11 +197,13 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     // In this order on the object, which is the order of their frames: the controller answers
     // the back key before the panel system could, and presses reach the buttons after it.
     auto& controller = menus.AddComponent<GameMenuController>();
+    controller.DataHash = data.RulesHash;
+    controller.GameVersion = Version();
     // A page has said where it lives before the game starts; elsewhere links lead to the
     // designer's address.
     if (Sharing::PageAddress().empty()) Sharing::SetPageAddress(data.Menus.ShareAddress);
     controller.TutorialCells = ObjectHandle(&cells);
-    controller.DataHash = Replay::DataHashNumber(data.RulesHash);
+    controller.LinkDataHash = Replay::DataHashNumber(data.RulesHash);
     controller.TutorialSteps = data.Menus.TutorialSteps;
     menus.AddComponent<UiEventDispatcher>();
     menus.AddComponent<GUIEventSystemLock>();

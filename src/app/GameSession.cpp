@@ -2,16 +2,23 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "app/GameScene.h"
+#include "app/Replay.h"
+#include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
+#include "app/ReplayViewer.h"
+#include "app/Version.h"
 #include "effects/CubeController.h"
 #include "framework/config/GameplayConfiguration.h"
 #include "framework/config/ResourceStore.h"
+#include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "input/DrawingController.h"
 #include "platform/Camera.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -81,8 +88,70 @@ GameSession::~GameSession() {
 
 void GameSession::Start() {
     _engine->InputEvents().SetScreenSize(_options.screenSize);
+    // A replay to watch comes first; the game in progress waits for the player's next game.
+    const bool resume = _options.resume && !ReplayViewer::WatchPending(*this);
+    const std::optional<Replay> saved = resume ? SavedBoard() : std::nullopt;
+    if (saved) {
+        // The scene's creation already belongs to the rebuild (its first mission, its popup).
+        GameManager::SetNextGame(saved->Mode, saved->Tutorial);
+        GameManager::SetRebuilding(true);
+    }
     _engine->LoadSceneNow(kGameSceneName);
     FollowGameManager();
+    if (!saved) return;
+    std::string problem;
+    if (Rebuild(*saved, problem)) {
+        _turnsRebuilt = int(saved->Turns.size());
+        GameManager::SetRebuilding(false);
+        Log::Info("the game in progress goes on: " + std::to_string(_turnsRebuilt) +
+                  " turns rebuilt");
+        return;
+    }
+    // Whatever the rebuild reached is no game: it goes unsaved, and the session's own game
+    // starts instead.
+    _engine->UnloadActiveScene();
+    GameManager::SetRebuilding(false);
+    GameInProgress::SetBoardAside(problem);
+    GameManager::SetNextGame(_options.mode.value_or(GameMode::FreePlay(_options.seed)),
+                             _options.tutorial);
+    _engine->LoadSceneNow(kGameSceneName);
+    FollowGameManager();
+}
+
+std::optional<Replay> GameSession::SavedBoard() const {
+    const std::optional<GameInProgress> left = GameInProgress::Load();
+    if (!left) return std::nullopt;
+    if (!left->BoardProblem.empty()) {
+        GameInProgress::SetBoardAside(left->BoardProblem);
+        return std::nullopt;
+    }
+    if (!left->Board) return std::nullopt;  // an older file, or a tutorial cut off
+    const GameInProgress::SavedBoard& b = *left->Board;
+    Replay board;
+    board.GameVersion = b.GameVersion;
+    board.DataHash = b.DataHash;
+    board.Mode = b.Mode;
+    board.Tutorial = b.Tutorial;
+    board.Turns = b.Turns;
+    try {
+        board.CheckPlayable(Version(), _data->RulesHash);
+    } catch (const ReplayError& e) {
+        GameInProgress::SetBoardAside(e.what());
+        return std::nullopt;
+    }
+    return board;
+}
+
+bool GameSession::Rebuild(const Replay& board, std::string& problem) {
+    const float frameTime = std::exchange(_frameTime, 1.0f / float(kRebuildHz));
+    try {
+        ReplayPlayer player(*this, board);
+        player.PlayToEnd();
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    _frameTime = frameTime;
+    return problem.empty();
 }
 
 GameMenuController* GameSession::Menus() const {
@@ -175,6 +244,7 @@ void GameSession::SetBoard(const std::vector<std::string>& rows) {
     if (auto* recorder =
             _engine->FindComponent<ReplayRecorder>([](const ReplayRecorder&) { return true; }))
         recorder->Abandon();
+    if (GameMenuController* menus = Menus()) menus->ForgetBoard();
     Grid& g = m.GridObjects;
     for (int x = 0; x < g.Width(); ++x)
         for (int y = 0; y < g.Height(); ++y)

@@ -25,6 +25,7 @@ namespace upshot {
 class GameManager;
 class GameMenuController;
 class PhysicsWorld;
+struct Replay;
 
 /// Where a session's sound goes.
 enum class AudioOutput {
@@ -61,6 +62,10 @@ struct GameSessionOptions {
     int hz = 60;
     /// Whether the game sounds, and where to.
     AudioOutput audio = AudioOutput::None;
+    /// Whether Start takes up the game in progress that the save folder keeps (the window and
+    /// the page do; runs that name their game do not): its board is rebuilt from its drawings,
+    /// unseen, and the player goes on from where it was left. Without one, `mode` is played.
+    bool resume = false;
 };
 
 /// One raised game event: its name ("OnClearedLineEvent") and its argument, if it has one.
@@ -86,8 +91,14 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    /// Builds the game scene.
+    /// Step rate of a rebuild: low, for speed; the game played does not depend on it.
+    static constexpr int kRebuildHz = 20;
+
+    /// Builds the game scene; with the options' `resume`, rebuilds the saved game first (a
+    /// board that cannot be rebuilt is set aside with one warning and a fresh board starts).
     void Start();
+    /// Turns of the saved board that Start rebuilt (0 when it started a fresh board).
+    int TurnsRebuilt() const { return _turnsRebuilt; }
 
     Engine& engine() { return *_engine; }
     const SceneData& data() const { return *_data; }
@@ -152,6 +163,12 @@ private:
     /// Subscribes to the current game manager's events when it is not the one subscribed to.
     void FollowGameManager();
     void Unsubscribe();
+    /// The saved board to rebuild, or nothing (none kept, or set aside: unreadable, of other
+    /// data or of another version of the game).
+    std::optional<Replay> SavedBoard() const;
+    /// Plays the saved board's drawings into the new scene; false (the board set aside, with
+    /// `problem`) when the game did not take them.
+    bool Rebuild(const Replay& board, std::string& problem);
 
     GameSessionOptions _options;
     bool _analyticsReplaced = false;
@@ -165,6 +182,7 @@ private:
     /// Frames left before Step refuses; nothing when there is no cap.
     std::optional<uint64_t> _framesLeft;
     float _frameTime = kFrameTime;
+    int _turnsRebuilt = 0;
 };
 
 }  // namespace upshot

@@ -1,5 +1,6 @@
 #include "app/ReplayRecorder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/ReplayPlayer.h"
@@ -12,11 +13,27 @@ namespace upshot {
 
 namespace {
 
-enum Tag { kTurnTag = 1, kEndTag };
+enum Tag { kTurnTag = 1, kEndTag, kRebuiltTag };
 
 bool IsNumberedGame(const std::string& name) {
     return name.size() == 16 && name.compare(0, 5, "game-") == 0 &&
            name.compare(11, 5, ".json") == 0 && name.find_first_not_of("0123456789", 5) == 11;
+}
+
+/// Whether `kept` is `replay` cut short: the same game (mode, data, start) left before it ended
+/// with the drawings it has so far. A game resumed after the app ended is that game going on.
+bool IsEarlierCut(const std::string& path, const Replay& replay) {
+    try {
+        const Replay r = Replay::Parse(Storage::ReadAllText(path));
+        return !r.Result.Lost && r.Mode.Kind == replay.Mode.Kind &&
+               r.Mode.Seed == replay.Mode.Seed && r.Mode.Date == replay.Mode.Date &&
+               r.DataHash == replay.DataHash && r.GameVersion == replay.GameVersion &&
+               r.Tutorial == replay.Tutorial && r.FirstTurn == replay.FirstTurn &&
+               r.Turns.size() <= replay.Turns.size() &&
+               std::equal(r.Turns.begin(), r.Turns.end(), replay.Turns.begin());
+    } catch (const std::exception&) {
+        return false;  // not readable: not that game
+    }
 }
 
 }  // namespace
@@ -25,7 +42,7 @@ std::string ReplayRecorder::Folder() {
     return Storage::Join(Storage::PersistentDataPath(), "replays");
 }
 
-void ReplayRecorder::Save(const Replay& replay) {
+void ReplayRecorder::Save(const Replay& replay, bool resumed) {
     const std::string folder = Folder();
     // A board played for more turns than a replay may hold could not be read back: none is
     // written rather than one that would be refused.
@@ -42,8 +59,15 @@ void ReplayRecorder::Save(const Replay& replay) {
         char name[32];
         std::snprintf(name, sizeof name, "game-%06ld.json", next % 1000000);
         const std::string text = replay.ToJson() + "\n";
-        Storage::WriteAllText(Storage::Join(folder, name), text);
-        games.push_back(name);
+        // The app's end kept the game as far as it went; resumed, it is saved over that copy,
+        // so the folder holds the game once, whole.
+        if (resumed && !games.empty() &&
+            IsEarlierCut(Storage::Join(folder, games.back()), replay)) {
+            Storage::WriteAllText(Storage::Join(folder, games.back()), text);
+        } else {
+            Storage::WriteAllText(Storage::Join(folder, name), text);
+            games.push_back(name);
+        }
         // The folder stays bounded: the oldest numbered games go first.
         for (size_t i = 0; i + kKeptGames < games.size(); ++i)
             Storage::Delete(Storage::Join(folder, games[i]));
@@ -89,15 +113,27 @@ void ReplayRecorder::Follow() {
         _pending = true;
     });
     gm->OnGameEndedEvent.Add(this, kEndTag, [this]() { OnGameEnded(); });
+    // A board being rebuilt is a game taken up: it goes on from where the rebuild leaves it.
+    if (GameManager::Rebuilding())
+        gm->RebuiltEvent.Add(this, kRebuiltTag, [this]() {
+            if (const GameManager* m = GameManager::Instance())
+                _resumedFirstTurn = m->CurrentGameFirstTurn();
+        });
 }
 
 void ReplayRecorder::OnGameEnded() {
     const GameManager* gm = GameManager::Instance();
     if (!gm || !_started) return;
+    if (GameManager::Rebuilding()) {
+        // A game that ended before the rebuilt board was left was saved when it ended.
+        _pending = false;
+        _replay.FirstTurn = gm->CurrentGameFirstTurn();
+        return;
+    }
     Replay finished = _replay;
     finished.FirstTurn = gm->LastGameFirstTurn();
     finished.Result = ToReplayResult(gm->LastGame());
-    Save(finished);
+    Save(finished, finished.FirstTurn == _resumedFirstTurn);
     _pending = false;
     _replay.FirstTurn = gm->CurrentGameFirstTurn();
     if (OnFinished) OnFinished(finished);
@@ -116,8 +152,11 @@ void ReplayRecorder::OnDestroy() {
             _replay.Result = ToReplayResult(gm->CurrentGame());
             gm->TurnTakenEvent.Remove(this, kTurnTag);
             gm->OnGameEndedEvent.Remove(this, kEndTag);
+            gm->RebuiltEvent.Remove(this, kRebuiltTag);
         }
-    if (_pending && _replay.Result.Turns > 0) Save(_replay);
+    // A rebuild cut off is no game of its own.
+    if (_pending && _replay.Result.Turns > 0 && !GameManager::Rebuilding())
+        Save(_replay, _replay.FirstTurn == _resumedFirstTurn);
     _pending = false;
 }
 

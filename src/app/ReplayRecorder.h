@@ -27,7 +27,9 @@ public:
     static std::string Folder();
     /// Saves a finished (or cut short) game: a numbered file, the oldest beyond kKeptGames
     /// removed, and the day's best for a daily game with a higher score than the one kept.
-    static void Save(const Replay& replay);
+    /// `resumed`: the game was taken up after the app ended in its middle, which saved it as
+    /// far as it went; the newest file, when it is that game cut short, is replaced.
+    static void Save(const Replay& replay, bool resumed = false);
     /// Called with every finished game after it is saved (the desktop's leaderboard client sends
     /// the daily ones); empty for none.
     inline static std::function<void(const Replay&)> OnFinished;
@@ -52,6 +54,8 @@ private:
     Replay _replay;  ///< the board's turns so far, with the game in progress's start and tally
     bool _started = false;
     bool _pending = false;  ///< the game in progress has turns not yet saved
+    /// The first turn of the game the scene took up from the save folder (-1: none).
+    int _resumedFirstTurn = -1;
     ObjectId _followed;
 };
 

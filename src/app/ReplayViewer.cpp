@@ -37,6 +37,10 @@ void ReplayViewer::WatchNow(GameSession& session, Replay replay) {
     session.gm().Restart();
 }
 
+bool ReplayViewer::WatchPending(const GameSession& session) {
+    return s_pending && s_pending->session == &session;
+}
+
 void ReplayViewer::AddToScene(Engine& engine) {
     const GameManager* gm = GameManager::Instance();
     if (!s_pending || !gm || !gm->Watched() || &s_pending->session->engine() != &engine) return;

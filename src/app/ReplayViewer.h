@@ -35,6 +35,8 @@ public:
     /// Restarts the running game into a watched replay of `replay` (the page's viewer); the
     /// game being played is saved as when it is left.
     static void WatchNow(GameSession& session, Replay replay);
+    /// True when WatchNext made the next scene of `session` a watched replay.
+    static bool WatchPending(const GameSession& session);
     /// Adds the viewer to the scene being built when WatchNext asked for one (the game scene's
     /// builder calls it last).
     static void AddToScene(Engine& engine);

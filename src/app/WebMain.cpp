@@ -94,6 +94,8 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     options.seed = std::random_device{}();
     options.capabilities.CanQuit = false;  // a page is closed by its browser
     options.capabilities.RecordReplays = true;
+    // A reload or a tab the browser discarded comes back to the game as it was left.
+    options.resume = true;
     options.audio = upshot::AudioOutput::Device;
     try {
         s_session = std::make_unique<upshot::GameSession>(std::move(options));
@@ -111,7 +113,14 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         else
             upshot::GameMenuController::ShowNotice(problem);
     }
+    const double building = emscripten_get_now();
     s_session->Start();
+    // How long the game's scene took to build, a saved game's rebuild included (the benchmarks
+    // read it).
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+    EM_ASM({ Module.gameStartMs = $0; }, emscripten_get_now() - building);
+#pragma clang diagnostic pop
     // A finished daily game goes to the page's leaderboard (web/leaderboard.js), which sends it
     // to the server that serves the page, or keeps it until one answers.
     upshot::ReplayRecorder::OnFinished = [](const upshot::Replay& replay) {

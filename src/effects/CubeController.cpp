@@ -40,7 +40,8 @@ void CubeController::Fracture() {
 
     GameObject* prefab = FracturedPrefab.Get();
     GameManager* gm = GameManager::Instance();
-    if (prefab) {
+    // A rebuilt game's debris would be seen by nobody: its bodies were most of a rebuild's work.
+    if (prefab && !GameManager::Rebuilding()) {
         Transform* parent = nullptr;
         if (gm)
             if (GameObject* c = gm->InstancesContainer.Get()) parent = &c->GetTransform();

@@ -74,7 +74,8 @@ GameSoundBank GameSoundBank::Load(Mixer& mixer, const GameAudioData& data) {
 
 void GameAudio::Play(GameSound sound, int step, float pan) {
     const size_t i = size_t(sound);
-    if (!Sounds.Output || i >= kGameSoundCount) return;
+    // A rebuilt game was heard when it was played.
+    if (!Sounds.Output || i >= kGameSoundCount || GameManager::Rebuilding()) return;
     // Three draws a play, always, from the cosmetic stream: a sound never touches the rules.
     const float pitchJitter = EffectsRandom::Range(-1.0f, 1.0f);
     const float gainJitter = EffectsRandom::Range(-1.0f, 1.0f);
@@ -89,7 +90,8 @@ void GameAudio::Play(GameSound sound, int step, float pan) {
 }
 
 void GameAudio::Vibrate(const VibrationData& vibration) {
-    if (vibration.Milliseconds > 0 && PlayerSettings::Instance().Vibration())
+    if (vibration.Milliseconds > 0 && PlayerSettings::Instance().Vibration() &&
+        !GameManager::Rebuilding())
         Haptics::Vibrate(vibration.Strength, vibration.Milliseconds);
 }
 

@@ -25,10 +25,17 @@ GameManager* GameManager::s_instance = nullptr;
 std::optional<GameMode> GameManager::s_nextMode;
 std::optional<bool> GameManager::s_nextTutorial;
 bool GameManager::s_nextWatched = false;
+bool GameManager::s_rebuilding = false;
 
 void GameManager::SetNextGame(const GameMode& mode, std::optional<bool> tutorial) {
     s_nextMode = mode;
     s_nextTutorial = tutorial;
+}
+
+void GameManager::SetRebuilding(bool rebuilding) {
+    const bool ended = s_rebuilding && !rebuilding;
+    s_rebuilding = rebuilding;
+    if (ended && s_instance && !s_instance->RebuiltEvent.Empty()) s_instance->RebuiltEvent.Raise();
 }
 
 void GameManager::CountMission() {

@@ -111,6 +111,16 @@ public:
     int CurrentGameFirstTurn() const { return _currentFirstTurn; }
     /// The turn at which the game that ended last began.
     int LastGameFirstTurn() const { return _lastFirstTurn; }
+    /// True while a saved game is being rebuilt: its drawings played again, unseen and unheard,
+    /// up to where the player left it. What the game does then was seen, heard, counted, saved
+    /// and reported when it was first played, so sounds, debris, panels, stats, saves and
+    /// reports hold off; the rules run as ever.
+    static bool Rebuilding() { return s_rebuilding; }
+    /// Starts a rebuild (before the scene is built, so that its creation already holds off) or
+    /// ends it; the end raises RebuiltEvent on the current game manager.
+    static void SetRebuilding(bool rebuilding);
+    /// The rebuild of a saved game has ended: the player takes over from here.
+    Event<> RebuiltEvent;
     /// True once a daily game has ended: drawing stays off, nothing more is played.
     bool GameOver() const { return _gameOver; }
     /// Adds a completed mission to the game in progress (the mission controller calls it).
@@ -204,6 +214,7 @@ private:
     static std::optional<bool> s_nextTutorial;
     static bool s_nextWatched;
     bool _watched = false;
+    static bool s_rebuilding;
     Task _turn;                            // the running turn
     std::vector<ObjectHandle> _turnCubes;  // its drawing's cubes, for recovery
 };

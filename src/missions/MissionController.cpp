@@ -59,8 +59,9 @@ Task MissionController::StartNextMissionAfter(Task popup) {
 Task MissionController::StartMission(std::shared_ptr<Mission> mission) {
     _currentMission = mission;
     if (auto* ui = _gameManager.UiController.Get()) ui->ShowMissionPopup(mission.get());
-    // A watched replay is not the player's game: the publisher hears nothing of it.
-    if (!_gameManager.Watched()) Analytics::ReportGameStart();
+    // A watched replay is not the player's game, and a rebuilt game's missions were reported
+    // when they were played: the publisher hears of neither.
+    if (!_gameManager.Watched() && !GameManager::Rebuilding()) Analytics::ReportGameStart();
     co_return;
 }
 
@@ -89,11 +90,11 @@ void MissionController::OnClearedAllCubesEvent() {
 }
 
 Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
-    Log::Info("mission completed (" + mission->Text + ")");
+    if (!GameManager::Rebuilding()) Log::Info("mission completed (" + mission->Text + ")");
     _currentMission = nullptr;
     _missionsCompleted += 1;
     _gameManager.CountMission();
-    if (!_gameManager.Watched()) Analytics::ReportGameFinish(float(_missionsCompleted));
+    if (!_gameManager.Watched() && !GameManager::Rebuilding()) Analytics::ReportGameFinish(float(_missionsCompleted));
     // The next mission is drawn now, inside the turn that completed this one, and counts at
     // once: a player who draws during the win popup plays the same game as one who waits.
     UiController* ui = _gameManager.UiController.Get();

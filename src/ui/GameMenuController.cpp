@@ -21,7 +21,7 @@ namespace upshot {
 
 namespace {
 
-enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag, kTurnTag, kEndedTag };
+enum Tag { kLineTag = 1, kComboTag, kDrawnTag, kLostTag, kTurnTag, kEndedTag, kRebuiltTag };
 
 /// Writes a time as m:ss or h:mm:ss.
 void WriteDuration(TextWriter& w, double seconds) {
@@ -63,6 +63,8 @@ void GameMenuController::Start() {
         Follow(*gm);
     }
     StartGameRecord();
+    // A board being rebuilt takes up its record once it stands where it was left.
+    if (GameManager::Rebuilding()) return;
     // A game left by a quit or a crash goes on: its record continues (its rows and time are in
     // the stats already), and it counts as played once, when it ends. A watched replay leaves
     // it for the player's next game.
@@ -73,8 +75,21 @@ void GameMenuController::Start() {
     Refresh();
 }
 
+void GameMenuController::OnRebuilt() {
+    // The board is where the player left it; the record saved with it is the game's own (its
+    // time included), and the rows it counts are in the lifetime stats already.
+    if (const auto left = GameInProgress::Load()) _game = left->Result;
+    const GameManager* gm = GameManager::Instance();
+    const MissionController* mc = gm ? gm->MissionController() : nullptr;
+    _missionsAtStart = (mc ? mc->MissionsCompleted() : 0) - _game.Missions;
+    _scoreFinal = false;
+    _timeCheckpoint = GetGameObject().GetEngine().Time().GameTime;
+    Refresh();
+}
+
 void GameMenuController::OnDestroy() {
-    SaveProgress();
+    // A rebuild cut off leaves the saved game as it was.
+    if (!GameManager::Rebuilding()) SaveProgress();
     Unfollow();
     // The pause belongs to this scene; the next one starts with time running.
     if (_paused) GetGameObject().GetEngine().SetTimeScale(1);
@@ -86,13 +101,17 @@ void GameMenuController::Follow(GameManager& gm) {
     _scene.Daily = gm.Mode().IsDaily();
     _scene.Date = gm.Mode().Date;
     _scene.Seed = gm.Mode().Seed;
-    _scene.DataHash = DataHash;
+    _scene.DataHash = LinkDataHash;
     _scene.Tutorial = gm.IsTutorial();
     _scene.GridWidth = std::clamp(gm.Configuration->GridSize.x, 1, 255);
     _dailyDay = _scene.Daily ? _scene.Date.ToString() : "";
+    _sceneTutorial = gm.IsTutorial();
+    _tutorialRunning = _sceneTutorial;
+    _sceneMode = gm.Mode();
     gm.OnClearedLineEvent.Add(this, kLineTag, [this](int) {
         ++_game.Rows;
-        _stats.AddRows(1);
+        // A rebuilt game's rows were counted when they were cleared.
+        if (!GameManager::Rebuilding()) _stats.AddRows(1);
         _game.BestCombo = std::max(_game.BestCombo, ++_turnRows);
         if (!_marks.empty()) _marks.back() = ShareText::Mark(_turnRows, false);
     });
@@ -112,6 +131,7 @@ void GameMenuController::Follow(GameManager& gm) {
         _scoreFinal = true;
         OnGameEnded();
     });
+    gm.RebuiltEvent.Add(this, kRebuiltTag, [this]() { OnRebuilt(); });
 }
 
 void GameMenuController::Unfollow() {
@@ -124,6 +144,7 @@ void GameMenuController::Unfollow() {
         gm->OnGameLostEvent.Remove(this, kLostTag);
         gm->TurnTakenEvent.Remove(this, kTurnTag);
         gm->OnGameEndedEvent.Remove(this, kEndedTag);
+        gm->RebuiltEvent.Remove(this, kRebuiltTag);
     }
     _followed = ObjectId();
 }
@@ -148,7 +169,29 @@ void GameMenuController::CheckpointTime() {
 void GameMenuController::CountMissions() {
     const GameManager* gm = GameManager::Instance();
     const MissionController* mc = gm ? gm->MissionController() : nullptr;
-    _game.Missions = (mc ? mc->MissionsCompleted() : 0) - _missionsAtStart;
+    // At the scene's end the game manager may be gone before this: the count stands as the
+    // last turn left it.
+    if (!mc) return;
+    _game.Missions = mc->MissionsCompleted() - _missionsAtStart;
+}
+
+std::optional<GameInProgress::SavedBoard> GameMenuController::BoardToSave() const {
+    // The game manager may be gone already (the scene's end): what it was is kept here.
+    const GameManager* gm = GameManager::Instance();
+    const bool tutorial =
+        gm && gm->GetGameObject().Id() == _followed ? gm->IsTutorial() : _tutorialRunning;
+    // A tutorial cut off starts again from its beginning, as a first game does: half a lesson
+    // is no lesson. Once it is done, its board is rebuilt with the rest.
+    if (!_followed || !_boardKept || tutorial ||
+        _scene.Drawings.size() > size_t(GameInProgress::SavedBoard::kMaxTurns))
+        return std::nullopt;
+    GameInProgress::SavedBoard board;
+    board.Mode = _sceneMode;
+    board.Tutorial = _sceneTutorial;
+    board.DataHash = DataHash;
+    board.GameVersion = GameVersion;
+    board.Turns = _scene.Drawings;
+    return board;
 }
 
 void GameMenuController::SaveProgress() {
@@ -158,20 +201,22 @@ void GameMenuController::SaveProgress() {
     // The game first: a stop between the two writes then leaves a game that has counted no
     // more than the stats hold.
     if (_game.Turns > 0)
-        GameInProgress{_game}.Save();
+        GameInProgress{_game, BoardToSave(), ""}.Save();
     else
         GameInProgress::Clear();
     _stats.Save();
 }
 
 GameResult GameMenuController::FinishGame() {
-    CheckpointTime();
+    // A game that ended before the board being rebuilt was left was counted when it ended.
+    const bool counted = GameManager::Rebuilding();
+    if (!counted) CheckpointTime();
     CountMissions();
     GameResult finished = _game;
     _lastShared = _scene;
     _lastMarks = _marks;
     _shareStatus.clear();
-    if (!_watching) {
+    if (!counted && !_watching) {
         _stats.CountFinishedGame(finished);
         GameInProgress::Clear();
         _stats.Save();
@@ -184,7 +229,7 @@ void GameMenuController::OnGameEnded() {
     const GameManager* gm = GameManager::Instance();
     if (!gm) return;
     _lastWasDaily = gm->Mode().IsDaily();
-    if (_lastWasDaily) {
+    if (_lastWasDaily && !GameManager::Rebuilding()) {
         _lastDailyDate = gm->Mode().Date;
         _lastDailyScore = gm->LastGame().Score;
         // A day's board counts on its day (or just after midnight, for a game begun the day
@@ -217,8 +262,10 @@ void GameMenuController::ShowWatchedSummary() {
 void GameMenuController::PlayBoard() {
     const GameManager* gm = GameManager::Instance();
     if (!gm || !_watching) return;
-    // A daily board is its date's (the daily rules say whether this try counts); free play
-    // is the same seed again.
+    // The player's own game in progress (left as it was while they watched) gives way to the
+    // new one, as a restart's does. A daily board is its date's (the daily rules say whether
+    // this try counts); free play is the same seed again.
+    GameInProgress::Clear();
     GameManager::SetNextGame(gm->Mode().IsDaily() ? GameMode::Daily(gm->Mode().Date)
                                                   : GameMode::FreePlay(gm->Mode().Seed),
                              WatchTutorial);
@@ -237,7 +284,8 @@ void GameMenuController::ShowSummary() {
     const GameManager* gm = GameManager::Instance();
     _lastLossReason = gm ? gm->LossReason() : std::string();
     GUISystem* panels = Panels();
-    if (!panels) return;
+    // The summary of a game that ended before the rebuilt board was left was seen then.
+    if (!panels || GameManager::Rebuilding()) return;
     // A loss while paused cannot happen (time stands still); a summary replaces any other panel.
     panels->panelHistory.clear();
     panels->OpenPanel(PanelNameID::GameoverLose, true, true);
@@ -471,6 +519,8 @@ void GameMenuController::LockDrawing() {
 }
 
 void GameMenuController::Update() {
+    // While a board is rebuilt nobody plays: no pause, no save, no text to show.
+    if (GameManager::Rebuilding()) return;
     Engine& engine = GetGameObject().GetEngine();
     const InputState& input = engine.Input();
     if ((input.FocusLost || !input.Focused) && !OpenPanel()) Pause();
@@ -493,6 +543,7 @@ void GameMenuController::Update() {
     }
     GameManager* gm = GameManager::Instance();
     if (gm && !_scoreFinal) _game.Score = gm->CurrentGame().Score;
+    if (gm) _tutorialRunning = gm->IsTutorial();
     // Saved after every turn, so that a crash or a discarded page loses at most the turn played.
     const bool turnRunning = gm && gm->RunningTurns() > 0;
     if (_turnRunning && !turnRunning) SaveProgress();

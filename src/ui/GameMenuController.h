@@ -12,6 +12,7 @@
 
 #include "framework/gui/PanelNameID.h"
 #include "framework/settings/PlayerSettings.h"
+#include "game/GameInProgress.h"
 #include "game/GameStats.h"
 #include "game/ShareLink.h"
 #include "game/ShareText.h"
@@ -88,11 +89,14 @@ public:
     std::vector<std::string> TutorialSteps;
     /// The hints "How to play" lists, one a paragraph.
     std::vector<std::string> HowToPlay;
-    /// The designer data's hash (the number a shared link carries to name it).
-    uint64_t DataHash = 0;
+    /// The designer data's hash as the number a shared link carries to name it.
+    uint64_t LinkDataHash = 0;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
-    /// The seed of the game's rules (a shared link carries it).
+    /// What a saved board names, so that it is rebuilt only by the same game on the same data:
+    /// the designer data's rules hash and the game's version.
+    std::string DataHash;
+    std::string GameVersion;
 
     /// The panel on top (the top of the panel history), or none.
     std::optional<PanelNameID> OpenPanel() const;
@@ -154,6 +158,9 @@ public:
     static std::vector<std::string> ActionNames();
     /// Flips one of the player's switches (a tap on the settings panel).
     void ToggleSetting(PlayerSetting setting);
+    /// Something other than drawings changed the board (a script's `board`): the game in
+    /// progress is saved from now on without its drawings, which could not give it back.
+    void ForgetBoard() { _boardKept = false; }
 
 protected:
     void Start() override;
@@ -163,6 +170,10 @@ protected:
 private:
     void Follow(GameManager& gm);
     void Unfollow();
+    /// The rebuild of the saved game has ended: its record, kept in the save folder, goes on.
+    void OnRebuilt();
+    /// The board as the save keeps it, or nothing when it cannot be rebuilt.
+    std::optional<GameInProgress::SavedBoard> BoardToSave() const;
     void OnGameLost();
     /// A game has ended by the rules: a daily game is entered in the stats, and one that ended
     /// by its turns (no loss, so no lose popup) shows its summary now.
@@ -235,6 +246,11 @@ private:
     int _lastDailyScore = 0;
     std::string _lastDailyText;
     int _missionsAtStart = 0;
+    /// The scene's board began with the tutorial; its drawings still rebuild it.
+    bool _sceneTutorial = false;
+    bool _tutorialRunning = false;
+    GameMode _sceneMode;
+    bool _boardKept = true;
     int _turnRows = 0;
     /// The game's score is final: the rules ended it (its tally has gone on to the next game).
     bool _scoreFinal = false;

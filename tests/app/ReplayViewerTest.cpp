@@ -72,7 +72,7 @@ const std::string& FreeReplay() {
     return text;
 }
 
-/// A save folder with a player's history: a game finished and one in progress.
+/// A save folder with a player's history: a game in progress (its replay kept so far).
 void PlayOwnGames(const std::string& saveDir) {
     GameSessionOptions o;
     o.saveDir = saveDir;
@@ -81,7 +81,7 @@ void PlayOwnGames(const std::string& saveDir) {
     o.capabilities.RecordReplays = true;
     GameSession session(std::move(o));
     session.Start();
-    for (int x : {0, 7, 0}) {
+    for (int x : {0, 7}) {
         ASSERT_TRUE(session.Settle());
         session.Draw({{x, 1}, {x, 2}, {x, 3}, {x, 4}});
     }
@@ -112,10 +112,15 @@ TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayer
         PlayOwnGames(save.Path());
         const auto before = FolderContent(save.Path());
         ASSERT_TRUE(before.count("replays/game-000001.json")) << "the player's own replay";
+        ASSERT_TRUE(before.count("game.json"));
+        ASSERT_NE(before.at("game.json").find("\"board\""), std::string::npos)
+            << "the player's game in progress, which the window would resume: "
+            << before.at("game.json");
 
         GameSessionOptions o;
         o.saveDir = save.Path();
         o.capabilities.RecordReplays = true;
+        o.resume = true;  // as the window: the player's game in progress waits under the replay
         GameSession session(std::move(o));
         const Replay replay = Replay::Parse(c.replay);
         ReplayViewer::WatchNext(session, replay);

@@ -183,8 +183,11 @@ absent=99
 while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
 for display in "DISPLAY=:$absent" "WAYLAND_DISPLAY=upshot-no-such-display"; do
     code=0
+    # On the data the saved game was played with: a game saved on other data is set aside at
+    # the start, with a line of its own.
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$display" \
-        timeout 30 "$game" --save-dir "$work/save" 2>"$work/nodisplay.txt" || code=$?
+        timeout 30 "$game" --save-dir "$work/save" --set TutorialMode=Never \
+        2>"$work/nodisplay.txt" || code=$?
     [ "$code" -eq 1 ] || fail "with only $display the game exited with $code, not 1"
     lines=$(grep -c 'upshot\|window' "$work/nodisplay.txt" || true)
     [ "$lines" -eq 1 ] && grep -q 'no display answers' "$work/nodisplay.txt" ||

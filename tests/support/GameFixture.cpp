@@ -14,7 +14,9 @@ namespace upshot::test {
 GameFixture::GameFixture(GameOptions options) {
     GameSessionOptions o;
     o.data.settingsOverrides = options.settings;
-    o.saveDir = _saveDir.Path();
+    o.saveDir = options.saveDir.empty() ? _saveDir.Path() : options.saveDir;
+    o.resume = options.resume;
+    o.capabilities.RecordReplays = options.recordReplays;
     o.seed = options.seed;
     o.audio = options.audio;
     o.hz = options.hz;

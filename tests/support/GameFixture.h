@@ -54,6 +54,11 @@ struct GameOptions {
     int hz = 60;
     /// The first game's mode (free play on `seed` when not given).
     std::optional<GameMode> mode;
+    /// The save folder (a fresh temporary one when empty), whether the start takes up the game
+    /// it keeps, and whether the games' replays are kept there.
+    std::string saveDir;
+    bool resume = false;
+    bool recordReplays = false;
     /// The screen as a window or a page would report it: the game is laid out for it (without,
     /// the fixed portrait framing of headless runs on a 1080 x 1920 view).
     std::optional<ScreenMetrics> screen;
@@ -85,6 +90,18 @@ struct GameOptions {
     }
     GameOptions& Hz(int stepsPerSecond) {
         hz = stepsPerSecond;
+        return *this;
+    }
+    GameOptions& SaveDir(const std::string& dir) {
+        saveDir = dir;
+        return *this;
+    }
+    GameOptions& Resume(bool on = true) {
+        resume = on;
+        return *this;
+    }
+    GameOptions& RecordReplays() {
+        recordReplays = true;
         return *this;
     }
     GameOptions& Screen(const ScreenMetrics& metrics) {

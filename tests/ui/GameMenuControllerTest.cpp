@@ -25,6 +25,8 @@
 #include "missions/MissionController.h"
 #include "platform/Sharing.h"
 #include "platform/Storage.h"
+#include "platform/Ui.h"
+#include "platform/UiCanvas.h"
 #include "support/TempDir.h"
 #include "ui/GameMenuController.h"
 
@@ -198,6 +200,70 @@ TEST_F(GameMenuControllerTest, APanelTakesATapWithinAFractionOfASecondOfShowing)
     ASSERT_NE(panel, nullptr);
     session->Wait(0.1);
     EXPECT_TRUE(panel->View()->Interactable);
+}
+
+TEST_F(GameMenuControllerTest, ATapNeverLandsOnThePanelThatReplacesTheOneTapped) {
+    // The pause's Settings button lies over the settings panel's Vibration switch. The tap that
+    // opens the settings, however long it is held, wherever it drifts and is let go, changes no
+    // switch there, nor does a second tap in the same frame; the next tap does.
+    Engine& engine = session->engine();
+    const auto named = [&](const std::string& name) -> GameObject* {
+        UiButton* b = engine.FindComponent<UiButton>(
+            [&](const UiButton& x) { return x.GetGameObject().Name() == name; });
+        return b ? &b->GetGameObject() : nullptr;
+    };
+    GameObject* settingsButton = named("Button:SettingsSettings");
+    GameObject* vibrationSwitch = named("Switch:Vibration");
+    ASSERT_NE(settingsButton, nullptr);
+    ASSERT_NE(vibrationSwitch, nullptr);
+    const Vec2 screen = engine.Input().ScreenSize;
+    const Vec2 at = UiCanvas::TouchRectOf(*settingsButton, screen).center;
+    ASSERT_TRUE(UiCanvas::TouchRectOf(*vibrationSwitch, screen).Contains(at))
+        << "the panels' layout no longer puts the two controls over each other";
+    const Vec2 drift = UiCanvas::TouchRectOf(*vibrationSwitch, screen).center;
+    struct Case {
+        const char* name;
+        int heldFrames;   ///< frames the finger stays down after the press
+        bool secondTap;   ///< a second press and release within the press's frame
+        bool driftsOver;  ///< moves to the switch's centre before it is let go
+    };
+    const Case cases[] = {
+        {"a quick tap", 0, false, false},
+        {"a tap held while the settings arrive", 40, false, false},
+        {"a tap that drifts over the switch", 20, false, true},
+        {"two taps in one frame", 0, true, false},
+    };
+    PlayerSettings& settings = PlayerSettings::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menus().Pause();
+        session->Wait(0.5);
+        ASSERT_EQ(Panel(), "Pause");
+        const bool vibration = settings.Vibration();
+        engine.InputEvents().PointerDown(at);
+        if (c.secondTap) {
+            engine.InputEvents().PointerUp(at);
+            engine.InputEvents().PointerDown(at);
+        }
+        session->Step();
+        for (int i = 0; i < c.heldFrames; ++i) {
+            if (c.driftsOver) engine.InputEvents().PointerMove(drift);
+            session->Step();
+        }
+        engine.InputEvents().PointerUp(c.driftsOver ? drift : at);
+        session->Wait(1.0);
+        EXPECT_EQ(Panel(), "Settings");
+        EXPECT_EQ(settings.Vibration(), vibration) << "the tap reached the panel that replaced";
+        // A new tap is the settings panel's.
+        engine.InputEvents().PointerDown(at);
+        session->Step();
+        engine.InputEvents().PointerUp(at);
+        session->Step();
+        EXPECT_NE(settings.Vibration(), vibration) << "the settings panel takes the next tap";
+        settings.Set(PlayerSetting::Vibration, vibration);
+        Menus().Resume();
+        session->Wait(1.0);
+    }
 }
 
 TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThePlayedOne) {

@@ -7,7 +7,8 @@ pixels, device pixel ratio 3, touch), driven through the DevTools protocol.
 Checks, through the page's exported dump query and screenshots: the first frame shows the
 board; the page neither scrolls nor zooms; a touch drag over the tutorial's cells clears its
 rows and ends the tutorial; after a reload the tutorial is skipped (its flag was saved in the
-browser's storage) and a mouse drag draws a figure; the browser's back button opens the pause and,
+browser's storage) and a mouse drag draws a figure; a reload then resumes the game as it was left
+(board, mission, score, turns, lifetime rows); the browser's back button opens the pause and,
 at the pause's top, leaves the page; the page starts again offline from the service worker's copy; a corrupt
 store in the browser's storage is kept aside and the game starts; bad stored entries (a null
 record, a link, a mode that is a word, a file at /save, keys outside /save or climbing out of it)
@@ -308,6 +309,28 @@ def stored_keys(driver):
         open.onerror = () => done('error: ' + open.error);""")
 
 
+def check_resume(page):
+    """A reload comes back to the game as it was left: the same board, mission, score, turn and
+    mode, with the lifetime rows counted once."""
+    before = page.settle()
+    if not before["game"] or before["game"]["turns"] == 0:
+        fail(f"no game in progress to resume: {before['game']}")
+    time.sleep(1.0)  # the turn's save is written back within a frame; leave it plenty
+    page.load()
+    after = page.settle()
+    for key in ("grid", "mission", "missionsCompleted", "score", "game", "isTutorial"):
+        if after[key] != before[key]:
+            fail(f"after a reload the game's {key} is {after[key]}, not {before[key]} as left")
+    if after["hud"]["mission"] != before["hud"]["mission"]:
+        fail(f"after a reload the HUD says {after['hud']['mission']!r}, "
+             f"not {before['hud']['mission']!r}")
+    if after["stats"]["totalRows"] != before["stats"]["totalRows"]:
+        fail(f"after a reload the lifetime rows are {after['stats']['totalRows']}, "
+             f"not {before['stats']['totalRows']}")
+    step(f"a reload resumed the game as it was left: {before['game']['turns']} turns, "
+         f"score {before['score']}, {before['stats']['totalRows']} lifetime rows")
+
+
 def check_saves(driver, page):
     """Bad entries in the browser's storage cost only themselves; a full quota is shown and
     saving resumes; a second tab plays without saving and says so."""
@@ -492,6 +515,7 @@ def main():
         page.settle()
         step("a mouse drag drew a figure")
         page.take_console()
+        check_resume(page)
 
         # Back means back: the browser's back button opens the pause; at the pause's top it
         # leaves the page. A key the game ignores is the player's gesture that lets the page make
@@ -538,7 +562,10 @@ def main():
         check_saves(driver, page)
 
         # Corrupt stored content is kept aside and the game starts, as on the desktop.
-        page.js("FS.writeFile('/save/prefs.json', '{ not json'); Module.upshotWriteSaves();")
+        # Without a game in progress, which would go on, so that the start is a first one.
+        page.js("FS.writeFile('/save/prefs.json', '{ not json');"
+                " try { FS.unlink('/save/game.json'); } catch (e) {}"
+                " Module.upshotWriteSaves();")
         time.sleep(1.0)
         page.load()
         state = page.settle()

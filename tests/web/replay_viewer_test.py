@@ -169,7 +169,7 @@ def main():
         page.settle()
         page.mouse_drag([[0, 1], [1, 1], [2, 1], [3, 1]])
         page.wait("the mouse's drawing to be taken",
-                  lambda: page.dump()["game"]["turns"] >= 1, 10)
+                  lambda: page.dump()["game"]["turns"] >= 2, 10)
         page.settle()
         with open(daily, "rb") as f:
             daily_bytes = list(f.read())
