@@ -94,7 +94,8 @@ Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
     _currentMission = nullptr;
     _missionsCompleted += 1;
     _gameManager.CountMission();
-    if (!_gameManager.Watched() && !GameManager::Rebuilding()) Analytics::ReportGameFinish(float(_missionsCompleted));
+    if (!_gameManager.Watched() && !GameManager::Rebuilding())
+        Analytics::ReportGameFinish(float(_missionsCompleted));
     // The next mission is drawn now, inside the turn that completed this one, and counts at
     // once: a player who draws during the win popup plays the same game as one who waits.
     UiController* ui = _gameManager.UiController.Get();
