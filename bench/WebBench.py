@@ -85,6 +85,55 @@ FRAME_PROBE = """
 """
 
 
+# Runs before the page's own scripts: the time spent inside WebGL calls (the context's creation
+# included) until the game's first frame, the part of the start that is the software GL's.
+START_PROBE = """
+(() => {
+  const probe = { gl: 0, atFirstFrame: null };
+  window.upshotStartProbe = probe;
+  const timed = (f) => function () {
+    const t = performance.now();
+    try { return f.apply(this, arguments); } finally { probe.gl += performance.now() - t; }
+  };
+  HTMLCanvasElement.prototype.getContext = timed(HTMLCanvasElement.prototype.getContext);
+  const proto = WebGL2RenderingContext.prototype;
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    if (d && typeof d.value === 'function' && name !== 'constructor') proto[name] = timed(d.value);
+  }
+  let module;
+  Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+    module = m;
+    const first = m.onFirstFrame;
+    m.onFirstFrame = function () {
+      if (probe.atFirstFrame === null) probe.atFirstFrame = probe.gl;
+      return first.apply(this, arguments);
+    };
+  }});
+})();
+"""
+
+# The least any page can take to its first frame here: one that only makes the WebGL 2 context
+# the game makes (at the screen's full resolution) and clears it, measured the same way. It is
+# the browser's own start (its GPU process on SwiftShader) and the context's creation.
+FLOOR_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">
+<style>html, body { margin: 0; height: 100%; background: #000; }
+canvas { position: fixed; inset: 0; width: 100vw; height: 100vh; }</style></head>
+<body><canvas id="canvas"></canvas><script>
+  const canvas = document.getElementById('canvas');
+  canvas.width = Math.floor(canvas.clientWidth * devicePixelRatio);
+  canvas.height = Math.floor(canvas.clientHeight * devicePixelRatio);
+  const gl = canvas.getContext('webgl2',
+      { alpha: false, depth: true, stencil: false, antialias: false });
+  gl.clearColor(0.08, 0.09, 0.15, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  requestAnimationFrame(function () { window.Module = { firstFrameMs: performance.now() }; });
+</script></body></html>
+"""
+
+
 class Link:
     """A shared slow link: every response waits a round trip, then all share the bandwidth."""
 
@@ -151,12 +200,14 @@ def busy(driver):
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
-def open_page(work, url, cpu_rate, probe=False):
+def open_page(work, url, cpu_rate, probe=False, start_probe=False):
     driver = page_driver.open_browser(os.path.join(work, "profile"))
     if cpu_rate != 1:
         driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": cpu_rate})
     if probe:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_PROBE})
+    if start_probe:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": START_PROBE})
     return driver, page_driver.Page(driver, url)
 
 
@@ -169,6 +220,43 @@ def first_frame(url, cpu_rate):
             return page.js("return Module.firstFrameMs")
         finally:
             driver.quit()
+
+
+def start_in_webgl(url):
+    """Milliseconds spent inside WebGL calls (the context's creation included) before the first
+    frame, unthrottled."""
+    with tempfile.TemporaryDirectory() as work:
+        driver, page = open_page(work, url, 1, start_probe=True)
+        try:
+            page.load()
+            return page.wait("the first frame",
+                             lambda: page.js("return upshotStartProbe.atFirstFrame"), 120)
+        finally:
+            driver.quit()
+
+
+def floor_first_frame(loads):
+    """Navigation to the first frame of FLOOR_PAGE, unthrottled, fresh profile each load."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(FLOOR_PAGE)
+        server, url = serve_web.serve(folder, 0, MeteredHandler)
+        try:
+            runs = []
+            for _ in range(loads):
+                with tempfile.TemporaryDirectory() as work:
+                    driver = page_driver.open_browser(os.path.join(work, "profile"))
+                    try:
+                        driver.get(url)
+                        page = page_driver.Page(driver, url)
+                        runs.append(page.wait("the first frame", lambda: page.js(
+                            "return window.Module && Module.firstFrameMs"), 60))
+                    finally:
+                        driver.quit()
+            return sorted(runs)
+        finally:
+            server.shutdown()
+            server.server_close()
 
 
 def frame_work(url, cpu_rate, cells):
@@ -203,6 +291,9 @@ def at_rest(url, cells):
                 # The window loop says when its picture stands still (an earlier build does
                 # not: it gets the same 6 s as before).
                 page.wait("the page to rest", lambda: page.js("return Module.resting"), 90)
+                # The tutorial's last hint ends a few seconds later (a change, then a rest).
+                time.sleep(5)
+                page.wait("the page to rest", lambda: page.js("return Module.resting"), 90)
                 time.sleep(1)
             else:
                 time.sleep(6)
@@ -227,6 +318,8 @@ def measure(folder, loads, slow_loads, cells):
         time.sleep(1)  # the service worker's copy of the last load
         figures["sent"] = {k: v / loads for k, v in MeteredHandler.sent.items()}
         figures["first"] = sorted(runs)
+        figures["first_gl"] = sorted(start_in_webgl(url) for _ in range(loads))
+        figures["floor"] = floor_first_frame(loads)
         figures["first4x"] = sorted(first_frame(url, 4) for _ in range(loads))
         MeteredHandler.link = Link(SLOW_4G_BYTES_PER_SECOND, SLOW_4G_ROUND_TRIP)
         figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
@@ -289,6 +382,12 @@ def report(columns, loads, slow_loads, browser_version):
     row(f"the same, CPU 4× slower ({loads} loads)", lambda f: ms_range(f["first4x"]))
     row(f"the same, slow 4G (1.6 Mbit/s, 150 ms) and CPU 4× ({slow_loads} loads)",
         lambda f: ms_range(f["slow4g"]))
+    row(f"of the unthrottled start, inside WebGL calls, the context's creation included "
+        f"(SwiftShader; {loads} loads)",
+        lambda f: ms_range(f["first_gl"]) if "first_gl" in f else "—")
+    row(f"a bare page that only makes the same WebGL 2 context and clears it, unthrottled "
+        f"({loads} loads): the browser's own start here, below which no page gets",
+        lambda f: ms_range(f["floor"]) if "floor" in f else "—")
     for rate in (1, 4, 6):
         row(f"the frame's own work during play (animation-frame callback minus WebGL), CPU {rate}×",
             lambda f, rate=rate: work_text(f["work"][rate]))

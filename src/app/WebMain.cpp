@@ -12,10 +12,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "app/ReplayRecorder.h"
 #include "app/ReplayViewer.h"
+#include "app/SceneData.h"
 #include "app/ScriptRunner.h"
 #include "app/Version.h"
 #include "game/GameManager.h"
@@ -32,6 +34,13 @@ namespace {
 
 constexpr const char* kAssetsDir = "/assets";  // the page's preloaded designer data
 constexpr const char* kSaveDir = "/save";      // mounted on IndexedDB
+
+/// The designer data, read while the browser reads the saved data (the two do not depend on
+/// each other), or the faults that kept it from loading.
+std::shared_ptr<upshot::SceneData> s_data;
+std::optional<std::vector<std::string>> s_dataFaults;
+/// The last error line of opening the window ahead of the game, when it could not open.
+std::string s_windowError;
 
 /// The session lives for the life of the page: the browser calls the frame loop long after
 /// main() has returned.
@@ -80,6 +89,12 @@ void TellPageStartFailed(const char* kind, const std::string& detail) {
     upshot_page_start_failed(kind, detail.c_str());
 }
 
+upshot::sdl::WindowOptions WindowOptions() {
+    upshot::sdl::WindowOptions window;
+    window.fontDir = std::string(kAssetsDir) + "/fonts";
+    return window;
+}
+
 }  // namespace
 
 extern "C" {
@@ -90,6 +105,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     if (s_session) return;
     upshot::GameSessionOptions options;
     options.data.shippedDir = kAssetsDir;
+    options.loaded = s_data;
     options.saveDir = kSaveDir;
     options.seed = std::random_device{}();
     options.capabilities.CanQuit = false;  // a page is closed by its browser
@@ -98,6 +114,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     options.resume = true;
     options.audio = upshot::AudioOutput::Device;
     try {
+        if (s_dataFaults) throw upshot::DataError(*s_dataFaults);
         s_session = std::make_unique<upshot::GameSession>(std::move(options));
     } catch (const upshot::DataError& e) {
         for (const std::string& line : e.Lines()) upshot::Log::Error(line);
@@ -138,8 +155,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
             date.c_str(), bytes.data(), bytes.size());
 #pragma clang diagnostic pop
     };
-    upshot::sdl::WindowOptions window;
-    window.fontDir = std::string(kAssetsDir) + "/fonts";
+    upshot::sdl::WindowOptions window = WindowOptions();
     window.mixer = s_session->mixer();
     // The backend logs why the canvas has no picture (no WebGL 2 context, a shader refused);
     // its last error line is what the page shows beside the player's words.
@@ -152,7 +168,7 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     upshot::Log::RemoveSink(sink);
     if (status != 0) {
         upshot::Log::Error("page: the game could not open its canvas");
-        TellPageStartFailed("graphics", lastError);
+        TellPageStartFailed("graphics", lastError.empty() ? s_windowError : lastError);
         return;
     }
     EM_ASM({
@@ -262,7 +278,24 @@ EMSCRIPTEN_KEEPALIVE const char* upshot_web_cell_to_page(int x, int y) {
 }  // extern "C"
 
 int main() {
-    // The saved data first: the tutorial flag decides how the game starts.
+    // The saved data first: the tutorial flag decides how the game starts. The browser reads it
+    // while main() goes on; the game starts once it is in.
     upshot::sdl::MountPersistentFolder(kSaveDir, [] { upshot_web_start(); });
+    // Meanwhile the window is opened (the browser's GPU process makes the canvas's context and
+    // compiles the shaders) and the designer data is read and checked; unless the browser had
+    // no saved data to wait for and the game already runs.
+    if (s_session) return 0;
+    const int sink = upshot::Log::AddSink([](upshot::LogLevel level, const std::string& line) {
+        if (level == upshot::LogLevel::Error) s_windowError = line;
+    });
+    upshot::sdl::OpenWindow(WindowOptions());
+    upshot::Log::RemoveSink(sink);
+    upshot::DataSource source;
+    source.shippedDir = kAssetsDir;
+    try {
+        s_data = std::make_shared<upshot::SceneData>(upshot::LoadSceneData(source));
+    } catch (const upshot::DataError& e) {
+        s_dataFaults = e.Lines();
+    }
     return 0;
 }

@@ -205,6 +205,81 @@ TEST(MixerTest, ThePausedMusicFadesOutAndResumesWhereItStopped) {
     EXPECT_NEAR(Peak(Render(mixer, 10)), levelAt(3620), 0.003f);
 }
 
+// A player that loops the music itself while the game rests (a page's audio worklet) plays
+// exactly what the mixer would have, and the mixer carries on from where that player stopped.
+TEST(MixerTest, SteadyMusicCanBePlayedElsewhereAndSkippedWithoutASeam) {
+    MixerDef def = Def();
+    def.PauseFadeSeconds = 0.05f;
+    def.LimiterReleaseSeconds = 0.01f;
+    SoundBuffer ramp;  // each sample tells its place in the loop
+    ramp.SampleRate = kRate;
+    for (int i = 0; i < kRate; ++i) ramp.Samples.push_back(0.5f + 0.5f * float(i) / kRate);
+    Mixer played(def), skipped(def);
+    played.SetMusic(ramp);
+    skipped.SetMusic(ramp);
+    Render(played, kRate / 2);  // past the music's fade in
+    Render(skipped, kRate / 2);
+    float gain = 0;
+    double position = 0;
+    ASSERT_TRUE(skipped.SteadyMusic(gain, position));
+    EXPECT_FLOAT_EQ(gain, def.MusicGain);
+    EXPECT_EQ(position, double(kRate / 2));
+    // Longer than what is left of the loop, so the other player wraps around as Render does.
+    const int away = kRate * 3 / 4;
+    const std::vector<float> mixed = Render(played, away);
+    for (int k = 0; k < away; k += 97) {
+        const float elsewhere = ramp.Samples[size_t((int(position) + k) % kRate)] * gain;
+        ASSERT_FLOAT_EQ(mixed[2 * size_t(k)], elsewhere) << "frame " << k;
+        ASSERT_FLOAT_EQ(mixed[2 * size_t(k) + 1], elsewhere) << "frame " << k;
+    }
+    // A command that came meanwhile (the page was hidden: a pause) waits for the next Render.
+    played.SetPaused(true);
+    skipped.SetPaused(true);
+    skipped.SkipMusic(uint64_t(away));
+    EXPECT_EQ(skipped.Stats().FramesRendered, played.Stats().FramesRendered);
+    EXPECT_EQ(Render(skipped, 500), Render(played, 500)) << "no seam after the skip";
+}
+
+TEST(MixerTest, MusicIsNotSteadyWhileAnythingElseSoundsOrChanges) {
+    MixerDef def = Def();
+    def.DuckSeconds = 0.1f;
+    Mixer mixer(def);
+    SoundBuffer quiet;
+    quiet.SampleRate = kRate;
+    quiet.Samples.assign(kRate, 0.5f);
+    mixer.SetMusic(quiet);
+    const SoundId sound = mixer.AddSound(Loud(0.2f), {0.0f, 4});
+    float gain = 0;
+    double position = 0;
+    EXPECT_FALSE(mixer.SteadyMusic(gain, position)) << "the music's fade in";
+    Render(mixer, kRate);
+    ASSERT_TRUE(mixer.SteadyMusic(gain, position));
+    mixer.Play(sound);
+    EXPECT_FALSE(mixer.SteadyMusic(gain, position)) << "a play waits";
+    Render(mixer, 10);
+    EXPECT_FALSE(mixer.SteadyMusic(gain, position)) << "a voice plays";
+    Render(mixer, kRate);
+    ASSERT_TRUE(mixer.SteadyMusic(gain, position));
+    mixer.SetDucked(true);
+    Render(mixer, 10);
+    EXPECT_FALSE(mixer.SteadyMusic(gain, position)) << "the duck fades";
+    Render(mixer, kRate);
+    ASSERT_TRUE(mixer.SteadyMusic(gain, position));
+    EXPECT_FLOAT_EQ(gain, def.MusicGain * def.DuckedMusic);
+    mixer.SetMusicOn(false);
+    Render(mixer, kRate);
+    ASSERT_TRUE(mixer.SteadyMusic(gain, position));
+    EXPECT_EQ(gain, 0.0f) << "music off: silence, nothing to play";
+    // Music loud enough for the limiter is never handed over.
+    MixerDef loud = Def();
+    loud.MusicGain = 1;
+    loud.LimiterThreshold = 0.3f;
+    Mixer limited(loud);
+    limited.SetMusic(quiet);
+    Render(limited, kRate);
+    EXPECT_FALSE(limited.SteadyMusic(gain, position));
+}
+
 TEST(SynthTest, SoundsStartAndEndSilentAndReachTheirPeak) {
     struct Case {
         const char* name;

@@ -202,13 +202,16 @@ class Page:
         return path
 
 
-# Runs before the page's scripts: keeps every width the loading bar takes.
+# Runs before the page's scripts: keeps every share of its width the loading bar takes (%).
 LOADING_PROBE = """
 window.upshotBar = [];
 new MutationObserver(function (changes) {
   for (const change of changes) {
     const t = change.target;
-    if (t.classList && t.classList.contains('fill')) window.upshotBar.push(parseFloat(t.style.width));
+    if (!t.classList || !t.classList.contains('fill')) continue;
+    // The bar grows by its scale (drawn by the compositor alone), as a share of its width.
+    const scale = /scaleX\(([0-9.]+)\)/.exec(t.style.transform);
+    if (scale) window.upshotBar.push(Math.round(parseFloat(scale[1]) * 1000) / 10);
   }
 }).observe(document, { subtree: true, attributes: true, attributeFilter: ['style'] });
 """
@@ -414,30 +417,38 @@ def check_rest(page):
     page.wait("the page to rest once its picture stands still",
               lambda: page.js("return Module.resting === true"), 60)
     page.js("""
-        window.upshotRestProbe = { draws: 0, frames: 0 };
+        const probe = { draws: 0, frames: 0, wakes: 0, resting: Module.resting };
+        window.upshotRestProbe = probe;
+        Object.defineProperty(Module, 'resting', {
+          get: function () { return probe.resting; },
+          set: function (v) { if (probe.resting && !v) ++probe.wakes; probe.resting = v; },
+        });
         const P = WebGL2RenderingContext.prototype;
         for (const n of ['clear', 'drawArrays', 'drawElements', 'drawArraysInstanced',
                          'drawElementsInstanced']) {
           const f = P[n];
-          P[n] = function () { ++upshotRestProbe.draws; return f.apply(this, arguments); };
+          P[n] = function () { ++probe.draws; return f.apply(this, arguments); };
         }
         const raf = window.requestAnimationFrame;
-        window.requestAnimationFrame = function (cb) {
-          ++upshotRestProbe.frames; return raf.call(window, cb);
-        };""")
-    time.sleep(1.5)
-    probe = page.js("return upshotRestProbe")
-    # A hint that ends in that time is a change the rest notices (one frame drawn, then half a
-    # second of frames before it rests again); a loop still drawing at 60 frames a second is not.
-    if probe["frames"] > 40 or probe["draws"] > 4:
+        window.requestAnimationFrame = function (cb) { ++probe.frames; return raf.call(window, cb); };""")
+    # A timer of the game (a hint that ends, say) may change the picture meanwhile: the rest
+    # notices, draws and rests again. A window of 1.5 s the page rested through must be quiet.
+    for _ in range(8):
+        page.wait("the page to rest", lambda: page.js("return Module.resting === true"), 60)
+        page.js("Object.assign(upshotRestProbe, { draws: 0, frames: 0, wakes: 0 })")
+        time.sleep(1.5)
+        probe = page.js("return Object.assign({}, upshotRestProbe)")
+        if probe["wakes"] == 0 and probe["resting"]:
+            break
+    else:
+        fail(f"the page never rested for 1.5 s in a row: {probe}")
+    if probe["frames"] or probe["draws"]:
         fail(f"at rest the page still runs its frames: {probe} in 1.5 s")
     page.gesture()
-    woke = page.js("return Module.resting")
-    if woke is not False:
+    if page.js("return Module.resting") is not False:
         fail("a key press did not wake the resting page")
     page.wait("the page to rest again", lambda: page.js("return Module.resting === true"), 30)
-    step(f"at rest the page draws nothing ({probe['draws']} draw calls, {probe['frames']} "
-         "animation frames in 1.5 s) and an input wakes it")
+    step("at rest the page draws nothing and runs no animation frames; an input wakes it")
 
 
 def main():

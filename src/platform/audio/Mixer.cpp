@@ -392,4 +392,44 @@ void Mixer::Render(float* out, int frames) {
     _framesRendered.fetch_add(uint64_t(std::max(frames, 0)), std::memory_order_relaxed);
 }
 
+bool Mixer::SteadyMusic(float& gain, double& position) const {
+    if (CommandsWaiting()) return false;
+    for (const Voice& v : _voices)
+        if (v.Source) return false;
+    const float musicTarget = _musicWanted ? 1.0f : 0.0f;
+    const float duckTarget = _duckWanted ? _def.DuckedMusic : 1.0f;
+    const float pauseTarget = _pauseWanted ? 0.0f : 1.0f;
+    if (_musicSwitch != musicTarget || _duckLevel != duckTarget || _pauseLevel != pauseTarget)
+        return false;
+    const SoundBuffer* music = MusicLoop();
+    const float level = _musicSwitch * _duckLevel * _pauseLevel;
+    position = _musicPosition;
+    if (!music || music->Samples.size() <= 1 || level <= 0) {
+        gain = 0;
+        return true;
+    }
+    if (_musicMeasured != music) {
+        _musicMeasured = music;
+        _musicPeak = 0;
+        for (float sample : music->Samples) _musicPeak = std::max(_musicPeak, std::fabs(sample));
+    }
+    gain = _def.MusicGain * level;
+    // The limiter leaves the music alone only when it has released (to within a thousandth,
+    // which nobody hears) and the music never reaches its threshold.
+    const float threshold = std::clamp(_def.LimiterThreshold, 0.05f, 1.0f);
+    return _limiterGain >= 0.999f && _musicPeak * gain <= threshold;
+}
+
+void Mixer::SkipMusic(uint64_t frames) {
+    // The levels are those of the last Render (commands that came since wait for the next):
+    // a silent music holds its place, as in Render.
+    const SoundBuffer* music = MusicLoop();
+    if (music && music->Samples.size() > 1 && _musicSwitch * _duckLevel * _pauseLevel > 0) {
+        const double size = double(music->Samples.size());
+        _musicPosition = std::fmod(_musicPosition + double(frames), size);
+    }
+    _frame += frames;
+    _framesRendered.fetch_add(frames, std::memory_order_relaxed);
+}
+
 }  // namespace upshot

@@ -122,6 +122,24 @@ public:
     /// Voices playing after the last Render.
     int ActiveVoices() const { return _activeVoices.load(std::memory_order_relaxed); }
 
+    /// The music loop alone, at a steady level, is all that Render would now produce: no voice
+    /// plays or waits, no command waits, every fade has settled and the limiter is at rest.
+    /// Then `gain` is what each sample of MusicLoop() is multiplied by (0: the music is silent
+    /// and holds its place) and `position` the loop's next sample. A player that can loop the
+    /// music itself (a page's audio worklet while the game rests) may then play it in the
+    /// mixer's place and tell the mixer afterwards with SkipMusic.
+    bool SteadyMusic(float& gain, double& position) const;
+    /// Moves the mix on by `frames` stereo frames as if Render had played the music alone at
+    /// the levels of the last Render (see SteadyMusic): the music's place, the mixer's clock and
+    /// its counters. Commands waiting stay for the next Render.
+    void SkipMusic(uint64_t frames);
+    /// The music loop's samples (mono, at the mixer's rate) once they are there, else null.
+    const SoundBuffer* MusicLoop() const { return _musicPublished.load(std::memory_order_acquire); }
+    /// True while a command (a play, a switch) waits for the next Render.
+    bool CommandsWaiting() const {
+        return _head.load(std::memory_order_acquire) != _tail.load(std::memory_order_acquire);
+    }
+
 private:
     enum class CommandType : uint8_t { Play, Effects, Music, Duck, Pause };
     struct Command {
@@ -194,6 +212,9 @@ private:
     float _effectsLevel = 1, _musicSwitch = 1, _duckLevel = 1, _pauseLevel = 0;
     double _musicPosition = 0;
     float _limiterGain = 1;
+    /// The loudest sample of the published music loop (measured once, for SteadyMusic).
+    mutable const SoundBuffer* _musicMeasured = nullptr;
+    mutable float _musicPeak = 0;
 
     // Counters the game thread reads.
     std::atomic<uint64_t> _framesRendered{0}, _voicesStarted{0}, _dropped{0}, _stolen{0};

@@ -16,6 +16,10 @@ extern "C" void upshot_audio_set_paused(int paused);
 extern "C" void upshot_audio_close();
 extern "C" void upshot_audio_refill_when_played(void (*refill)(void*), void* device,
                                                 int reportFrames);
+extern "C" int upshot_audio_running();
+extern "C" void upshot_audio_send_music(const float* samples, int count);
+extern "C" void upshot_audio_continue_music(double position, float gain, int reportFrames);
+extern "C" int upshot_audio_take_back(int margin, int reportFrames);
 #endif
 
 namespace upshot::sdl {
@@ -31,6 +35,12 @@ constexpr int kQueueFrames = 3072;
 /// that starts as the rest ends waits behind at most this much of the music (about 0.19 s).
 constexpr int kRestQueueFrames = 8192;
 constexpr int kRestRefillFrames = 4096;
+/// Frames between two reports of the worklet while it plays the music itself: only what the
+/// game's frames do not see.
+constexpr int kHandedReportFrames = 16384;
+/// How far ahead of what the worklet has played of its own music the game's mix takes over
+/// again: time enough for the message to reach it (about 46 ms).
+constexpr int kTakeBackMarginFrames = 2048;
 }  // namespace
 
 AudioDevice::AudioDevice(Mixer& mixer) : _mixer(mixer) {
@@ -53,6 +63,14 @@ void AudioDevice::SetPaused(bool paused) {
 
 void AudioDevice::Pump() {
     if (!_device || _paused) return;
+    if (_handedOver) {
+        // Something to hear besides the music (a sound of a timer of the game): the mix
+        // plays again.
+        if (!_mixer.CommandsWaiting()) return;
+        TakeBack();
+    } else if (_resting && HandOver()) {
+        return;
+    }
     const int target = _resting ? kRestQueueFrames : kQueueFrames;
     const int missing = target - upshot_audio_queued_frames(target);
     if (missing <= 0 || (_resting && missing < kRestRefillFrames)) return;
@@ -61,9 +79,31 @@ void AudioDevice::Pump() {
     upshot_audio_push(_block.data(), missing);
 }
 
+bool AudioDevice::HandOver() {
+    float gain = 0;
+    double position = 0;
+    if (!_mixer.SteadyMusic(gain, position) || !upshot_audio_running()) return false;
+    const SoundBuffer* music = _mixer.MusicLoop();
+    if (gain > 0 && music != _musicSent) {
+        _musicSent = music;
+        upshot_audio_send_music(music->Samples.data(), int(music->Samples.size()));
+    }
+    upshot_audio_continue_music(position, gain, kHandedReportFrames);
+    _handedOver = true;
+    return true;
+}
+
+void AudioDevice::TakeBack() {
+    _handedOver = false;
+    const int played =
+        upshot_audio_take_back(kTakeBackMarginFrames, _resting ? kRestRefillFrames : 1024);
+    _mixer.SkipMusic(uint64_t(std::max(played, 0)));
+}
+
 void AudioDevice::SetResting(bool resting) {
     if (!_device) return;
     _resting = resting;
+    if (!resting && _handedOver) TakeBack();
     void (*refill)(void*) = [](void* device) { static_cast<AudioDevice*>(device)->Pump(); };
     upshot_audio_refill_when_played(resting ? refill : nullptr, this,
                                     resting ? kRestRefillFrames : 1024);

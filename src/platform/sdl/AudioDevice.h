@@ -39,6 +39,14 @@ private:
     [[maybe_unused]] bool _initialised = false;  ///< SDL's audio started (desktop)
     bool _paused = false;
     bool _resting = false;  ///< the window rests: a longer queue, refilled by the worklet's reports
+#ifdef __EMSCRIPTEN__
+    /// At rest with the music alone playing, the worklet loops it itself (HandOver) until
+    /// something else is to be heard or the rest ends (TakeBack): no frames to send meanwhile.
+    bool HandOver();
+    void TakeBack();
+    bool _handedOver = false;
+    const SoundBuffer* _musicSent = nullptr;  ///< the music loop the worklet holds
+#endif
     std::vector<float> _block;  ///< the page's frames rendered for the worklet, reused
 };
 

@@ -89,6 +89,24 @@ mergeInto(LibraryManager.library, {
     else _emscripten_set_main_loop_timing(1, 1);
   },
 
+  // Runs `work(arg)` in the page's idle time between frames (requestIdleCallback, or a timer
+  // where the browser has none) until it returns 0: another piece while the idle period lasts,
+  // the rest in later ones. The timeout lets it run on a page too busy to be idle.
+  upshot_when_idle: function (work, arg) {
+    const schedule = function () {
+      if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 250 });
+      else setTimeout(run, 0);
+    };
+    const run = function (deadline) {
+      let more;
+      do {
+        more = {{{ makeDynCall('ii', 'work') }}}(arg);
+      } while (more && deadline && !deadline.didTimeout && deadline.timeRemaining() > 10);
+      if (more) schedule();
+    };
+    schedule();
+  },
+
   // Shares a game: the phone's share sheet where the browser has one, else the clipboard. Both
   // answer later (a promise); the game tells the player at once what was asked. The page keeps
   // the last text shared (Module.lastShare) for its tests. Returns 1 shared, 2 copied, 0 neither.
@@ -117,30 +135,77 @@ mergeInto(LibraryManager.library, {
     context: null, node: null, sent: 0, played: 0, paused: false, last: 0, rate: 44100,
     refill: 0, refillArg: 0, every: 0,
     // The worklet's code, given to it as a blob: no file more for the page to fetch.
+    // While the game rests with the music alone playing, the worklet loops the music itself
+    // (`{continueFrom, gain}` after the frames already queued; `{stopAt}` ends that after so
+    // many of its own frames, and the game's frames follow), so the main thread sends nothing.
     processor: [
       'class UpshotOutput extends AudioWorkletProcessor {',
       '  constructor() {',
       '    super(); this.queue = []; this.offset = 0; this.played = 0; this.since = 0;',
       '    this.every = 1024;',  // frames between two reports of what was played
-      '    this.port.onmessage = (event) => {',
-      "      if (typeof event.data === 'number') this.every = event.data;",
-      '      else this.queue.push(event.data);',
-      '    };',
+      '    this.music = null; this.musicAt = 0; this.gain = 0;',
+      "    this.mode = 'queue';",  // 'queue'; 'handing': queue first, then the music; 'music'
+      '    this.before = 0; this.continued = 0; this.stopAt = -1; this.drop = 0;',
+      '    this.port.onmessage = (event) => this.receive(event.data);',
+      '  }',
+      '  receive(data) {',
+      "    if (typeof data === 'number') { this.every = data; return; }",
+      '    if (data instanceof Float32Array) { this.queue.push(data); return; }',
+      '    if (data.music) { this.music = data.music; return; }',
+      '    if (data.continueFrom !== undefined) {',
+      "      this.mode = 'handing'; this.before = this.queue.length; this.musicAt = data.continueFrom;",
+      '      this.gain = data.gain; this.continued = 0; this.stopAt = -1; this.every = data.every;',
+      '      return;',
+      '    }',
+      '    if (data.stopAt !== undefined) {',
+      '      this.every = data.every;',
+      '      if (this.continued > data.stopAt) {',  // came late: the game's frames catch up
+      "        this.drop = this.continued - data.stopAt; this.mode = 'queue';",
+      '      } else {',
+      '        this.stopAt = data.stopAt;',
+      '      }',
+      '    }',
       '  }',
       '  process(inputs, outputs) {',
       '    const left = outputs[0][0], right = outputs[0][1] || left, n = left.length;',
-      '    let i = 0;',
-      '    while (i < n && this.queue.length) {',
-      '      const block = this.queue[0];',
-      '      const take = Math.min((block.length >> 1) - this.offset, n - i);',
-      '      for (let k = 0; k < take; ++k) {',
-      '        const j = (this.offset + k) << 1;',
-      '        left[i + k] = block[j]; right[i + k] = block[j + 1];',
+      '    let i = 0, fromQueue = 0;',
+      '    while (i < n) {',
+      "      if (this.mode === 'handing' && this.before === 0) this.mode = 'music';",
+      "      if (this.mode === 'music') {",
+      '        if (this.stopAt >= 0 && this.continued >= this.stopAt) {',
+      "          this.mode = 'queue'; this.stopAt = -1; continue;",
+      '        }',
+      '        const take = this.stopAt >= 0 ? Math.min(n - i, this.stopAt - this.continued) : n - i;',
+      '        const m = this.music, size = m && this.gain > 0 ? m.length : 0;',
+      '        for (let k = 0; k < take; ++k) {',
+      '          let v = 0;',
+      '          if (size) { v = m[this.musicAt] * this.gain; if (++this.musicAt >= size) this.musicAt = 0; }',
+      '          left[i + k] = v; right[i + k] = v;',
+      '        }',
+      '        i += take; this.continued += take;',
+      '        continue;',
       '      }',
-      '      i += take; this.offset += take;',
-      '      if (this.offset << 1 >= block.length) { this.queue.shift(); this.offset = 0; }',
+      '      if (!this.queue.length) break;',  // an empty queue plays silence
+      '      const block = this.queue[0];',
+      '      const frames = block.length >> 1;',
+      '      if (this.drop > 0) {',
+      '        const skip = Math.min(this.drop, frames - this.offset);',
+      '        this.drop -= skip; this.offset += skip; this.played += skip;',
+      '      } else {',
+      '        const take = Math.min(frames - this.offset, n - i);',
+      '        for (let k = 0; k < take; ++k) {',
+      '          const j = (this.offset + k) << 1;',
+      '          left[i + k] = block[j]; right[i + k] = block[j + 1];',
+      '        }',
+      '        i += take; this.offset += take; fromQueue += take;',
+      '      }',
+      '      if (this.offset >= frames) {',
+      '        this.queue.shift(); this.offset = 0;',
+      '        if (this.before > 0) --this.before;',
+      '      }',
       '    }',
-      '    this.played += i; this.since += n;',  // an empty queue plays silence
+      '    for (let k = i; k < n; ++k) { left[k] = 0; right[k] = 0; }',
+      '    this.played += fromQueue; this.since += n;',
       '    if (this.since >= this.every) { this.since = 0; this.port.postMessage(this.played); }',
       '    return true;',
       '  }',
@@ -235,6 +300,48 @@ mergeInto(LibraryManager.library, {
     audio.refillArg = device;
     audio.every = reportFrames;
     if (audio.node) audio.node.port.postMessage(reportFrames);
+  },
+
+  // Whether the worklet plays (made, and its context running).
+  upshot_audio_running__deps: ['$upshotAudio'],
+  upshot_audio_running: function () {
+    const audio = upshotAudio;
+    return audio.node && audio.context.state === 'running' ? 1 : 0;
+  },
+
+  // The music loop's `count` mono samples, copied to the worklet once.
+  upshot_audio_send_music__deps: ['$upshotAudio'],
+  upshot_audio_send_music: function (pointer, count) {
+    const audio = upshotAudio;
+    if (!audio.node) return;
+    const samples = HEAPF32.slice(pointer >> 2, (pointer >> 2) + count);
+    audio.node.port.postMessage({ music: samples }, [samples.buffer]);
+  },
+
+  // The worklet plays the music loop from sample `position` times `gain` once the frames
+  // already queued are played, until upshot_audio_take_back.
+  upshot_audio_continue_music__deps: ['$upshotAudio'],
+  upshot_audio_continue_music: function (position, gain, reportFrames) {
+    const audio = upshotAudio;
+    if (!audio.node) return;
+    audio.continuing = true;
+    audio.handedAt = audio.context.currentTime;
+    audio.handedQueued = Math.max(0, audio.sent - audio.played);
+    audio.node.port.postMessage({ continueFrom: position, gain: gain, every: reportFrames });
+  },
+
+  // Ends the worklet's own music `margin` frames after what it has played of it by now (as
+  // the audio clock tells), so that the message reaches it in time; returns how many frames of
+  // music it plays in all, which the game's mixer then skips.
+  upshot_audio_take_back__deps: ['$upshotAudio'],
+  upshot_audio_take_back: function (margin, reportFrames) {
+    const audio = upshotAudio;
+    if (!audio.continuing || !audio.node) return 0;
+    audio.continuing = false;
+    const elapsed = Math.round((audio.context.currentTime - audio.handedAt) * audio.rate);
+    const stopAt = Math.max(0, elapsed - audio.handedQueued) + margin;
+    audio.node.port.postMessage({ stopAt: stopAt, every: reportFrames });
+    return stopAt;
   },
 
   upshot_audio_close__deps: ['$upshotAudio'],

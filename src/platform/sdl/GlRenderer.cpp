@@ -290,47 +290,51 @@ void main() {
 }
 )";
 
-/// Compiles the concatenation of `sources` (GL joins the strings as one text).
-uint32_t Compile(GLenum type, std::initializer_list<const char*> sources, const char* name) {
+/// Starts compiling the concatenation of `sources` (GL joins the strings as one text). Its
+/// status is asked only when the program does not link: each question waits for the GL (in a
+/// browser, a round trip to its GPU process), and a first frame needs its shaders anyway.
+uint32_t Compile(GLenum type, std::initializer_list<const char*> sources) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, GLsizei(sources.size()), sources.begin(), nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + log);
-        glDeleteShader(shader);
-        return 0;
-    }
     return shader;
 }
 
-uint32_t Link(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, {vertex}, name);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, {kFragmentPrelude, fragment}, name);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
+/// The first shader of `shaders` that did not compile, with its log; empty when all did.
+std::string CompileFailure(std::initializer_list<GLuint> shaders) {
+    for (GLuint shader : shaders) {
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (ok) continue;
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        return log[0] ? log : "no log";
     }
+    return "";
+}
+
+uint32_t Link(const char* vertex, const char* fragment, const char* name) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, {vertex});
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, {kFragmentPrelude, fragment});
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("renderer: shader ") + name + " does not link: " + log);
+        if (const std::string failure = CompileFailure({vs, fs}); !failure.empty()) {
+            Log::Error(std::string("renderer: shader ") + name + " does not compile: " + failure);
+        } else {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            Log::Error(std::string("renderer: shader ") + name + " does not link: " + log);
+        }
         glDeleteProgram(program);
-        return 0;
     }
-    return program;
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return ok ? program : 0;
 }
 
 /// The unit cube: four vertices per face so every face has its own normal.

@@ -85,6 +85,7 @@ extern "C" void upshot_first_frame_drawn();
 extern "C" void upshot_read_screen(double* out);
 extern "C" void upshot_watch_screen(int* flag);
 extern "C" void upshot_rest_watch(int* flag);
+extern "C" void upshot_when_idle(int (*work)(void*), void* arg);
 extern "C" void upshot_rest_set(int resting, int tickMilliseconds);
 
 extern "C" EMSCRIPTEN_KEEPALIVE void upshot_web_folder_loaded() {
@@ -170,11 +171,11 @@ int LastFrameDrawCalls() {
 }
 
 /// The window's frame loop, one frame per call, so that the desktop can run it in a loop of its
-/// own while the browser calls it from its animation frames.
+/// own while the browser calls it from its animation frames. The window opens before it is
+/// given the engine it shows (a page opens it while the saved data loads).
 class WindowLoop {
 public:
-    WindowLoop(Engine& engine, const WindowOptions& options)
-        : _engine(engine), _context(ContextOptions(options)) {
+    explicit WindowLoop(const WindowOptions& options) : _context(ContextOptions(options)) {
         if (!_context.Ok()) return;
 #ifdef __EMSCRIPTEN__
         // The context was made on a canvas of its final size; later, only a resize of the page
@@ -209,10 +210,17 @@ public:
         _minFrameSeconds = 1.0 / double(std::clamp(refresh, 30, 240));
         _frequency = double(SDL_GetPerformanceFrequency());
         _last = SDL_GetPerformanceCounter();
-        // The audio device and the haptics are opened once the first frame stands: the
-        // picture does not wait for them, and no sound plays before there is one to see.
-        _mixer = options.mixer;
         _ok = true;
+    }
+
+    /// The engine the window shows and steps, and the mixer its audio device plays (null for
+    /// silence); both outlive the window. The audio device and the haptics are opened once the
+    /// first frame stands: the picture does not wait for them, and no sound plays before there
+    /// is one to see.
+    void Attach(Engine& engine, Mixer* mixer) {
+        _engine = &engine;
+        _mixer = mixer;
+        _last = SDL_GetPerformanceCounter();
     }
 
     ~WindowLoop() {
@@ -252,7 +260,7 @@ public:
             if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                 exposed = true;
-            switch (_events.Translate(e, _engine.InputEvents())) {
+            switch (_events.Translate(e, _engine->InputEvents())) {
                 case WindowAction::Quit:
                     _running = false;
                     break;
@@ -264,12 +272,12 @@ public:
                 // state, stops its own time and shows its pause, which animates on real time.
                 case WindowAction::Pause:
                     _paused = true;
-                    _engine.InputEvents().SetFocused(false);
+                    _engine->InputEvents().SetFocused(false);
                     if (_audio) _audio->SetPaused(true);
                     break;
                 case WindowAction::Resume:
                     _paused = false;
-                    _engine.InputEvents().SetFocused(!_turnAsked);
+                    _engine->InputEvents().SetFocused(!_turnAsked);
                     if (_audio) _audio->SetPaused(false);
                     exposed = true;
                     break;
@@ -277,40 +285,40 @@ public:
                     break;
             }
         }
-        if (_engine.QuitRequested()) _running = false;
+        if (_engine->QuitRequested()) _running = false;
         if (!_running) return false;
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = std::max(0.0, double(now - _last) / _frequency);
         const float dt = std::clamp(float(elapsed), 0.0f, kMaxFrameSeconds);
         _last = now;
-        _engine.InputEvents().SetScreenMetrics(Metrics(view));
+        _engine->InputEvents().SetScreenMetrics(Metrics(view));
         if (afterRest) {
             // A tick of a rest steps the game through the time since the last in steps no
             // longer than a frame's longest, so its timers keep real time while nothing draws.
             const double catchUp = std::min(elapsed, kMaxRestCatchUpSeconds);
             const int steps = std::max(1, int(std::ceil(catchUp / kMaxFrameSeconds)));
             for (int i = 0; i < steps && _running; ++i) {
-                _engine.Step(float(catchUp / steps));
-                if (_engine.QuitRequested()) _running = false;
+                _engine->Step(float(catchUp / steps));
+                if (_engine->QuitRequested()) _running = false;
             }
         } else {
             // A replay watched fast runs more frames of the usual length, not longer ones.
-            for (int i = 0, n = _engine.StepsPerFrame(); i < n && !_engine.QuitRequested(); ++i)
-                _engine.Step(dt);
+            for (int i = 0, n = _engine->StepsPerFrame(); i < n && !_engine->QuitRequested(); ++i)
+                _engine->Step(dt);
         }
         if (_audio) _audio->Pump();  // this frame's sounds, in a page
-        if (_engine.QuitRequested()) _running = false;
+        if (_engine->QuitRequested()) _running = false;
         // A phone held sideways with too small a board is a game out of play: it pauses as a
         // hidden page does, until the phone is turned back.
-        if (_engine.Layout().AskToTurn != _turnAsked) {
-            _turnAsked = _engine.Layout().AskToTurn;
-            _engine.InputEvents().SetFocused(!_turnAsked && !_paused);
+        if (_engine->Layout().AskToTurn != _turnAsked) {
+            _turnAsked = _engine->Layout().AskToTurn;
+            _engine->InputEvents().SetFocused(!_turnAsked && !_paused);
         }
 
         // A picture that still stands is not drawn again: at rest the window only steps the
         // engine, which takes microseconds, and waits for events in between.
-        const bool changed = _renderer->Collect(_engine, view);
+        const bool changed = _renderer->Collect(*_engine, view);
         _drew = changed || exposed;
         if (_drew) {
             DrawFrame(view, Metrics(view).PixelsPerPoint);
@@ -329,9 +337,11 @@ public:
                 OpenAfterFirstFrame();
             }
         }
-        // Sounds left to synthesise (a page has no worker thread for them) are rendered one a
-        // frame once the first picture stands, so that neither waits for the other.
+#ifndef __EMSCRIPTEN__
+        // Sounds left to synthesise are rendered one a frame once the first picture stands, so
+        // that neither waits for the other.
         if (_reported && _mixer) _mixer->RenderPending();
+#endif
 #ifdef __EMSCRIPTEN__
         WritePersistentFolder();
 #endif
@@ -385,6 +395,14 @@ private:
     /// What the first frame does not need: the audio device (its sounds were being synthesised
     /// meanwhile) and the haptics.
     void OpenAfterFirstFrame() {
+#ifdef __EMSCRIPTEN__
+        // A page has no worker thread for the sounds left to synthesise: they are rendered in
+        // the page's idle time between frames, one at a time, so that no frame waits for them.
+        if (_mixer)
+            upshot_when_idle(
+                [](void* mixer) { return static_cast<Mixer*>(mixer)->RenderPending() ? 1 : 0; },
+                _mixer);
+#endif
         if (_mixer) {
             _audio = std::make_unique<AudioDevice>(*_mixer);
             if (_paused) _audio->SetPaused(true);
@@ -515,7 +533,7 @@ private:
 #endif
     }
 
-    Engine& _engine;
+    Engine* _engine = nullptr;
     GlContext _context;
     std::unique_ptr<SceneRenderer> _renderer;
     MultisampleTarget _multisample;
@@ -566,13 +584,27 @@ std::string ShareFromWindow(const std::string& text, const std::string& link) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+/// The window OpenWindow opened, until RunWindowed takes it.
+WindowLoop* s_openedLoop = nullptr;
+}  // namespace
+
+bool OpenWindow(const WindowOptions& options) {
+    if (!s_openedLoop) s_openedLoop = new WindowLoop(options);
+    return s_openedLoop->Ok();
+}
+#endif
+
 int RunWindowed(Engine& engine, const WindowOptions& options) {
     Sharing::SetHandler(ShareFromWindow);
 #ifdef __EMSCRIPTEN__
     // The browser owns the frame loop: the loop lives for the life of the page and is called
     // from its animation frames, which also pace it. The engine must outlive the page too.
-    auto* loop = new WindowLoop(engine, options);
+    WindowLoop* loop = s_openedLoop ? s_openedLoop : new WindowLoop(options);
+    s_openedLoop = nullptr;
     if (!loop->Ok()) return 1;
+    loop->Attach(engine, options.mixer);
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto* l = static_cast<WindowLoop*>(arg);
@@ -581,8 +613,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         loop, 0, 0);
     return 0;
 #else
-    WindowLoop loop(engine, options);
+    WindowLoop loop(options);
     if (!loop.Ok()) return 1;
+    loop.Attach(engine, options.mixer);
     const Uint64 start = SDL_GetPerformanceCounter();
     while (loop.Frame()) loop.WaitForNextFrame();
     const double seconds =

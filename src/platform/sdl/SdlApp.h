@@ -23,8 +23,9 @@ struct WindowOptions {
 /// True when a display is available (DISPLAY or WAYLAND_DISPLAY is set).
 bool DisplayAvailable();
 
-/// Opens the window and runs the frame loop on `engine` until the window is closed; returns the
-/// process exit code. The engine's active scene must already be loaded.
+/// Opens the window (or, in a page, takes the one OpenWindow opened) and runs the frame loop on
+/// `engine` until the window is closed; returns the process exit code. The engine's active
+/// scene must already be loaded.
 int RunWindowed(Engine& engine, const WindowOptions& options);
 
 /// Renders the engine's current scene offscreen at `width` x `height` pixels and writes a PNG;
@@ -39,6 +40,12 @@ bool RenderScreenshot(Engine& engine, const std::string& pngPath, const std::str
 /// folder back whenever the storage service changed a file in it (the page also does when it
 /// is hidden or closed), so a save lasts from the next frame on.
 void MountPersistentFolder(const std::string& dir, std::function<void()> then);
+
+/// The browser build: opens the window (the canvas's WebGL context, the shaders, the fonts)
+/// before the game is built, so that the browser's GPU process makes them while the page waits
+/// for its saved data; RunWindowed then runs the frame loop in it. False (logged) when it
+/// cannot open; RunWindowed then fails as it would have.
+bool OpenWindow(const WindowOptions& options);
 
 /// A point of the game's view (pixels, origin bottom left) on the page: CSS pixels from the
 /// canvas's top left corner.
