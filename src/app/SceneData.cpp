@@ -68,11 +68,12 @@ const char* kPanelsFile = "scenes/panels.json";
 const char* kRulesFile = "scenes/rules.json";
 constexpr int kMaxPoints = 1000000;
 constexpr int kMaxDailyTurns = 1000;
+constexpr int kMaxMissionTurns = 1000;
 
-/// Points and the daily board. Every value is a whole number in a range that keeps a long
-/// game's score far from overflowing.
+/// Points, the daily board and the missions' length. Every value is a whole number in a range
+/// that keeps a long game's score far from overflowing.
 void ReadRules(const DataReader& r, GameRules& out) {
-    r.RejectUnknown({"Score", "Daily"});
+    r.RejectUnknown({"Score", "Daily", "Missions"});
     DataReader score(r.Node(), r.File(), r.Path(), r.Errors());
     if (r.Child("Score", score, false)) {
         score.RejectUnknown({"Row", "ComboOfTwo", "ComboOfThree", "Mission", "TurnSurvived"});
@@ -92,6 +93,15 @@ void ReadRules(const DataReader& r, GameRules& out) {
             (out.Daily.Turns < 1 || out.Daily.Turns > kMaxDailyTurns))
             daily.Fail("Turns", "must be from 1 to " + std::to_string(kMaxDailyTurns));
         daily.Read("LossEndsGame", out.Daily.LossEndsGame, false);
+    }
+    DataReader missions(r.Node(), r.File(), r.Path(), r.Errors());
+    if (r.Child("Missions", missions, false)) {
+        missions.RejectUnknown({"TurnLimit"});
+        // Without the field a mission lasts until it is done.
+        if (missions.Read("TurnLimit", out.Missions.TurnLimit, false) &&
+            (out.Missions.TurnLimit < 1 || out.Missions.TurnLimit > kMaxMissionTurns))
+            missions.Fail("TurnLimit",
+                          "must be from 1 to " + std::to_string(kMaxMissionTurns) + " turns");
     }
 }
 

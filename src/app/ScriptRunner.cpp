@@ -273,10 +273,12 @@ std::string ScriptRunner::Dump() {
     if (mission)
         j["mission"] = {{"type", ToString(mission->Type)},
                         {"argument", mission->Argument},
-                        {"text", mission->Text}};
+                        {"text", mission->Text},
+                        {"turnsTaken", mission->TurnsTaken}};
     else
         j["mission"] = nullptr;
     j["missionsCompleted"] = missions ? missions->MissionsCompleted() : 0;
+    j["missionsExpired"] = missions ? missions->MissionsExpired() : 0;
     if (gm) {
         // The game in progress by the rules, and how it began (its mode and seed).
         const GameTally& t = gm->CurrentGame();
@@ -302,6 +304,7 @@ std::string ScriptRunner::Dump() {
     if (menus) {
         j["paused"] = menus->Paused();
         j["hud"] = {{"mission", menus->ValueText("Mission")},
+                    {"goalProgress", menus->ValueText("GoalProgress")},
                     {"progress", menus->ValueText("Progress")},
                     {"tutorial", menus->ValueText("Tutorial")},
                     {"saveNotice", menus->ValueText("SaveNotice")}};

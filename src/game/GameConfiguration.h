@@ -46,9 +46,17 @@ struct DailyRules {
     bool LossEndsGame = true;  ///< whether the first loss ends a daily game
 };
 
+/// How long a mission lasts (designer data, `scenes/rules.json`).
+struct MissionRules {
+    /// Turns a mission has before it gives way to the next one, not done; 0: no limit, a
+    /// mission lasts until it is done.
+    int TurnLimit = 0;
+};
+
 struct GameRules {
     ScoreRules Score;
     DailyRules Daily;
+    MissionRules Missions;
 };
 
 struct GameConfiguration {

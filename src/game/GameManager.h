@@ -83,6 +83,11 @@ public:
     /// A drawing became a turn (recognised, its path sound): its cells in the order drawn. The
     /// replay recorder keeps these; they and the mode are all a game's outcome depends on.
     Event<const std::vector<Int2>&> TurnTakenEvent;
+    /// A turn is over and play goes on, and whether it lost the game: raised once per turn
+    /// after its rows, combo and emptied-board events; for a lost game that goes on, before its
+    /// lose popup. Not raised after the turn that ends a game for good (a daily game's last
+    /// turn or loss).
+    Event<bool> TurnEndedEvent;
     /// A game has ended: by its loss (raised at the loss, before the wipe; free play goes on
     /// with a fresh board and a new game), or a daily game at the end of its last turn.
     /// LastGame() holds its result.

@@ -130,6 +130,8 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         const bool over = _mode.IsDaily() && daily.LossEndsGame;
         if (over) _gameOver = true;
         FinishGame(true);
+        // Before the lose popup, so that a mission this turn ends is the one it shows again.
+        if (!over && !TurnEndedEvent.Empty()) TurnEndedEvent.Raise(true);
         co_await EndGame(false);
         // The daily game is over: nothing more is drawn or placed (drawing stays off).
         if (over) co_return;
@@ -144,7 +146,9 @@ Task GameManager::RunTurn(std::vector<Int2> points, std::vector<ObjectHandle> cu
         co_await _gridController->SpawnRandomFigures(8);
     }
 
-    if (_mode.IsDaily() && !_gameOver && _current.Turns >= daily.Turns) {
+    const bool dailyOver = _mode.IsDaily() && !_gameOver && _current.Turns >= daily.Turns;
+    if (!lost && !dailyOver && !TurnEndedEvent.Empty()) TurnEndedEvent.Raise(false);
+    if (dailyOver) {
         // The daily game is over: drawing stays off.
         _gameOver = true;
         ToggleWarning(false);

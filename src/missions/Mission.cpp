@@ -28,6 +28,28 @@ void Mission::UpdateText() {
     }
 }
 
+std::string Mission::ProgressText(int blocksLeft) const {
+    std::string text;
+    TextWriter out(text);
+    WriteProgress(out, blocksLeft);
+    return text;
+}
+
+void Mission::WriteProgress(TextWriter& out, int blocksLeft) const {
+    switch (Type) {
+        case MissionType::ClearLevel:
+            out << blocksLeft << (blocksLeft == 1 ? " block left" : " blocks left");
+            break;
+        case MissionType::CompleteCombo:
+            out << "best " << BestAtOnce << " of " << Argument << " rows at once";
+            break;
+        case MissionType::ClearLines:
+            out << Target - Argument << " of " << Target
+                << (Target == 1 ? " line filled" : " lines filled");
+            break;
+    }
+}
+
 const char* ToString(Mission::MissionType type) {
     switch (type) {
         case Mission::MissionType::ClearLines:

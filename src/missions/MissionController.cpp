@@ -1,5 +1,7 @@
 #include "missions/MissionController.h"
 
+#include <algorithm>
+
 #include "game/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
@@ -12,6 +14,8 @@ MissionController::MissionController(GameManager& gameManager) : _gameManager(ga
     _gameManager.OnComboEvent.Add(this, &MissionController::OnComboEvent);
     _gameManager.OnClearedLineEvent.Add(this, &MissionController::OnClearedLineEvent);
     _gameManager.OnClearedAllCubesEvent.Add(this, &MissionController::OnClearedAllCubesEvent);
+    _gameManager.TurnTakenEvent.Add(this, &MissionController::OnTurnTaken);
+    _gameManager.TurnEndedEvent.Add(this, &MissionController::OnTurnEnded);
     _missionTypeCounter = Random::Range(0, 3);
 }
 
@@ -19,6 +23,18 @@ MissionController::~MissionController() {
     _gameManager.OnComboEvent.Remove(this, &MissionController::OnComboEvent);
     _gameManager.OnClearedLineEvent.Remove(this, &MissionController::OnClearedLineEvent);
     _gameManager.OnClearedAllCubesEvent.Remove(this, &MissionController::OnClearedAllCubesEvent);
+    _gameManager.TurnTakenEvent.Remove(this, &MissionController::OnTurnTaken);
+    _gameManager.TurnEndedEvent.Remove(this, &MissionController::OnTurnEnded);
+}
+
+int MissionController::TurnLimit() const {
+    return _gameManager.Configuration ? _gameManager.Configuration->Rules.Missions.TurnLimit : 0;
+}
+
+std::optional<int> MissionController::TurnsLeft() const {
+    const int limit = TurnLimit();
+    if (!_currentMission || limit <= 0) return std::nullopt;
+    return std::max(0, limit - _currentMission->TurnsTaken);
 }
 
 std::shared_ptr<Mission> MissionController::GetNextMission() {
@@ -40,6 +56,7 @@ std::shared_ptr<Mission> MissionController::GenerateMission(Mission::MissionType
         case Mission::MissionType::ClearLevel:
             break;
     }
+    mission->Target = mission->Argument;
     mission->UpdateText();
     return mission;
 }
@@ -66,6 +83,9 @@ Task MissionController::StartMission(std::shared_ptr<Mission> mission) {
 }
 
 void MissionController::OnClearedLineEvent(int /*height*/) {
+    ++_rowsThisTurn;
+    if (_currentMission && _currentMission->Type == Mission::MissionType::CompleteCombo)
+        _currentMission->BestAtOnce = std::max(_currentMission->BestAtOnce, _rowsThisTurn);
     if (!_currentMission || _currentMission->Type != Mission::MissionType::ClearLines) return;
     _currentMission->Argument -= 1;
     if (_currentMission->Argument <= 0) {
@@ -87,6 +107,32 @@ void MissionController::OnClearedAllCubesEvent() {
     // The wipe of a lost game empties the board too; losing is not clearing the level.
     if (_gameManager.BoardWipedByLoss()) return;
     CompleteMission(_currentMission);
+}
+
+void MissionController::OnTurnTaken(const std::vector<Int2>& /*points*/) {
+    _rowsThisTurn = 0;
+    if (_currentMission) _currentMission->TurnsTaken += 1;
+}
+
+void MissionController::OnTurnEnded(bool lost) {
+    const int limit = TurnLimit();
+    // A mission that began during this turn has taken none of its turns yet. After a lost turn
+    // the lose popup follows at once and ends on the current goal: no popup of its own, whose
+    // chime would sound over the loss.
+    if (limit > 0 && _currentMission && _currentMission->TurnsTaken >= limit)
+        ExpireMission(_currentMission, !lost);
+}
+
+void MissionController::ExpireMission(std::shared_ptr<Mission> mission, bool notice) {
+    if (!GameManager::Rebuilding()) Log::Info("mission expired (" + mission->Text + ")");
+    _missionsExpired += 1;
+    // Not done, so neither counted nor reported as finished; the cycle goes on as after a
+    // completion, and the popup says why the goal changed.
+    auto next = GetNextMission();
+    _currentMission = next;
+    if (auto* ui = _gameManager.UiController.Get(); ui && notice)
+        ui->ShowMissionExpiredPopup(next.get());
+    if (!GameManager::Rebuilding()) Analytics::ReportGameStart();
 }
 
 Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {

@@ -571,6 +571,7 @@ void GameMenuController::RetrySaves() {
 const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValues() {
     static const std::vector<ShownValue> values = {
         {"Mission", &GameMenuController::WriteMission},
+        {"GoalProgress", &GameMenuController::WriteGoalProgress},
         {"Progress", &GameMenuController::WriteProgress},
         {"Tutorial", &GameMenuController::WriteTutorial},
         {"Stats", &GameMenuController::WriteStats},
@@ -610,6 +611,22 @@ void GameMenuController::WriteMission(TextWriter& w) const {
         return;
     }
     w << "<b>Goal: " << mission->Text << "</b>   Score " << _game.Score;
+}
+
+void GameMenuController::WriteGoalProgress(TextWriter& w) const {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || gm->IsTutorial()) return;
+    const MissionController* mc = gm->MissionController();
+    const Mission* mission = mc ? mc->CurrentMission() : nullptr;
+    if (!mission) return;
+    int blocks = 0;
+    if (mission->Type == Mission::MissionType::ClearLevel)
+        for (int x = 0; x < gm->GridObjects.Width(); ++x)
+            for (int y = 0; y < gm->GridObjects.Height(); ++y)
+                blocks += gm->GridObjects.IsOccupied(x, y);
+    mission->WriteProgress(w, blocks);
+    if (const std::optional<int> left = mc->TurnsLeft())
+        w << "   " << *left << (*left == 1 ? " turn left" : " turns left");
 }
 
 void GameMenuController::WriteProgress(TextWriter& w) const {

@@ -198,6 +198,7 @@ private:
     /// Everything the texts, switches and lights show depends on, as numbers: the frame's
     /// refresh rebuilds the texts only when it changed, so a frame at rest allocates nothing.
     void WriteMission(TextWriter& w) const;
+    void WriteGoalProgress(TextWriter& w) const;
     void WriteProgress(TextWriter& w) const;
     void WriteTutorial(TextWriter& w) const;
     void WriteStats(TextWriter& w) const;

@@ -57,6 +57,12 @@ void UiController::ShowMissionPopup(const Mission* mission) {
     PlayState(PopupKind::Mission);
 }
 
+void UiController::ShowMissionExpiredPopup(const Mission* next) {
+    ShowImage();
+    SetLabel(std::string("<b>OUT OF TURNS</b>") + (next ? "\n" + next->Text : std::string()));
+    PlayState(PopupKind::Mission);
+}
+
 Task UiController::ShowWinPopup(const Mission* /*mission*/) {
     ShowImage();
     co_await PlayWinAnimation();

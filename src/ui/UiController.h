@@ -34,6 +34,9 @@ public:
 
     /// Shows `mission`'s text with the "MissionPopup" state; returns at once.
     void ShowMissionPopup(const Mission* mission);
+    /// The mission before `next` ran out of turns: "OUT OF TURNS" over `next`'s text, with the
+    /// "MissionPopup" state; returns at once.
+    void ShowMissionExpiredPopup(const Mission* next);
     /// Completes when the "WinPopup" clip has run.
     Task ShowWinPopup(const Mission* mission);
     /// Completes when the "TutorialPopup" clip has run.

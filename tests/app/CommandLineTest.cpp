@@ -470,6 +470,21 @@ TEST(CommandLineTest, OddFilesBadNumbersAndBadSettingsRecordsAreOneLineEachAndEx
          },
          {},
          "scenes/rules.json: Daily.Turns: must be from 1 to 1000"},
+        {"a mission turn limit of none",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"TurnLimit\": 14",
+                            "\"TurnLimit\": 0"));
+         },
+         {},
+         "scenes/rules.json: Missions.TurnLimit: must be from 1 to 1000 turns"},
+        {"a misspelt mission rule",
+         [&](const std::string& dir) {
+             write(dir, "scenes/rules.json",
+                   Replaced(ShippedText("scenes/rules.json"), "\"TurnLimit\"", "\"TurnLimt\""));
+         },
+         {},
+         "scenes/rules.json: Missions.TurnLimt: unknown field"},
         {"a misspelt score rule",
          [&](const std::string& dir) {
              write(dir, "scenes/rules.json",

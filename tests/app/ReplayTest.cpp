@@ -260,6 +260,44 @@ TEST(ReplayTest, AForgedResultIsReplayedToTheTrueOneAndTheCommandLineSaysSo) {
     }
 }
 
+// The missions' turn limit is a rule: a replay verifies with the data it was played with, names
+// it by its hash (data without the limit is other data), and the same drawings without it give
+// another game.
+TEST(ReplayTest, TheMissionsTurnLimitIsPartOfTheRulesAReplayIsVerifiedWith) {
+    const std::string good = DailyReplay();
+    const Replay parsed = Replay::Parse(good);
+    ASSERT_GT(Data().Scene->Configuration->Rules.Missions.TurnLimit, 0) << "the shipped limit";
+    EXPECT_TRUE(VerifyReplay(good, Data()).Matches);
+
+    TempDir overlay;
+    fs::create_directories(overlay.Path() + "/scenes");
+    nlohmann::json rules =
+        nlohmann::json::parse(ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/rules.json"));
+    rules.erase("Missions");
+    std::ofstream(overlay.Path() + "/scenes/rules.json") << rules.dump();
+    DataSource source = Shipped();
+    source.overlayDir = overlay.Path();
+    const VerifierData noLimit = VerifierData::Load(source);
+    ASSERT_EQ(noLimit.Scene->Configuration->Rules.Missions.TurnLimit, 0);
+    ASSERT_NE(noLimit.Scene->RulesHash, Data().Scene->RulesHash);
+    try {
+        VerifyReplay(good, noLimit);
+        ADD_FAILURE() << "a replay under the limit accepted by data without it";
+    } catch (const ReplayError& e) {
+        EXPECT_EQ(e.Kind(), ReplayErrorKind::OtherData) << e.what();
+    }
+    // Forced to play without the limit, the same drawings give another game (one that may end
+    // before they do, or refuse one of them on a board that went otherwise).
+    try {
+        const VerifiedReplay v = VerifyReplay(
+            Replaced(good, Data().Scene->RulesHash, noLimit.Scene->RulesHash), noLimit);
+        EXPECT_FALSE(v.Matches);
+        EXPECT_NE(v.Result.Missions, parsed.Result.Missions);
+    } catch (const ReplayError& e) {
+        EXPECT_EQ(e.Kind(), ReplayErrorKind::RefusedDrawing) << e.what();
+    }
+}
+
 TEST(ReplayRecorderTest, KeepsTheLastTwentyGamesAndEachDaysBest) {
     TempDir save;
     Storage::SetPersistentDataPath(save.Path());

@@ -89,7 +89,7 @@ TEST(LongGameTest, AThousandTurnsKeepTheBoardSoundAndTheGameResponsive) {
     }
     EXPECT_EQ(turns, 1000);
     // A random player loses now and then; for this seed and the shipped data, this often.
-    EXPECT_EQ(losses, 263);
+    EXPECT_EQ(losses, 261);
     EXPECT_GT(game.gm().MissionController()->MissionsCompleted(), 0);
     // Objects do not pile up: cubes on the board, debris of the last seconds, the scene's own.
     EXPECT_LT(game.engine().ObjectCount(), 600u);

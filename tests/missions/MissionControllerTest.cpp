@@ -43,14 +43,42 @@ TEST(MissionTextTest, TextsFollowTypeAndArgument) {
     EXPECT_EQ(unknown.Text, "before");
 }
 
+TEST(MissionTextTest, ProgressSaysHowFarEachKindOfMissionHasCome) {
+    struct Case {
+        Type type;
+        int target, argument, bestAtOnce, blocksLeft;
+        const char* progress;
+    };
+    const Case cases[] = {
+        {Type::ClearLines, 5, 5, 0, 40, "0 of 5 lines filled"},
+        {Type::ClearLines, 5, 3, 2, 40, "2 of 5 lines filled"},
+        {Type::ClearLines, 1, 1, 0, 40, "0 of 1 line filled"},
+        {Type::CompleteCombo, 3, 3, 0, 40, "best 0 of 3 rows at once"},
+        {Type::CompleteCombo, 3, 3, 2, 40, "best 2 of 3 rows at once"},
+        {Type::CompleteCombo, 2, 2, 1, 40, "best 1 of 2 rows at once"},
+        {Type::ClearLevel, 0, 0, 3, 23, "23 blocks left"},
+        {Type::ClearLevel, 0, 0, 0, 1, "1 block left"},
+        {Type::ClearLevel, 0, 0, 0, 0, "0 blocks left"},
+    };
+    for (const Case& c : cases) {
+        Mission m;
+        m.Type = c.type;
+        m.Target = c.target;
+        m.Argument = c.argument;
+        m.BestAtOnce = c.bestAtOnce;
+        EXPECT_EQ(m.ProgressText(c.blocksLeft), c.progress);
+    }
+}
+
 /// A game whose first mission is chosen by scripting the first draws: the mission type counter
 /// (one int in [0, 3)) comes before the mission's argument.
 class MissionTest : public ::testing::Test {
 protected:
-    void StartWith(Type first, int argument) {
+    void StartWith(Type first, int argument, GameOptions options = {}) {
         // Draws at creation: the opening placement's shuffles come first, so script by hooking
         // the mission controller's own draws instead: restart the mission cycle directly.
-        game = std::make_unique<GameFixture>();
+        game.reset();  // one game at a time: the scene's singletons belong to one
+        game = std::make_unique<GameFixture>(std::move(options));
         ASSERT_TRUE(game->Settle());
         MissionController& mc = *game->gm().MissionController();
         // Advance the cycle until the next mission has the wanted type, completing none.
@@ -69,6 +97,24 @@ protected:
     }
     Mission* current() { return game->gm().MissionController()->CurrentMission(); }
     const std::string& label() { return game->gm().UiController->MissionText->Text; }
+    /// Rules with a mission turn limit (0: none, as when the data leaves it out).
+    /// One turn that clears nothing and loses nothing: a line shot up a board with one block.
+    void PlayQuietTurn() {
+        game->SetBoard(RowsWith({{0, 14}}));
+        game->Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+        ASSERT_TRUE(game->Settle());
+    }
+    std::string goal() {
+        GameMenuController* menus = game->session().Menus();
+        return menus ? menus->ValueText("GoalProgress") : "(no HUD)";
+    }
+    static GameOptions TurnLimit(int turns) {
+        return GameOptions().Edit([turns](SceneData& d) {
+            auto config = std::make_shared<GameConfiguration>(*d.Configuration);
+            config->Rules.Missions.TurnLimit = turns;
+            d.Configuration = config;
+        });
+    }
     std::unique_ptr<GameFixture> game;
 };
 
@@ -221,6 +267,115 @@ TEST_F(MissionTest, TheScoreOfTheNthCompletionIsN) {
         game->Wait(3.0f);
     }
     EXPECT_EQ(scores, (std::vector<float>{1, 2, 3}));
+}
+
+// A mission not done in the rules' turns gives way to the next one, not done; without a limit it
+// stays the goal, however many turns pass.
+TEST_F(MissionTest, AMissionNotDoneInItsTurnsGivesWayToTheNextAndOnlyWithALimit) {
+    for (const int limit : {0, 3}) {
+        SCOPED_TRACE(limit);
+        StartWith(Type::CompleteCombo, 3, TurnLimit(limit));
+        MissionController& mc = *game->gm().MissionController();
+        const Mission* triple = current();
+        const int typeAfter = mc.MissionTypeCounter();
+        EXPECT_EQ(goal(),
+                  limit ? "best 0 of 3 rows at once   3 turns left" : "best 0 of 3 rows at once");
+        for (int turn = 1; turn < 3; ++turn) PlayQuietTurn();
+        ASSERT_EQ(current(), triple);
+        EXPECT_EQ(current()->TurnsTaken, 2);
+        if (limit) {
+            EXPECT_EQ(goal(), "best 0 of 3 rows at once   1 turn left");
+        }
+        const int scoreBefore = game->gm().CurrentGame().Score;
+        PlayQuietTurn();
+        if (!limit) {
+            for (int turn = 0; turn < 12; ++turn) PlayQuietTurn();
+            EXPECT_EQ(current(), triple) << "no limit: the goal stays until it is done";
+            EXPECT_EQ(mc.MissionsExpired(), 0);
+            EXPECT_FALSE(game->log().Contains("mission expired (get a triple line)"));
+            continue;
+        }
+        ASSERT_NE(current(), nullptr);
+        EXPECT_NE(current(), triple);
+        EXPECT_EQ(int(current()->Type), typeAfter) << "the cycle goes on";
+        EXPECT_EQ(current()->TurnsTaken, 0);
+        EXPECT_EQ(mc.MissionsExpired(), 1);
+        EXPECT_EQ(mc.MissionsCompleted(), 0) << "given way is not done";
+        EXPECT_EQ(game->gm().CurrentGame().Missions, 0);
+        EXPECT_EQ(game->gm().CurrentGame().Score,
+                  scoreBefore + game->config().Rules.Score.TurnSurvived)
+            << "no mission points";
+        EXPECT_TRUE(game->log().Contains("mission expired (get a triple line)"));
+        EXPECT_FALSE(game->log().Contains("mission completed (get a triple line)"));
+        // The player sees the goal change: the mission popup says so, the HUD shows the new one.
+        EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "MissionPopup");
+        EXPECT_EQ(label(), "<b>OUT OF TURNS</b>\n" + current()->Text);
+        EXPECT_EQ(game->session().Menus()->ValueText("Mission"),
+                  "<b>Goal: " + current()->Text + "</b>   Score " +
+                      std::to_string(game->gm().CurrentGame().Score));
+        EXPECT_NE(goal().find("   3 turns left"), std::string::npos) << goal();
+        EXPECT_EQ(game->analytics().back().event, "game_start");
+    }
+}
+
+// A lost turn counts; the loss's popup comes at once and ends on the new goal, with no popup of
+// the expiry before it (its chime would sound over the loss).
+TEST_F(MissionTest, AMissionWhoseLastTurnLosesGivesWayBehindTheLosePopup) {
+    StartWith(Type::CompleteCombo, 3, TurnLimit(1));
+    const Mission* triple = current();
+    std::vector<std::string> labels;
+    Label& text = *game->gm().UiController->MissionText;
+    game->SetBoard(RowsWith({{0, 6}}));
+    game->Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+    for (int frame = 0; frame < 1200 && (game->session().Busy() || frame < 2); ++frame) {
+        game->Step();
+        if (labels.empty() || labels.back() != text.Text) labels.push_back(text.Text);
+    }
+    ASSERT_TRUE(game->log().Contains("end game, win: False"));
+    ASSERT_NE(current(), nullptr);
+    EXPECT_NE(current(), triple);
+    EXPECT_EQ(game->gm().MissionController()->MissionsExpired(), 1);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"get a triple line", "try again", current()->Text}));
+    EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "MissionPopup");
+}
+
+// A mission done in its last turn is done; the mission that follows it began in that turn and
+// has all its turns still.
+TEST_F(MissionTest, AMissionDoneInItsLastTurnIsDoneAndTheNextBeginsWithAllItsTurns) {
+    StartWith(Type::ClearLines, 1, TurnLimit(1));
+    std::vector<std::string> lastRow(16, "........");
+    lastRow[0] = "11....11";
+    game->SetBoard(lastRow);
+    game->Draw({{2, 1}, {3, 1}, {4, 1}, {5, 1}});
+    ASSERT_TRUE(game->Settle());
+    MissionController& mc = *game->gm().MissionController();
+    EXPECT_EQ(mc.MissionsCompleted(), 1);
+    EXPECT_EQ(mc.MissionsExpired(), 0);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->Type, Type::CompleteCombo);
+    EXPECT_EQ(current()->TurnsTaken, 0);
+    EXPECT_EQ(mc.TurnsLeft(), 1);
+}
+
+// The best rows at once of a combo mission: the most rows one turn cleared while it was the goal.
+TEST_F(MissionTest, AComboMissionKeepsTheMostRowsOneTurnCleared) {
+    StartWith(Type::CompleteCombo, 3, TurnLimit(0));
+    GameManager& gm = game->gm();
+    auto turn = [&](int rows) {
+        gm.TurnTakenEvent.Raise({});
+        for (int i = 0; i < rows; ++i) gm.OnClearedLineEvent.Raise(5 + i);
+        if (rows > 1) gm.OnComboEvent.Raise(rows);
+    };
+    turn(1);
+    EXPECT_EQ(current()->BestAtOnce, 1);
+    turn(2);
+    EXPECT_EQ(current()->BestAtOnce, 2);
+    turn(1);
+    turn(0);
+    EXPECT_EQ(current()->BestAtOnce, 2) << "rows of separate turns do not add up";
+    game->Step();
+    EXPECT_EQ(goal(), "best 2 of 3 rows at once");
 }
 
 TEST(MissionCycleTest, TheFirstTypeIsRandomAndTheTypesCycle) {
