@@ -132,7 +132,7 @@ void MissionController::ExpireMission(std::shared_ptr<Mission> mission, bool not
     _currentMission = next;
     if (auto* ui = _gameManager.UiController.Get(); ui && notice)
         ui->ShowMissionExpiredPopup(next.get());
-    if (!GameManager::Rebuilding()) Analytics::ReportGameStart();
+    if (!_gameManager.Watched() && !GameManager::Rebuilding()) Analytics::ReportGameStart();
 }
 
 Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
