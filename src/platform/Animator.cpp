@@ -55,6 +55,12 @@ const std::vector<AnimationClip>& Animator::Clips() const {
     return Controller ? Controller->Clips : kNone;
 }
 
+bool Animator::Animating() const {
+    for (const auto& [layer, l] : _layers)
+        if (l.clip && !l.clip->Loop && l.time < l.clip->Length) return true;
+    return false;
+}
+
 void Animator::Update() {
     const float dt = Engine::Current().Time().DeltaTime * Speed;
     for (auto& [layer, l] : _layers) {

@@ -71,6 +71,10 @@ public:
     float NormalizedTime(int layer = 0) const;
     /// Number of Play calls so far (tests and diagnostics).
     int PlayCount() const { return _playCount; }
+    /// True while a clip that does not loop plays on some layer and has not reached its end:
+    /// a still picture then is a hold inside an animation (a popup standing before it leaves),
+    /// not the end of it.
+    bool Animating() const;
     /// The clips of the controller, in its order.
     const std::vector<AnimationClip>& Clips() const;
 

@@ -14,6 +14,7 @@
 #include <emscripten/html5.h>
 #endif
 
+#include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
 #include "platform/Storage.h"
@@ -60,6 +61,17 @@ const char* GlString(GLenum name) {
     return s ? s : "?";
 }
 
+}  // namespace
+
+namespace {
+/// A clip that does not loop still plays while game time runs (a popup holding still before it
+/// leaves): the picture will change again on its own, at the display's rate, not a rest's ticks.
+bool AnimationHolding(const Engine& engine) {
+    if (!(engine.Time().TimeScale > 0)) return false;  // paused: nothing moves on its own
+    return engine.FindComponent<Animator>([](const Animator& a) {
+        return a.IsActiveAndEnabled() && a.Animating();
+    }) != nullptr;
+}
 }  // namespace
 
 bool DisplayAvailable() {
@@ -521,7 +533,8 @@ private:
     /// animation frames for a timer of a few ticks a second; a resting window waits for events
     /// that long.
     void FollowRest(bool input) {
-        const bool busy = !_reported || (_mixer && _mixer->SoundsPending());
+        const bool busy = !_reported || (_mixer && _mixer->SoundsPending()) ||
+                          (_engine && AnimationHolding(*_engine));
         [[maybe_unused]] const bool resting = _rest.Frame(_drew, input, busy);
 #ifdef __EMSCRIPTEN__
         // Told again after the page woke the loop itself, so that the sound follows.
