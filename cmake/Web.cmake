@@ -34,6 +34,9 @@ add_link_options(-fwasm-exceptions -mtail-call)
 # Release configuration `make web` uses has none), and -Os for the game's code and the link:
 # measured against -Oz, 1 % more brotli bytes for a frame's work closer to -O2's.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+# At -Os the vector and matrix operators of the math library stayed calls (a sampled profile of
+# the page's frames showed them by name); inlined, a frame does its arithmetic in place.
+add_compile_definitions(GLM_FORCE_INLINE)
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 
 set(UPSHOT_BUILD_TESTS OFF CACHE BOOL "" FORCE)

@@ -103,6 +103,11 @@ void GameSession::Start() {
     if (Rebuild(*saved, problem)) {
         _turnsRebuilt = int(saved->Turns.size());
         GameManager::SetRebuilding(false);
+        // The rebuild ended: the next start may rebuild the board again.
+        if (auto left = GameInProgress::Load()) {
+            left->Rebuilding = false;
+            left->Save();
+        }
         Log::Info("the game in progress goes on: " + std::to_string(_turnsRebuilt) +
                   " turns rebuilt");
         return;
@@ -126,6 +131,10 @@ std::optional<Replay> GameSession::SavedBoard() const {
         return std::nullopt;
     }
     if (!left->Board) return std::nullopt;  // an older file, or a tutorial cut off
+    if (left->Rebuilding) {
+        GameInProgress::SetBoardAside("its last rebuild did not finish");
+        return std::nullopt;
+    }
     const GameInProgress::SavedBoard& b = *left->Board;
     Replay board;
     board.GameVersion = b.GameVersion;
@@ -139,6 +148,9 @@ std::optional<Replay> GameSession::SavedBoard() const {
         GameInProgress::SetBoardAside(e.what());
         return std::nullopt;
     }
+    GameInProgress marked = *left;
+    marked.Rebuilding = true;
+    marked.Save();
     return board;
 }
 

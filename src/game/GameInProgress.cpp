@@ -131,6 +131,7 @@ std::string GameInProgress::ToJson() const {
     j["game"] = game;
     // Older builds read the record and leave the board alone.
     if (Board) WriteBoard(j["board"], *Board);
+    if (Rebuilding) j["rebuilding"] = true;
     return j.dump();
 }
 
@@ -164,6 +165,7 @@ bool GameInProgress::FromJson(const std::string& text, GameInProgress& out, std:
         ok = false;
     }
     if (!ok) return false;
+    read.Rebuilding = j.contains("rebuilding") && j["rebuilding"] == true;
     // A board that cannot be read loses the record nothing: it is read without it.
     if (j.contains("board")) {
         SavedBoard board;
@@ -215,6 +217,7 @@ void GameInProgress::SetBoardAside(const std::string& why) {
         const std::string kept = Storage::WriteKeptCopy(CorruptCopyPath(), text);
         if (readable) {
             record.Board.reset();
+            record.Rebuilding = false;
             Storage::WriteAllText(path, record.ToJson());
         } else {
             Storage::Delete(path);

@@ -42,6 +42,9 @@ public:
     std::optional<SavedBoard> Board;
     /// Why the file's board could not be read ("" when it had none or it was read).
     std::string BoardProblem;
+    /// The board is being rebuilt: set in the file while it is, so that a rebuild which never
+    /// ends (the process stopped in it) is not tried again at every start.
+    bool Rebuilding = false;
 
     /// `game.json` in the persistent data folder.
     static std::string FilePath();

@@ -137,6 +137,11 @@ TEST(GameSessionResumeTest, AGameLeftByAQuitOrACrashPlaysOnAsTheGameNeverLeft) {
             Play(game, drawings, 0, c.cutAfter, c.careless);
             // A crash now keeps what the last turn saved, and nothing the end of the app saves.
             fs::copy(quitDir.Path(), crashDir.Path(), fs::copy_options::recursive);
+            // The pause panel's Quit ends the app (the window closes); its next start resumes.
+            game.session().Menus()->Pause();
+            game.Steps(2);
+            game.session().Menus()->Act("Quit");
+            EXPECT_TRUE(game.engine().QuitRequested());
         }
         for (const std::string* dir : {&quitDir.Path(), &crashDir.Path()}) {
             SCOPED_TRACE(*dir == quitDir.Path() ? "after a quit" : "after a crash");
@@ -215,8 +220,9 @@ TEST(GameSessionResumeTest, ATutorialCutOffStartsAgainAndTheGameAfterItIsRebuilt
 
 /// game.json of a game with `turns` drawings of free play on kSeed, as this build saves it.
 std::string SavedGame(const Drawings& turns, const std::string& dataHash,
-                      const std::string& version) {
+                      const std::string& version, bool rebuilding = false) {
     GameInProgress game;
+    game.Rebuilding = rebuilding;
     game.Result.Rows = 4;
     game.Result.Turns = int(turns.size());
     GameInProgress::SavedBoard board;
@@ -254,6 +260,9 @@ TEST(GameSessionResumeTest, ABoardThatCannotBeRebuiltIsSetAsideOnceAndTheRecordG
         {"a board of other data", SavedGame(good, "other", version), true},
         {"a board of another version", SavedGame(good, dataHash, "0.0.0-other"), true},
         {"a drawing the game refuses", SavedGame(refused, dataHash, version), true},
+        // The process stopped in the middle of the last start's rebuild.
+        {"a rebuild that never ended", SavedGame(good, dataHash, version, true), true},
+        {"a good board", SavedGame(good, dataHash, version), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,17 +270,29 @@ TEST(GameSessionResumeTest, ABoardThatCannotBeRebuiltIsSetAsideOnceAndTheRecordG
         Storage::SetPersistentDataPath(save.Path());
         Storage::WriteAllText(GameInProgress::FilePath(), c.text);
         GameFixture game(GameOptions().Seed(kSeed).SaveDir(save.Path()).Resume().RecordReplays());
-        EXPECT_EQ(game.session().TurnsRebuilt(), 0);
+        const bool rebuilt = !c.setAside && c.text.find("board") != std::string::npos;
+        EXPECT_EQ(game.session().TurnsRebuilt(), rebuilt ? 1 : 0);
         ASSERT_TRUE(game.Settle());
-        EXPECT_EQ(game.Board(), fresh) << "a fresh board of the session's seed";
+        if (!rebuilt) {
+            EXPECT_EQ(game.Board(), fresh) << "a fresh board of the session's seed";
+        }
         EXPECT_EQ(game.session().Menus()->CurrentGame().Rows, 4) << "the record goes on";
+        const auto left = GameInProgress::Load();
+        ASSERT_TRUE(left.has_value());
+        EXPECT_FALSE(left->Rebuilding) << "a rebuild that ended is not marked as running";
         const std::vector<std::string> warnings = game.log().Texts(LogLevel::Warning);
         if (c.setAside) {
             ASSERT_EQ(warnings.size(), 1u);
             EXPECT_NE(warnings[0].find("cannot be rebuilt"), std::string::npos) << warnings[0];
-            EXPECT_EQ(Storage::ReadAllText(GameInProgress::CorruptCopyPath()), c.text);
-            const auto left = GameInProgress::Load();
-            ASSERT_TRUE(left.has_value());
+            // Kept as it was, but for the mark of the rebuild tried.
+            const auto unmarked = [](std::string text) {
+                const std::string mark = R"(,"rebuilding":true)";
+                if (const size_t at = text.find(mark); at != std::string::npos)
+                    text.erase(at, mark.size());
+                return text;
+            };
+            EXPECT_EQ(unmarked(Storage::ReadAllText(GameInProgress::CorruptCopyPath())),
+                      unmarked(c.text));
             EXPECT_FALSE(left->Board.has_value()) << "set aside once, not tried again";
             EXPECT_EQ(left->Result.Rows, 4);
         } else {

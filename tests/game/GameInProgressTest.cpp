@@ -55,5 +55,44 @@ TEST_F(GameInProgressTest, AnUnreadableFileIsKeptAsideAndReadsAsNoGame) {
     EXPECT_EQ(read->Result.Turns, 0);
 }
 
+TEST_F(GameInProgressTest, TheBoardSurvivesASaveAndADamagedOneCostsTheRecordNothing) {
+    GameInProgress game;
+    game.Result.Rows = 3;
+    GameInProgress::SavedBoard board;
+    board.Mode = GameMode::Daily(CalendarDate{2026, 12, 25});
+    board.Tutorial = true;
+    board.DataHash = "0123456789abcdef";
+    board.GameVersion = "1.2.3";
+    board.Turns = {{{3, 1}, {3, 2}, {3, 3}, {3, 4}}, {{0, 1}, {1, 1}, {2, 1}, {1, 2}}};
+    game.Board = board;
+    game.Save();
+    const auto read = GameInProgress::Load();
+    ASSERT_TRUE(read.has_value() && read->Board.has_value());
+    EXPECT_EQ(read->ToJson(), game.ToJson());
+    EXPECT_EQ(read->Board->Turns, board.Turns);
+    EXPECT_TRUE(read->Board->Mode.IsDaily());
+    EXPECT_EQ(read->Board->Mode.Seed, board.Mode.Seed);
+
+    const std::string head = R"({"version":1,"game":{"rows":3},"board":)";
+    const std::vector<std::string> damaged = {
+        "3",
+        R"({"mode":"later","seed":1,"tutorial":false,"data":"","gameVersion":"","turns":[]})",
+        R"({"mode":"free","seed":-1,"tutorial":false,"data":"","gameVersion":"","turns":[]})",
+        R"({"mode":"daily","date":"2026-13-01","seed":1,"tutorial":false,"data":"","gameVersion":"","turns":[]})",
+        R"({"mode":"free","seed":1,"tutorial":false,"data":"","gameVersion":"","turns":[[1,2,3]]})",
+        R"({"mode":"free","seed":1,"tutorial":false,"data":"","gameVersion":"","turns":[[1,-2]]})",
+        R"({"mode":"free","seed":1,"tutorial":false,"data":"","gameVersion":"","turns":"1,2"})",
+        R"({"mode":"free","seed":1,"data":"","gameVersion":"","turns":[]})",
+    };
+    for (const std::string& b : damaged) {
+        GameInProgress out;
+        std::string problem;
+        ASSERT_TRUE(GameInProgress::FromJson(head + b + "}", out, problem)) << b << ": " << problem;
+        EXPECT_EQ(out.Result.Rows, 3) << b;
+        EXPECT_FALSE(out.Board.has_value()) << b;
+        EXPECT_FALSE(out.BoardProblem.empty()) << b;
+    }
+}
+
 }  // namespace
 }  // namespace upshot::test

@@ -573,11 +573,27 @@ def main():
         check_saves(driver, page)
 
         # Corrupt stored content is kept aside and the game starts, as on the desktop.
-        # Without a game in progress, which would go on, so that the start is a first one.
-        page.js("FS.writeFile('/save/prefs.json', '{ not json');"
-                " try { FS.unlink('/save/game.json'); } catch (e) {}"
-                " Module.upshotWriteSaves();")
-        time.sleep(1.0)
+        # Without a game in progress, which would go on, so that the start is a first one. The
+        # storage is changed from another document of the page's origin, where no game runs that
+        # could save it again.
+        page.take_console()
+        driver.get(page.url + "icon.svg")
+        answer = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const open = indexedDB.open('/save');
+            open.onsuccess = () => {
+              const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+              const store = tx.objectStore('FILE_DATA');
+              store.put({timestamp: new Date(), mode: 0o100644,
+                         contents: new TextEncoder().encode('{ not json')}, '/save/prefs.json');
+              store.delete('/save/game.json');
+              tx.oncomplete = () => { open.result.close(); done('ok'); };
+              tx.onabort = () => done('error: ' + tx.error);
+            };
+            open.onerror = () => done('error: ' + open.error);""")
+        if answer != "ok":
+            fail(f"the browser's storage could not be changed: {answer}")
+        driver.get_log("browser")  # that document's own (its missing favicon), not the game's
         page.load()
         state = page.settle()
         files = page.js("return FS.readdir('/save')")

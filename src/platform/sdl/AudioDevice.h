@@ -38,7 +38,8 @@ private:
     uint32_t _device = 0;
     [[maybe_unused]] bool _initialised = false;  ///< SDL's audio started (desktop)
     bool _paused = false;
-    bool _resting = false;  ///< the window rests: a longer queue, refilled by the worklet's reports
+    /// The window rests: a longer queue, refilled by the worklet's reports (read in a page only).
+    [[maybe_unused]] bool _resting = false;
 #ifdef __EMSCRIPTEN__
     /// At rest with the music alone playing, the worklet loops it itself (HandOver) until
     /// something else is to be heard or the rest ends (TakeBack): no frames to send meanwhile.
