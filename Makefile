@@ -59,7 +59,7 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUPSHOT_SANITIZE=ON -DUPSHOT_BUILD_BENCH=OFF -DUPSHOT_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(WebBrowserTest|RealReplayServerTest)$$'
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(WebBrowserTest|RealReplayServerTest|DailyLeaderboardBrowserTest)$$'
 
 # The browser build: WebAssembly + WebGL 2 with Debian's emscripten; SDL2 and Bullet are built
 # once from Debian's source packages into .cache/web (scripts/web-deps).
@@ -104,7 +104,7 @@ TEST_FUZZ_SECONDS ?= 20
 test-clang: deps
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPSHOT_WERROR=$(WERROR)
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
-	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -E '^(SdlWindowTest|WebBrowserTest)$$'
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS) -E '^(SdlWindowTest|WebBrowserTest|DailyLeaderboardBrowserTest)$$'
 
 # The libFuzzer harnesses of fuzz/, with ASan + UBSan over the game's libraries.
 fuzz-build: deps

@@ -16,13 +16,21 @@ p50/p99 submission latency and the peak memory of the server and its workers.
 
     bench/ServerLoad.py [--server BIN] [--engine sqlite|postgresql] [--clients N]
                         [--replays N] [--players N] [--workers N] [--kill] [--two]
-                        [--replay-dir DIR]
+                        [--replay-dir DIR | --play N]
+    bench/ServerLoad.py --real [--play N] [--replay-dir DIR] [--clients N] [--workers N]
 
 BIN defaults to build/upshot_server_scripted, the server program over the scripted verifier of
 the tests (its "replays" are a line of text, so the figures are the server's own overhead: HTTP,
 the worker pipes and the database). --replay-dir DIR takes the replay files in DIR instead (for
 the real upshot-server and recorded daily games of today: the player of each is the file's
-name, and the files are sent again and again up to REPLAYS submissions).
+name, and the files are sent again and again up to REPLAYS submissions). --play N first plays N
+different daily games of today with build/upshot_daily_players (the built-in player choosing among
+its best drawings at random) and takes their replay files.
+
+--real runs the real upshot-server on real games (N of them, 2,000 by default, each sent once
+by its own player) three times: SQLite with one server; SQLite with the server killed with
+SIGKILL midway and started again; two servers on one PostgreSQL database, one killed midway. It
+writes the figures into docs/performance.md (its section between the markers).
 """
 import argparse
 import datetime
@@ -30,6 +38,8 @@ import http.client
 import json
 import os
 import random
+import re
+import shutil
 import signal
 import statistics
 import subprocess
@@ -41,6 +51,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
 PG_CLUSTER = os.path.join(ROOT, "tests", "server", "pg_cluster.sh")
+DOC = os.path.join(ROOT, "docs", "performance.md")
+DOC_BEGIN = "<!-- Written by bench/ServerLoad.py --real: edit the script, not this section. -->"
+DOC_END = "<!-- End of bench/ServerLoad.py's section. -->"
 
 
 def scripted_seed(date):
@@ -129,6 +142,23 @@ def request(port, method, path, body=None, timeout=60):
         connection.close()
 
 
+def play_games(count, folder):
+    """`count` different daily games of today, played to their end by build/upshot_daily_players
+    in a few processes side by side; their replay files land in `folder`."""
+    tool = os.path.join(ROOT, "build", "upshot_daily_players")
+    if not os.path.exists(tool):
+        sys.exit("ServerLoad: %s not found (cmake --build build)" % tool)
+    today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
+    makers = max(1, min(7, (os.cpu_count() or 2) // 2))
+    share = (count + makers - 1) // makers
+    processes = [subprocess.Popen([tool, "--date", today, "--games", str(min(share, count - i * share)),
+                                   "--first", str(i * share), "--out", folder],
+                                  stdout=subprocess.DEVNULL)
+                 for i in range(makers) if i * share < count]
+    if any(p.wait() != 0 for p in processes):
+        sys.exit("ServerLoad: the daily games could not all be played")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--server", default=os.path.join(ROOT, "build", "upshot_server_scripted"))
@@ -140,10 +170,90 @@ def main():
     parser.add_argument("--kill", action="store_true")
     parser.add_argument("--two", action="store_true")
     parser.add_argument("--replay-dir")
+    parser.add_argument("--play", type=int)
+    parser.add_argument("--real", action="store_true")
     options = parser.parse_args()
     if options.two and options.engine != "postgresql":
         sys.exit("ServerLoad: --two needs --engine postgresql")
+    games = None
+    if options.play or (options.real and not options.replay_dir):
+        games = tempfile.mkdtemp(prefix="upshot-daily-games-")
+        play_games(options.play or 2000, games)
+        options.replay_dir = games
+    if options.replay_dir and options.play:
+        options.replays = options.play
+    if not options.real:
+        run(options)
+    else:
+        write_report(options)
+    if games:
+        shutil.rmtree(games, ignore_errors=True)
 
+
+def write_report(options):
+    """The three real runs, and their figures in docs/performance.md."""
+    if options.server.endswith("upshot_server_scripted"):
+        options.server = os.path.join(ROOT, "build", "upshot-server")
+    count = len(os.listdir(options.replay_dir))
+    options.replays = count
+    load = os.getloadavg()[0]
+    runs = []
+    for label, engine, kill, two in (
+            ("SQLite, one server", "sqlite", False, False),
+            ("SQLite, killed with SIGKILL midway and started again", "sqlite", True, False),
+            ("PostgreSQL, two servers on one database, one killed midway", "postgresql", True,
+             True)):
+        options.engine, options.kill, options.two = engine, kill, two
+        workers = options.workers
+        if two:
+            options.workers = max(1, workers // 2)  # the same processors, shared by two
+        runs.append((label, run(options)))
+        options.workers = workers
+    load = "%.0f to %.0f" % (min(load, os.getloadavg()[0]), max(load, os.getloadavg()[0]))
+    commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"],
+                            capture_output=True, text=True).stdout.strip()
+    today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
+    lines = [DOC_BEGIN, "",
+             "Measured %s at commit `%s` by `bench/ServerLoad.py --real` on %d processors (load "
+             "average %s, the machine shared with other builds): `build/upshot-server` with the "
+             "game's own verifier, %d worker processes per server (%d per server when two share "
+             "the load), %d clients at once. The games are %d different daily games of today "
+             "played to their end by `build/upshot_daily_players` (%s turns, %s on average; "
+             "replay files of %s bytes), each sent by its own player, every 50th sent a second "
+             "time as a client that missed its answer does."
+             % (today, commit, os.cpu_count(), load, options.workers,
+                max(1, options.workers // 2), options.clients, count, runs[0][1]["turn_range"],
+                runs[0][1]["turns_mean"], runs[0][1]["size_range"]), "",
+             "| run | submissions | verified a second | per worker process | verified per "
+             "processor-second of the workers | p50 | p99 | peak memory (server + workers) |",
+             "|---|---|---|---|---|---|---|---|"]
+    for label, f in runs:
+        lines.append("| %s | %d | %.1f | %.2f | %.2f | %.0f ms | %.0f ms | %.1f MiB |"
+                     % (label, f["submissions"], f["rate"], f["per_worker"], f["per_cpu_second"],
+                        f["p50"], f["p99"], f["memory_mib"]))
+    lines += ["", "In every run all submissions were answered 2xx in the end (a client sends again "
+              "what got no answer while its server was down, or a 503); every run answered 201 "
+              "was there afterwards with its bytes (%s of them answered before the kill); each "
+              "player was on the board once, with the best score the server had accepted for "
+              "them; a replay sent twice was one run. The latency is mostly the queue: %d clients "
+              "at once on %d workers, each replay a second or so of one core."
+              % (" and ".join(str(f["before_kill"]) for _, f in runs if f["killed"]),
+                 options.clients, options.workers), "", DOC_END]
+    with open(DOC, encoding="utf-8") as f:
+        text = f.read()
+    section = "\n".join(lines)
+    if DOC_BEGIN in text:
+        text = re.sub(re.escape(DOC_BEGIN) + ".*?" + re.escape(DOC_END), lambda m: section, text,
+                      flags=re.S)
+    else:
+        text = text.rstrip("\n") + "\n\n" + section + "\n"
+    with open(DOC, "w", encoding="utf-8") as f:
+        f.write(text)
+    print("ServerLoad: docs/performance.md written")
+
+
+def run(options):
+    """One load run; prints its figures and returns them, or exits when something was lost."""
     work = tempfile.mkdtemp(prefix="upshot-server-load-")
     os.chmod(work, 0o711)
     log = open(os.path.join(work, "server.log"), "w")
@@ -170,6 +280,7 @@ def main():
                 player = ("p" + "".join(c for c in name if c.isalnum()))[:60].ljust(8, "0")
                 files.append((player, f.read(), None))
         jobs = [files[i % len(files)] for i in range(options.replays)]
+        games = [json.loads(f[1]) for f in files]
     else:
         for i in range(options.replays):
             player = "player-%05d" % rng.randrange(options.players)
@@ -337,6 +448,17 @@ def main():
         sys.exit(1)
     print("nothing lost, nothing counted twice")
     subprocess.run(["rm", "-rf", work])
+    figures = {"submissions": len(jobs), "rate": rate, "per_worker": rate / workers,
+               "per_cpu_second": len(latencies) / worker_seconds if worker_seconds > 0 else 0,
+               "p50": p50, "p99": p99, "memory_mib": peak_memory[0] / 1024,
+               "killed": killed_at is not None, "before_kill": len(accepted_before_kill)}
+    if options.replay_dir:
+        turns = [len(g["turns"]) for g in games]
+        sizes = [len(f[1]) for f in files]
+        figures.update(turn_range="%d to %d" % (min(turns), max(turns)),
+                       turns_mean="%.1f" % (sum(turns) / len(turns)),
+                       size_range="%d to %d" % (min(sizes), max(sizes)))
+    return figures
 
 
 if __name__ == "__main__":

@@ -71,8 +71,8 @@
   function openPanel(onClose) {
     if (panel) panel.remove();
     panel = element('div', 'position:fixed;left:50%;bottom:4vh;transform:translateX(-50%);' +
-      'width:min(92vw,420px);max-height:70vh;overflow:auto;box-sizing:border-box;padding:14px 16px;' +
-      'background:rgba(20,22,31,0.96);color:#e8ebf5;border-radius:14px;z-index:10;' +
+      'width:min(92vw,420px);max-height:calc(100vh - 130px);overflow:auto;box-sizing:border-box;padding:14px 16px;' +
+      'background:#14161f;color:#e8ebf5;border-radius:14px;z-index:10;' +
       'font:500 16px/1.4 system-ui,sans-serif;box-shadow:0 6px 28px rgba(0,0,0,0.5);' +
       'touch-action:auto;user-select:none');
     panel.id = 'upshot-leaderboard';
@@ -120,6 +120,10 @@
       };
       ok.addEventListener('click', done);
       input.addEventListener('keydown', (event) => { if (event.key === 'Enter') done(); });
+      // The game listens for keys on the whole window and keeps them from the page: keys typed
+      // into the name stop here, so they reach the box and not the game.
+      for (const kind of ['keydown', 'keypress', 'keyup'])
+        input.addEventListener(kind, (event) => event.stopPropagation());
       box.appendChild(input);
       box.appendChild(ok);
       input.focus();
@@ -152,21 +156,30 @@
     rankLine.id = 'upshot-leaderboard-rank';
     box.appendChild(rankLine);
     const ownRun = standing ? standing.run : 0;
-    for (const row of top.rows) {
-      const item = element('button', 'display:flex;width:100%;min-height:44px;align-items:center;' +
-        'gap:10px;padding:6px 8px;margin:2px 0;border:0;border-radius:8px;font:inherit;' +
-        'text-align:left;cursor:pointer;color:inherit;background:' +
-        (row.run === ownRun ? '#2b3560' : 'rgba(255,255,255,0.04)'));
-      item.className = 'upshot-leaderboard-row';
-      item.dataset.run = row.run;
-      item.appendChild(element('span', 'width:2.2em;color:#9aa3c0', String(row.rank)));
-      // textContent only: a name is shown as text, never read as markup.
-      item.appendChild(element('span', 'flex:1;overflow:hidden;text-overflow:ellipsis;white-space:nowrap', row.name));
-      item.appendChild(element('span', 'font-variant-numeric:tabular-nums', String(row.score)));
-      item.setAttribute('aria-label', 'Watch the game of ' + row.name + ', rank ' + row.rank);
-      item.addEventListener('click', () => watch(row.run));
-      box.appendChild(item);
+    for (const row of top.rows) box.appendChild(boardRow(row, row.run === ownRun));
+    // Below the top rows, the player's own when it is not among them.
+    const own = standing && standing.rows.find((row) => row.you);
+    if (own && !top.rows.some((row) => row.run === own.run)) {
+      box.appendChild(element('div', 'text-align:center;color:#9aa3c0;line-height:1', '⋯'));
+      box.appendChild(boardRow(own, true));
     }
+  }
+
+  // One row of the board; a tap opens its game.
+  function boardRow(row, yours) {
+    const item = element('button', 'display:flex;width:100%;min-height:44px;align-items:center;' +
+      'gap:10px;padding:6px 8px;margin:2px 0;border:0;border-radius:8px;font:inherit;' +
+      'text-align:left;cursor:pointer;color:inherit;background:' +
+      (yours ? '#2b3560' : 'rgba(255,255,255,0.04)'));
+    item.className = 'upshot-leaderboard-row' + (yours ? ' yours' : '');
+    item.dataset.run = row.run;
+    item.appendChild(element('span', 'width:2.2em;color:#9aa3c0', String(row.rank)));
+    // textContent only: a name is shown as text, never read as markup.
+    item.appendChild(element('span', 'flex:1;overflow:hidden;text-overflow:ellipsis;white-space:nowrap', row.name));
+    item.appendChild(element('span', 'font-variant-numeric:tabular-nums', String(row.score)));
+    item.setAttribute('aria-label', 'Watch the game of ' + row.name + ', rank ' + row.rank);
+    item.addEventListener('click', () => watch(row.run));
+    return item;
   }
 
   async function watch(runId) {

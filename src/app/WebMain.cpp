@@ -24,6 +24,8 @@
 #include "platform/Camera.h"
 #include "platform/DataReader.h"
 #include "platform/Log.h"
+#include "platform/Ui.h"
+#include "platform/UiCanvas.h"
 #include "platform/sdl/SdlApp.h"
 #include "ui/GameMenuController.h"
 
@@ -272,6 +274,32 @@ EMSCRIPTEN_KEEPALIVE const char* upshot_web_cell_to_page(int x, int y) {
     char text[64];
     std::snprintf(text, sizeof text, "[%.2f,%.2f]", p.x, p.y);
     s_lastAnswer = text;
+    return s_lastAnswer.c_str();
+}
+
+/// Where the centre of the panel button whose action is `action` ("Mode", "Resume"...) is on
+/// the page, in CSS pixels from the canvas's top left, as "[x,y]"; "null" when no such button is
+/// on screen where a tap would reach it. What a test taps, as a player would.
+EMSCRIPTEN_KEEPALIVE const char* upshot_web_button_to_page(const char* action) {
+    s_lastAnswer = "null";
+    if (!s_session || !action) return s_lastAnswer.c_str();
+    const upshot::Engine& engine = s_session->engine();
+    const upshot::Vec2 view = engine.Input().ScreenSize;
+    // The panel data names each button's object after its kind, words and action.
+    const std::string suffix = action;
+    engine.FindComponent<upshot::UiButton>([&](const upshot::UiButton& button) {
+        const std::string& name = button.GetGameObject().Name();
+        if (name.rfind("Button:", 0) != 0 || name.size() < suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return false;
+        const upshot::Vec2 centre = upshot::UiCanvas::RectOf(button.GetGameObject(), view).center;
+        if (upshot::UiEventDispatcher::ButtonAt(engine, centre, view) != &button) return false;
+        const upshot::Vec2 p = upshot::sdl::ViewToPage(centre);
+        char text[64];
+        std::snprintf(text, sizeof text, "[%.2f,%.2f]", p.x, p.y);
+        s_lastAnswer = text;
+        return true;
+    });
     return s_lastAnswer.c_str();
 }
 

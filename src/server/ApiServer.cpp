@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/GuardedHttpServer.h"
 #include "server/UtcDate.h"
 
 namespace upshot::server {
@@ -79,7 +80,7 @@ ApiServer::ApiServer(ApiServerDef def, LeaderboardService& service)
       _service(service),
       _files(_def.webRoot),
       _limiter(_def.submissionsPerMinute, _def.submissionBurst),
-      _http(std::make_unique<httplib::Server>()) {
+      _http(std::make_unique<GuardedHttpServer>(_def.headerTimeout, _def.bodyTimeout)) {
     const int threads = std::max(2, _def.httpThreads);
     _http->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     const auto seconds = [](std::chrono::milliseconds span) {
@@ -128,6 +129,11 @@ void ApiServer::Routes() {
             {{"error", "internal"}, {"message", "the server failed to answer; try again later"}});
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        // The library answers a request whose headers stopped arriving as malformed; it is late.
+        if (GuardedHttpServer::RequestTimedOut()) {
+            res.status = 408;
+            res.set_header("Connection", "close");
+        }
         if (!res.body.empty()) return;
         SendJson(res, res.status,
                  {{"error", CodeOfStatus(res.status)}, {"message", "the request was refused"}});

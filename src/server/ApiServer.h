@@ -22,6 +22,9 @@ namespace upshot::server {
 
 struct ApiServerDef {
     std::filesystem::path webRoot;
+    /// Most time a request's line and headers may take to arrive, from the wait for its first
+    /// byte on (a client that trickles them in loses the connection at this deadline).
+    std::chrono::milliseconds headerTimeout{10000};
     /// Most time a request's body may take to arrive, from its first byte on.
     std::chrono::milliseconds bodyTimeout{10000};
     /// Most time one read or write on a connection may wait.

@@ -38,8 +38,9 @@ const char* ServerOptions::Usage() {
            "  --assets DIR            the designer data replays are played with\n"
            "  --workers N             verification worker processes (default: cores - 1)\n"
            "  --queue N               submissions waiting for a worker (default 4 per worker)\n"
-           "  --replay-seconds S      most time one replay may take (default 10)\n"
+           "  --replay-seconds S      most processor time one replay may take (default 10)\n"
            "  --worker-memory-mb N    address space of one worker (default 512)\n"
+           "  --header-seconds S      most time a request's headers may take (default 10)\n"
            "  --body-seconds S        most time a request body may take (default 10)\n"
            "  --http-threads N        connection threads (default 64)\n"
            "  --rate-limit N          submissions per minute per address (default 30; 0: none)\n"
@@ -84,6 +85,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
          [&](const std::string& v) { return ToNumber(v, 0.1, 600, options.replaySeconds); }},
         {"--worker-memory-mb",
          [&](const std::string& v) { return ToInt(v, 64, 65536, options.workerMemoryMb); }},
+        {"--header-seconds",
+         [&](const std::string& v) { return ToNumber(v, 0.1, 600, options.headerSeconds); }},
         {"--body-seconds",
          [&](const std::string& v) { return ToNumber(v, 0.1, 600, options.bodySeconds); }},
         {"--http-threads",

@@ -22,6 +22,7 @@ struct ServerOptions {
     double replaySeconds = 10;  ///< most time one replay may take
     int workerMemoryMb = 512;   ///< address space of one worker
     double bodySeconds = 10;    ///< most time a request body may take to arrive
+    double headerSeconds = 10;  ///< most time a request's line and headers may take to arrive
     int httpThreads = 64;
     double ratePerMinute = 30;  ///< submissions an address may send a minute (0: no limit)
     double rateBurst = 10;

@@ -82,6 +82,7 @@ int RunServer(const ServerOptions& options, const ServerRules& rules) {
     poolDef.queueLimit = options.queue > 0 ? options.queue : 4 * poolDef.workers;
     poolDef.timeLimit =
         std::chrono::milliseconds(static_cast<int64_t>(options.replaySeconds * 1000));
+    poolDef.wallLimit = 6 * poolDef.timeLimit;
     poolDef.command = {SelfPath(),           "--verify-worker",
                        "--worker-memory-mb", std::to_string(options.workerMemoryMb),
                        "--assets",           assets};
@@ -98,6 +99,8 @@ int RunServer(const ServerOptions& options, const ServerRules& rules) {
         def.webRoot = options.webRoot;
         def.bodyTimeout =
             std::chrono::milliseconds(static_cast<int64_t>(options.bodySeconds * 1000));
+        def.headerTimeout =
+            std::chrono::milliseconds(static_cast<int64_t>(options.headerSeconds * 1000));
         def.httpThreads = options.httpThreads;
         def.submissionsPerMinute = options.ratePerMinute;
         def.submissionBurst = options.rateBurst;

@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "server/VerifyWorker.h"
@@ -26,16 +28,65 @@ int MillisLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+/// Processor time `pid` has used so far; nothing when it cannot be read (the process is gone).
+std::optional<std::chrono::nanoseconds> ProcessorTime(pid_t pid) {
+    clockid_t clock;
+    timespec used{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return {};
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+/// The time one replay is given: `limit` of its worker's processor time, so a worker that waits
+/// for a processor on a busy machine is not taken for one that loops, and `wallLimit` of real
+/// time at most, so one that hangs without computing is stopped too.
+class ReplayClock {
+public:
+    ReplayClock(pid_t pid, std::chrono::milliseconds limit, std::chrono::milliseconds wallLimit)
+        : _pid(pid),
+          _limit(limit),
+          _start(Clock::now()),
+          _wallEnd(_start + std::max(limit, wallLimit)),
+          _next(std::min(_start + limit, _wallEnd)),
+          _used(ProcessorTime(pid).value_or(std::chrono::nanoseconds(0))) {}
+
+    /// When to look again whether the time is up.
+    Clock::time_point Next() const { return _next; }
+
+    /// Called once Next() has passed: true when the replay's time is up.
+    bool Up() {
+        const auto now = Clock::now();
+        if (now >= _wallEnd) return true;
+        const auto used = ProcessorTime(_pid);
+        if (!used) return true;
+        const auto spent = *used - _used;
+        if (spent >= _limit) return true;
+        // Not yet: at the earliest, the rest of the processor time from now.
+        const auto rest = std::chrono::duration_cast<Clock::duration>(_limit - spent);
+        _next = std::min(now + std::max<Clock::duration>(rest, std::chrono::milliseconds(10)),
+                         _wallEnd);
+        return false;
+    }
+
+private:
+    pid_t _pid;
+    std::chrono::nanoseconds _limit;
+    Clock::time_point _start;
+    Clock::time_point _wallEnd;
+    Clock::time_point _next;
+    std::chrono::nanoseconds _used;
+};
+
+bool WaitFor(int fd, short events, ReplayClock& clock) {
     for (;;) {
         pollfd watched{fd, events, 0};
-        const int ready = poll(&watched, 1, MillisLeft(deadline));
+        const int ready = poll(&watched, 1, MillisLeft(clock.Next()));
         if (ready < 0 && errno == EINTR) continue;
-        return ready > 0;
+        if (ready != 0) return ready > 0;
+        if (clock.Up()) return false;
     }
 }
 
-bool SendAll(int fd, const char* data, size_t size, Clock::time_point deadline) {
+bool SendAll(int fd, const char* data, size_t size, ReplayClock& deadline) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written > 0) {
@@ -52,7 +103,7 @@ bool SendAll(int fd, const char* data, size_t size, Clock::time_point deadline) 
     return true;
 }
 
-bool ReceiveAll(int fd, char* data, size_t size, Clock::time_point deadline) {
+bool ReceiveAll(int fd, char* data, size_t size, ReplayClock& deadline) {
     while (size > 0) {
         const ssize_t got = read(fd, data, size);
         if (got > 0) {
@@ -137,7 +188,7 @@ void WorkerPool::Stop(Worker& worker) {
 
 std::optional<std::string> WorkerPool::Exchange(Worker& worker, std::string_view replay) {
     if (worker.pid <= 0) return std::nullopt;
-    const auto deadline = Clock::now() + _def.timeLimit;
+    ReplayClock deadline(worker.pid, _def.timeLimit, _def.wallLimit);
     const auto size = static_cast<uint32_t>(replay.size());
     const char header[4] = {static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF),
                             static_cast<char>((size >> 16) & 0xFF),

@@ -24,8 +24,12 @@ struct WorkerPoolDef {
     std::vector<std::string> command;
     int workers = 2;
     int queueLimit = 8;
-    /// Most time one replay may take, from sending it to its verdict.
+    /// Most processor time one replay may take, from sending it to its verdict (a worker that
+    /// only waits for a processor on a busy machine is given longer).
     std::chrono::milliseconds timeLimit{10000};
+    /// Most real time one replay may take all the same (at least timeLimit): a worker that
+    /// hangs without computing is stopped at it.
+    std::chrono::milliseconds wallLimit{60000};
 };
 
 class WorkerPool {

@@ -12,8 +12,10 @@
 
 #include <fstream>
 #include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 #include "server/ApiServer.h"
 #include "server/ScriptedVerifier.h"
@@ -460,6 +462,57 @@ TEST_F(ApiServerTest, SlowAndEndlessBodiesAreCutOffWithoutHoldingOthersUp) {
 
     EXPECT_EQ(_store->Players("2026-12-25"), 1);
     EXPECT_EQ(Submit("player-bbbb", Game(20, 2)).status, 201);
+}
+
+TEST_F(ApiServerTest, HeadersTrickledInLoseTheirConnectionAndFreeTheirThread) {
+    ApiServerDef def = Unlimited();
+    def.headerTimeout = std::chrono::milliseconds(400);
+    // Each single read may wait far longer than the trickle's pauses: only the deadline on the
+    // whole of the headers ends these requests.
+    def.socketTimeout = std::chrono::milliseconds(3000);
+    def.httpThreads = 2;
+    StartServer(def);
+
+    // As many slow clients as the server has connection threads, each sending its headers a
+    // line at a time, for as long as the server keeps listening.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < def.httpThreads; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(_port));
+        ASSERT_TRUE(slow.back()->Connected());
+        ASSERT_TRUE(slow.back()->Send("GET /index.html HTTP/1.1\r\nHost: t\r\n"));
+    }
+    // Meanwhile an ordinary request waits for a thread.
+    auto health = std::async(std::launch::async, [this] { return Ask("GET", "/api/v1/health"); });
+    constexpr int kLines = 150;  // 15 s of headers, far past the deadline
+    std::vector<int> linesTaken(slow.size(), kLines);
+    for (int line = 0; line < kLines; ++line) {
+        bool anyOpen = false;
+        for (size_t i = 0; i < slow.size(); ++i) {
+            if (linesTaken[i] < kLines) continue;
+            if (!slow[i]->Send("X-Slow-" + std::to_string(line) + ": 1\r\n"))
+                linesTaken[i] = line;
+            else
+                anyOpen = true;
+        }
+        if (!anyOpen) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (size_t i = 0; i < slow.size(); ++i) {
+        EXPECT_LT(linesTaken[i], kLines) << "slow client " << i << " was never cut off";
+        const std::string answer = slow[i]->ReadToEnd();
+        EXPECT_TRUE(answer.empty() || answer.find(" 408 ") != std::string::npos) << answer;
+    }
+    const Answer answered = health.get();
+    EXPECT_EQ(answered.status, 200);
+
+    // A request that sends its headers in time is served as before, on a kept-alive connection.
+    httplib::Client client("127.0.0.1", _port);
+    client.set_keep_alive(true);
+    for (int i = 0; i < 3; ++i) {
+        const auto result = client.Get("/index.html");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+    }
 }
 
 }  // namespace

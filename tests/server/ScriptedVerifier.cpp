@@ -65,6 +65,11 @@ ReplayVerdict ScriptedVerifier::Verify(std::string_view bytes) {
     if (action == "hang") {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+    if (action == "spin") {
+        // Computes for ever: the processor-time limit stops it.
+        volatile uint64_t n = 0;
+        for (;;) n = uint64_t(n) + 1;
+    }
     if (action == "wait") {
         while (!std::filesystem::exists(fields["until"])) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

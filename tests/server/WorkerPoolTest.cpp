@@ -58,9 +58,12 @@ TEST(WorkerPoolTest, EachVerdictComesBackAndABadReplayCostsOnlyItsWorker) {
         {"throw", ReplayFault::Unplayable, true},
         {"crash", ReplayFault::Unplayable, true},
         {"hang", ReplayFault::Unplayable, true},
+        {"spin", ReplayFault::Unplayable, true},
         {"hog", ReplayFault::Unplayable, true},
     };
-    WorkerPool pool(Def(1, 4, 3000));
+    WorkerPoolDef def = Def(1, 4, 3000);
+    def.wallLimit = std::chrono::milliseconds(6000);
+    WorkerPool pool(def);
     int restarts = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -101,6 +104,28 @@ TEST(WorkerPoolTest, AFullQueueTurnsRequestsAwayAtOnce) {
     const auto waited = waiting.get();
     ASSERT_TRUE(waited.has_value());
     EXPECT_EQ(waited->fault, ReplayFault::None);
+}
+
+TEST(WorkerPoolTest, AWorkerWaitingForAProcessorIsNotTakenForAHungOne) {
+    // A worker that spends far longer than the limit waiting, and little processor time, as on
+    // a machine with more work than processors: its replay is played to its end.
+    WorkerPoolDef def = Def(1, 1, 200);
+    def.wallLimit = std::chrono::milliseconds(600000);
+    WorkerPool pool(def);
+    test::TempDir dir;
+    ScriptedReplay slow;
+    slow.action = "wait";
+    slow.until = dir.Path() + "/go";
+    slow.score = 61;
+    auto verdict = std::async(std::launch::async, [&] { return pool.Verify(slow.Bytes()); });
+    // Ten times the limit, then the worker may go on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    std::ofstream(dir.Path() + "/go") << "go";
+    const auto answer = verdict.get();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->fault, ReplayFault::None) << answer->detail;
+    EXPECT_EQ(answer->score, 61);
+    EXPECT_EQ(pool.Snapshot().restarts, 0);
 }
 
 TEST(WorkerPoolTest, AMissingWorkerProgramFailsAtStart) {
