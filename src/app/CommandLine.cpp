@@ -16,11 +16,13 @@
 #include "app/Replay.h"
 #include "app/ReplayRecorder.h"
 #include "app/ReplayVerifier.h"
+#include "app/ReplayViewer.h"
 #include "app/ScriptRunner.h"
 #include "app/Version.h"
 #include "platform/DataReader.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "ui/GameMenuController.h"
 #ifndef __EMSCRIPTEN__
 #include "app/LeaderboardClient.h"
 #endif
@@ -139,7 +141,8 @@ const OptionSpec kOptions[] = {
      "--screenshot FILE", "after --frames or --script, write the screen as a PNG file"},
     {"--replay", nullptr, Takes::Value, "a replay file", false, false,
      [](CommandLine& c, const std::string&, const std::string& value) { c.replay = value; },
-     "--replay FILE", "replay a recorded game (with --headless: print its final line)"},
+     "--replay FILE",
+     "watch a recorded game in the window (with --headless: print its final line)"},
     {"--verify", nullptr, Takes::Nothing, "", false, false,
      [](CommandLine& c, const std::string&, const std::string&) { c.verify = true; }, "--verify",
      "with --replay: exit 0 when the replayed result is the recorded one, 3 when not"},
@@ -214,10 +217,10 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
                                   "--daily", "--check-data"})
             if (given(other))
                 throw CommandLineError(std::string("--replay cannot be combined with ") + other);
-        if (!c.headless)
-            throw CommandLineError("--replay plays a game back headless here; add --headless");
     }
     if (c.verify && c.replay.empty()) throw CommandLineError("--verify needs --replay FILE");
+    if (c.verify && !c.headless)
+        throw CommandLineError("--verify checks a replay headless; add --headless");
     if (c.daily && c.seed)
         throw CommandLineError(
             "--daily plays the date's own seed; --seed cannot be combined with it");
@@ -232,8 +235,7 @@ void CheckCombinations(const CommandLine& c, const std::vector<std::string>& see
 }  // namespace
 
 bool CommandLine::RunsHeadless() const {
-    return headless || autoplay || !script.empty() || !screenshot.empty() || frames ||
-           !replay.empty();
+    return headless || autoplay || !script.empty() || !screenshot.empty() || frames;
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -347,15 +349,30 @@ int PrintDataFaults(std::ostream& out, const std::vector<std::string>& lines) {
 
 /// `--headless --replay FILE [--verify]`: exit 0 (or 3 when --verify finds another result), 2 for
 /// a refused replay or bad data, 1 when the replay could not be played.
-int RunReplay(const CommandLine& c, const DataSource& source, std::ostream& out,
-              std::ostream& err) {
-    if (IsFolder(c.replay)) return BadInput(err, "--replay: '" + c.replay + "' is a folder");
-    std::ifstream file(c.replay, std::ios::binary);
-    if (!file) return BadInput(err, "--replay: cannot read '" + c.replay + "'");
-    // One byte more than a replay may have is enough to refuse a larger file.
+/// The bytes of the replay file `path` (one more than a replay may have, at most, which is
+/// enough to refuse a larger file), or the problem of reading it.
+std::optional<std::string> ReadReplayFile(const std::string& path, std::string& problem) {
+    if (IsFolder(path)) {
+        problem = "--replay: '" + path + "' is a folder";
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        problem = "--replay: cannot read '" + path + "'";
+        return std::nullopt;
+    }
     std::string bytes(Replay::kMaxBytes + 1, '\0');
     file.read(bytes.data(), std::streamsize(bytes.size()));
     bytes.resize(size_t(file.gcount()));
+    return bytes;
+}
+
+int RunReplay(const CommandLine& c, const DataSource& source, std::ostream& out,
+              std::ostream& err) {
+    std::string problem;
+    const auto read = ReadReplayFile(c.replay, problem);
+    if (!read) return BadInput(err, problem);
+    const std::string& bytes = *read;
     VerifierData data;
     try {
         data = VerifierData::Load(source);
@@ -374,6 +391,29 @@ int RunReplay(const CommandLine& c, const DataSource& source, std::ostream& out,
     } catch (const ReplayError& e) {
         return BadInput(err, c.replay + ": " + e.what());
     }
+}
+
+/// `--replay FILE` in the window: the session's first scene watches the file's game. A file the
+/// game cannot play is refused with one line here and a message in the window, which then
+/// plays a game of the player's own.
+void WatchReplayFile(GameSession& session, const std::string& path, std::ostream& err) {
+    std::string problem, reason;
+    if (const auto bytes = ReadReplayFile(path, problem)) {
+        try {
+            Replay replay = Replay::Parse(*bytes);
+            replay.CheckPlayable(Version(), session.data().RulesHash);
+            ReplayViewer::WatchNext(session, std::move(replay));
+            return;
+        } catch (const ReplayError& e) {
+            problem = path + ": " + e.what();
+            reason = e.what();
+        }
+    } else {
+        reason = "it cannot be read";
+    }
+    err << "upshot: " << Printable(problem) << '\n';
+    GameMenuController::ShowNotice(Printable(std::filesystem::path(path).filename().string() +
+                                             " can't be played back: " + reason));
 }
 
 /// With --server: every finished daily game is queued for the leaderboard and sent (in the
@@ -458,7 +498,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
         return 0;
     }
 
-    if (!c.replay.empty()) return RunReplay(c, source, out, err);
+    if (!c.replay.empty() && c.RunsHeadless()) return RunReplay(c, source, out, err);
 
     const std::string saveDir =
         c.saveDir.empty() ? Storage::DefaultPersistentDataPath() : c.saveDir;
@@ -514,6 +554,7 @@ int Run(const CommandLine& c, std::istream& in, std::ostream& out, std::ostream&
     } catch (const DataError& e) {
         return PrintDataFaults(err, e.Lines());
     }
+    if (!c.replay.empty()) WatchReplayFile(*session, c.replay, err);
     session->Start();
     const auto board = SendDailyGames(c, saveDir, out);
 

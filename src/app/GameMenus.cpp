@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Replay.h"
 #include "app/SpriteArtData.h"
 #include "app/Version.h"
 #include "framework/gui/GUIEventSystemLock.h"
@@ -42,6 +43,7 @@ struct Builder {
     GameHints& hints;
     const AppCapabilities& capabilities;
     const SwitchLayoutData& switches;
+    bool watching;
 
     GameObject& Rect(const std::string& name, Transform& parent, Vec2 anchor, Vec2 position,
                      Vec2 size) {
@@ -69,8 +71,14 @@ struct Builder {
         return go.AddComponent<UiButton>();
     }
 
+    /// Whether the element is part of this scene's menus.
+    bool Shown(const UiElementData& e) const {
+        if (e.DesktopOnly && !capabilities.CanQuit) return false;
+        return !e.Watching || *e.Watching == watching;
+    }
+
     void Element(const UiElementData& e, Transform& parent) {
-        if (e.DesktopOnly && !capabilities.CanQuit) return;
+        if (!Shown(e)) return;
         GameObject& go =
             Rect(e.Kind + ":" + e.Text + e.Value + e.Action, parent, e.Anchor, e.Position, e.Size);
         const Handle<GameMenuController> menu(&controller);
@@ -200,6 +208,7 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     // designer's address.
     if (Sharing::PageAddress().empty()) Sharing::SetPageAddress(data.Menus.ShareAddress);
     controller.TutorialCells = ObjectHandle(&cells);
+    controller.LinkDataHash = Replay::DataHashNumber(data.RulesHash);
     controller.TutorialSteps = data.Menus.TutorialSteps;
     menus.AddComponent<UiEventDispatcher>();
     menus.AddComponent<GUIEventSystemLock>();
@@ -212,7 +221,9 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     for (size_t i = 0; i < kGameHintCount; ++i)
         if (!hints.Texts[i].empty()) controller.HowToPlay.push_back(hints.Texts[i]);
 
-    Builder build{engine, controller, hints, capabilities, data.Menus.Switch};
+    const GameManager* gm = GameManager::Instance();
+    Builder build{engine, controller, hints, capabilities, data.Menus.Switch,
+                  gm && gm->Watched()};
     GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
     // The HUD's elements anchored in the upper half go in the strip above the board, the others
     // in the strip below it (on a wide screen both are the column beside the board); the strips
@@ -222,6 +233,7 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     ScreenLayoutNeeds needs = engine.LayoutNeeds();
     needs.TopStrip = needs.BottomStrip = needs.SideColumn = 0;
     for (const UiElementData& e : data.Menus.Hud) {
+        if (!build.Shown(e)) continue;
         const bool upper = e.Anchor.y >= 0.5f;
         build.Element(e, (upper ? top : bottom).GetTransform());
         const float reach = (upper ? -e.Position.y : e.Position.y) + e.Size.y * 0.5f;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ReplayRecorder.h"
+#include "app/ReplayViewer.h"
 #include "app/SpriteArtData.h"
 #include "effects/CubeController.h"
 #include "effects/DebrisBounds.h"
@@ -376,11 +377,14 @@ void BuildGameScene(Engine& engine, const SceneData& data, const AppCapabilities
     // Last, so that every object of the scene before it keeps its place.
     auto& aids = engine.CreateObject("AccessibilityAids").AddComponent<AccessibilityAids>();
     aids.SceneCamera = Handle<Camera>(&camera);
-    if (capabilities.RecordReplays)
+    // A watched replay is someone's recorded game, not one to record again.
+    const bool watched = GameManager::Instance() && GameManager::Instance()->Watched();
+    if (capabilities.RecordReplays && !watched)
         engine.CreateObject("ReplayRecorder").AddComponent<ReplayRecorder>().DataHash =
             data.RulesHash;
     aids.WarningPulse = Handle<Animator>(&warningPulse);
     aids.Apply();
+    ReplayViewer::AddToScene(engine);
 }
 
 void RegisterGameScene(Engine& engine, std::shared_ptr<const SceneData> data,

@@ -8,6 +8,7 @@
 #include "app/Replay.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
+#include "app/ReplayViewer.h"
 #include "app/Version.h"
 #include "effects/CubeController.h"
 #include "framework/config/GameplayConfiguration.h"
@@ -87,7 +88,9 @@ GameSession::~GameSession() {
 
 void GameSession::Start() {
     _engine->InputEvents().SetScreenSize(_options.screenSize);
-    const std::optional<Replay> saved = _options.resume ? SavedBoard() : std::nullopt;
+    // A replay to watch comes first; the game in progress waits for the player's next game.
+    const bool resume = _options.resume && !ReplayViewer::WatchPending(*this);
+    const std::optional<Replay> saved = resume ? SavedBoard() : std::nullopt;
     if (saved) {
         // The scene's creation already belongs to the rebuild (its first mission, its popup).
         GameManager::SetNextGame(saved->Mode, saved->Tutorial);
@@ -307,8 +310,10 @@ std::vector<std::string> GameSession::Board() const {
 Vec2 GameSession::CellToScreen(Int2 cell) const {
     const Camera* camera = Camera::Main();
     if (!camera) throw std::logic_error("the game scene has no main camera");
-    return camera->WorldToScreenPoint(Vec3(float(cell.x), float(cell.y), 0.0f),
-                                      _options.screenSize);
+    // The screen of the last frame: a window's, which the player may have resized.
+    const Vec2 screen =
+        _engine->Time().FrameCount > 0 ? _engine->Input().ScreenSize : _options.screenSize;
+    return camera->WorldToScreenPoint(Vec3(float(cell.x), float(cell.y), 0.0f), screen);
 }
 
 void GameSession::Press(Int2 cell) {

@@ -139,7 +139,7 @@ public:
     /// The board as rows, top row first, in the characters of SetBoard.
     std::vector<std::string> Board() const;
 
-    /// The screen point, in pixels, over the centre of a cell.
+    /// The screen point, in pixels, over the centre of a cell (on the last frame's screen).
     Vec2 CellToScreen(Int2 cell) const;
     /// Each one frame.
     void Press(Int2 cell);

@@ -226,6 +226,65 @@ void Replay::CheckPlayable(const std::string& gameVersion, const std::string& da
                               std::to_string(DailySeed(Mode.Date)));
 }
 
+uint64_t Replay::DataHashNumber(const std::string& hex) {
+    if (hex.size() != 16) return 0;
+    uint64_t v = 0;
+    for (char c : hex) {
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (d < 0) return 0;
+        v = v << 4 | uint64_t(d);
+    }
+    return v;
+}
+
+std::string Replay::DataHashText(uint64_t hash) {
+    static const char* kDigits = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) hex[size_t(i)] = kDigits[hash & 15];
+    return hex;
+}
+
+Replay Replay::FromLink(const SharedGame& game, const std::string& gameVersion,
+                        const std::string& dataHash, int gridWidth) {
+    if (game.GridWidth != gridWidth)
+        throw ReplayError(ReplayErrorKind::OtherData,
+                          "the link's board is " + std::to_string(game.GridWidth) +
+                              " cells wide; this game's is " + std::to_string(gridWidth));
+    if (game.Drawings.size() > size_t(kMaxTurns))
+        throw ReplayError(ReplayErrorKind::TooLarge,
+                          "the link holds " + std::to_string(game.Drawings.size()) +
+                              " turns; a game has at most " + std::to_string(kMaxTurns));
+    Replay r;
+    r.GameVersion = gameVersion;
+    r.DataHash = game.DataHash == 0 ? dataHash : DataHashText(game.DataHash);
+    r.Mode = game.Daily ? GameMode::Daily(game.Date) : GameMode::FreePlay(game.Seed);
+    r.Mode.Seed = game.Seed;
+    r.Tutorial = game.Tutorial;
+    for (const std::vector<Int2>& cells : game.Drawings) {
+        if (cells.empty() || cells.size() > size_t(kMaxCells))
+            throw ReplayError(
+                ReplayErrorKind::Malformed,
+                "the link has a drawing of " + std::to_string(cells.size()) + " cells");
+        r.Turns.push_back(cells);
+    }
+    r.CheckPlayable(gameVersion, dataHash);
+    return r;
+}
+
+SharedGame Replay::ToLink(int gridWidth) const {
+    SharedGame g;
+    g.Daily = Mode.IsDaily();
+    g.Date = Mode.Date;
+    g.Seed = Mode.Seed;
+    g.DataHash = DataHashNumber(DataHash);
+    g.Tutorial = Tutorial;
+    g.GridWidth = gridWidth;
+    g.Drawings = Turns;
+    return g;
+}
+
 std::string Replay::ResultLine(const GameMode& mode, const ReplayResult& result) {
     nlohmann::ordered_json j;
     j["mode"] = mode.Name();

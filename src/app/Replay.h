@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/GameMode.h"
+#include "game/ShareLink.h"
 #include "platform/Math.h"
 
 namespace upshot {
@@ -82,6 +83,21 @@ struct Replay {
     /// (OtherGame), other designer data (OtherData), a daily seed that is not its date's
     /// (WrongSeed).
     void CheckPlayable(const std::string& gameVersion, const std::string& dataHash) const;
+    /// The game of a share link as a replay: its mode and seed, its data, its tutorial and its
+    /// drawings, made by `gameVersion` (a link names no version) and with no result (a link
+    /// carries none). Throws ReplayError as CheckPlayable does for one this build cannot play
+    /// on `dataHash` (OtherData; a link of hash 0, made before links named their data, is
+    /// taken as made with this data), and for more turns or cells than a replay holds
+    /// (TooLarge, Malformed).
+    /// A link of a board of another width than `gridWidth` is OtherData too.
+    static Replay FromLink(const SharedGame& game, const std::string& gameVersion,
+                           const std::string& dataHash, int gridWidth);
+    /// The link's form of this replay on a board `gridWidth` cells wide (its result stays
+    /// behind).
+    SharedGame ToLink(int gridWidth) const;
+    /// The data hash's 16 hex digits as a link's number, and back; 0 for text that is not one.
+    static uint64_t DataHashNumber(const std::string& hex);
+    static std::string DataHashText(uint64_t hash);
     /// The one line a finished game prints (headless --replay prints the replayed one):
     /// {"mode":...,"seed":...,"score":...,...}.
     static std::string ResultLine(const GameMode& mode, const ReplayResult& result);

@@ -81,7 +81,7 @@ void ReplayPlayer::StartDrawing() {
                               "turn " + std::to_string(_turn + 1) +
                                   ": the game refused the drawing " + CellsText(cells));
     }
-    _session.engine().InputEvents().PointerDown(_session.CellToScreen(cells[0]));
+    _session.engine().BoardInputEvents().PointerDown(_session.CellToScreen(cells[0]));
     _cell = 1;
     _phase = Phase::Drawing;
 }
@@ -119,13 +119,13 @@ void ReplayPlayer::Update() {
                 const std::vector<Int2> drawn(cells.begin(), cells.begin() + _cell);
                 for (Int2 back : GameSession::RouteOverDrawn(drawn, cells[size_t(_cell - 1)],
                                                              cells[size_t(_cell)]))
-                    _session.engine().InputEvents().PointerMove(_session.CellToScreen(back));
-                _session.engine().InputEvents().PointerMove(
+                    _session.engine().BoardInputEvents().PointerMove(_session.CellToScreen(back));
+                _session.engine().BoardInputEvents().PointerMove(
                     _session.CellToScreen(cells[size_t(_cell)]));
                 ++_cell;
             } else {
-                _session.engine().InputEvents().PointerUp(
-                    _session.engine().Input().PointerPosition);
+                _session.engine().BoardInputEvents().PointerUp(
+                    _session.engine().BoardInput().PointerPosition);
                 _phase = Phase::Check;
             }
             return;

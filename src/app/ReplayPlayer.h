@@ -4,6 +4,8 @@
 /// each, and checks that the game took the drawing as a turn. It feeds input only; whoever
 /// drives the session steps it (headless: ReplayPlayer::PlayToEnd; a viewer: once per frame,
 /// as fast as it likes), so the same component serves a headless check and a watched replay.
+/// The input goes to the board's pointer (Engine::BoardInputEvents), which a viewer keeps apart
+/// from the player's.
 
 #include <cstdint>
 #include <optional>

@@ -555,8 +555,8 @@ std::string Listed(const std::vector<std::string>& names) {
 }
 
 void ReadElement(const DataReader& e, const SwitchLayoutData& switches, UiElementData& out) {
-    e.RejectUnknown({"Kind", "Text", "Action", "Setting", "Value", "DesktopOnly", "Anchor",
-                     "Position", "Size", "FontSize", "TextColor", "Tint"});
+    e.RejectUnknown({"Kind", "Text", "Action", "Setting", "Value", "DesktopOnly", "Watching",
+                     "Anchor", "Position", "Size", "FontSize", "TextColor", "Tint"});
     if (e.Read("Kind", out.Kind) && !OneOf(kElementKinds, out.Kind))
         e.Fail("Kind", "must be one of " + Listed(kElementKinds));
     e.Read("Text", out.Text, out.Kind != "Value");
@@ -579,6 +579,7 @@ void ReadElement(const DataReader& e, const SwitchLayoutData& switches, UiElemen
         if (!o.wanted && e.Has(o.field))
             e.Fail(o.field, std::string("only a ") + o.owner + " has one");
     e.Read("DesktopOnly", out.DesktopOnly, false);
+    if (bool watching = false; e.Read("Watching", watching, false)) out.Watching = watching;
     e.Read("Anchor", out.Anchor, false);
     e.Read("Position", out.Position, false);
     if (e.Read("Size", out.Size, false) && !(out.Size.x > 0 && out.Size.y > 0))

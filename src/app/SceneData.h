@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,9 @@ struct UiElementData {
         Setting;  ///< Switch: Music, SoundEffects, Vibration, ColourBlindSymbols, ReducedMotion
     std::string Value;         ///< Value: Mission, Progress, Tutorial, Stats, Summary
     bool DesktopOnly = false;  ///< left out where the app cannot quit itself (the browser)
+    /// true: only while a replay is watched (the viewer's controls); false: only in the
+    /// player's own games; none: always.
+    std::optional<bool> Watching;
     Vec2 Anchor{0.5f, 0.5f};
     Vec2 Position{0, 0};
     Vec2 Size{600, 100};

@@ -231,7 +231,7 @@ void ScriptRunner::Execute(const std::vector<std::string>& words, int number) {
             const Key key = KeyFromName(words[1]);
             if (key == Key::None)
                 throw malformed("unknown key '" + Shorten(words[1]) +
-                                "' (known: Escape, Back, F11, Space, Return, H)");
+                                "' (known: Escape, Back, F11, Space, Return, H, 1, 2, 4)");
             _session.PressKey(key);
         } else if (command == "dump") {
             expectArgs(0, "dump");
@@ -308,6 +308,9 @@ std::string ScriptRunner::Dump() {
                     {"progress", menus->ValueText("Progress")},
                     {"tutorial", menus->ValueText("Tutorial")},
                     {"saveNotice", menus->ValueText("SaveNotice")}};
+        // Only while there is one, so that every dump without one reads as it always did.
+        if (const std::string& notice = GameMenuController::Notice(); !notice.empty())
+            j["hud"]["notice"] = notice;
         j["stats"] = ordered_json::parse(menus->Stats().ToJson());
     } else {
         j["paused"] = false;

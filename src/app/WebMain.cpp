@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -15,8 +16,11 @@
 
 #include "app/GameSession.h"
 #include "app/ReplayRecorder.h"
+#include "app/ReplayViewer.h"
 #include "app/SceneData.h"
 #include "app/ScriptRunner.h"
+#include "app/Version.h"
+#include "game/GameManager.h"
 #include "platform/Camera.h"
 #include "platform/DataReader.h"
 #include "platform/Log.h"
@@ -48,6 +52,38 @@ std::unique_ptr<upshot::GameSession> s_session;
 std::unique_ptr<upshot::ScriptRunner> s_query;
 std::ostringstream s_queryOut;
 std::string s_lastAnswer;
+
+/// The replay of a `#r=` link, or nothing (with the player's message in `problem`) when it
+/// is damaged or not one this game can play.
+std::optional<upshot::Replay> LinkReplay(const std::string& fragment, std::string& problem) {
+    std::string why;
+    const auto game = upshot::ShareLink::Decode(fragment, why);
+    try {
+        if (!game) throw upshot::ReplayError(upshot::ReplayErrorKind::Malformed, why);
+        const upshot::SceneData& data = s_session->data();
+        return upshot::Replay::FromLink(*game, upshot::Version(), data.RulesHash,
+                                        data.Configuration->GridSize.x);
+    } catch (const upshot::ReplayError& e) {
+        upshot::Log::Warning(std::string("page: the link's game is refused: ") + e.what());
+        problem = std::string("This link's game can't be played back: ") + e.what() +
+                  ". A new game starts.";
+        return std::nullopt;
+    }
+}
+
+/// The page's address fragment ("#r=..."), "" when it has none.
+std::string PageFragment() {
+// EM_ASM names its arguments $0, $1...: JavaScript's names, which pedantic C++ warns of.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+    const int size = EM_ASM_INT({ return lengthBytesUTF8(location.hash) + 1; });
+    if (size <= 1 || size > 4 << 20) return "";
+    std::string text(size_t(size), '\0');
+    EM_ASM({ stringToUTF8(location.hash, $0, $1); }, text.data(), size);
+#pragma clang diagnostic pop
+    text.resize(size_t(size - 1));
+    return text;
+}
 
 /// Hands the page the reason the game did not start: `kind` "data" or "graphics", and the
 /// game's own line.
@@ -86,6 +122,15 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         for (const std::string& line : e.Lines()) upshot::Log::Error(line);
         TellPageStartFailed("data", e.Lines().empty() ? std::string() : e.Lines().front());
         return;
+    }
+    // A page opened by a game's link plays that game back first; a damaged link says so and
+    // the player's own game starts.
+    if (const auto fragment = upshot::ShareLink::Fragment(PageFragment())) {
+        std::string problem;
+        if (auto replay = LinkReplay(*fragment, problem))
+            upshot::ReplayViewer::WatchNext(*s_session, std::move(*replay));
+        else
+            upshot::GameMenuController::ShowNotice(problem);
     }
     const double building = emscripten_get_now();
     s_session->Start();
@@ -131,6 +176,64 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     EM_ASM({
         if (Module.onGameStarted) Module.onGameStarted();
     });
+}
+
+/// Plays the replay file `bytes` (`length` of them) back in the page's viewer
+/// (Module.upshotWatchReplay); 1 when it plays, 0 when it is refused (the game shows why, and
+/// the game being played goes on).
+EMSCRIPTEN_KEEPALIVE int upshot_web_watch(const char* bytes, int length) {
+    if (!s_session || !bytes || length < 0) return 0;
+    try {
+        upshot::Replay replay = upshot::Replay::Parse(std::string(bytes, size_t(length)));
+        replay.CheckPlayable(upshot::Version(), s_session->data().RulesHash);
+        upshot::ReplayViewer::WatchNow(*s_session, std::move(replay));
+        return 1;
+    } catch (const upshot::ReplayError& e) {
+        upshot::Log::Warning(std::string("page: the replay is refused: ") + e.what());
+        upshot::GameMenuController::ShowNotice(std::string("That game can't be played back: ") +
+                                               e.what());
+        return 0;
+    }
+}
+
+/// Plays the game of a link's fragment ("#r=...", the page's address changed in place) back;
+/// 1 when it plays, 0 when the text is no game link or its game is refused (the game says why).
+EMSCRIPTEN_KEEPALIVE int upshot_web_open_link(const char* url) {
+    if (!s_session || !url) return 0;
+    const auto fragment = upshot::ShareLink::Fragment(url);
+    if (!fragment) return 0;
+    std::string problem;
+    auto replay = LinkReplay(*fragment, problem);
+    if (!replay) {
+        upshot::GameMenuController::ShowNotice(problem);
+        return 0;
+    }
+    upshot::ReplayViewer::WatchNow(*s_session, std::move(*replay));
+    return 1;
+}
+
+/// The page's viewer as one JSON object: {"watching":false} when no replay is watched, else
+/// whether it has ended, its speed and pause, its problem ("" when none), the turns played and
+/// the replayed game's result line (what
+/// `upshot --headless --replay` prints for the file). Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* upshot_web_watch_state() {
+    const upshot::ReplayViewer* viewer =
+        s_session ? upshot::ReplayViewer::Of(s_session->engine()) : nullptr;
+    if (!viewer) {
+        s_lastAnswer = "{\"watching\":false}";
+        return s_lastAnswer.c_str();
+    }
+    nlohmann::ordered_json j;
+    j["watching"] = true;
+    j["done"] = viewer->Done();
+    j["speed"] = viewer->Speed();
+    j["paused"] = viewer->Paused();
+    j["problem"] = viewer->Problem();
+    j["turnsPlayed"] =
+        upshot::GameManager::Instance() ? upshot::GameManager::Instance()->TurnsInScene() : 0;
+    j["result"] = nlohmann::ordered_json::parse(viewer->ResultLine());
+    s_lastAnswer = j.dump();
+    return s_lastAnswer.c_str();
 }
 
 /// The game's state as the script command `dump` prints it (one JSON object, with the events and

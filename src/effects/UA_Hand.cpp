@@ -24,7 +24,8 @@ void UA_Hand::Start() {
 
 void UA_Hand::Update() {
     Engine& engine = GetGameObject().GetEngine();
-    const InputState& input = engine.Input();
+    // The hand follows the board's pointer: the player's, or the drawings of a watched replay.
+    const InputState& input = engine.BoardInput();
     // The view may have been resized since the last frame.
     halfWidth = input.ScreenSize.x * 0.5f;
     halfHeight = input.ScreenSize.y * 0.5f;
@@ -45,11 +46,15 @@ void UA_Hand::Update() {
                                            rotationAnimTime);
     }
 
-    if (showHideKey != Key::None && input.KeyPressed(showHideKey)) {
-        if (CanvasGroup* group = handHolderGroup.Get())
-            Tweens::Of(engine).Fade(*group, isHandVisible ? 0.0f : 1.0f, showHideAnimTime);
-        isHandVisible = !isHandVisible;
-    }
+    if (showHideKey != Key::None && engine.Input().KeyPressed(showHideKey)) Show(!isHandVisible);
+}
+
+void UA_Hand::Show(bool visible) {
+    if (visible == isHandVisible) return;
+    if (CanvasGroup* group = handHolderGroup.Get())
+        Tweens::Of(GetGameObject().GetEngine())
+            .Fade(*group, visible ? 1.0f : 0.0f, showHideAnimTime);
+    isHandVisible = visible;
 }
 
 }  // namespace upshot

@@ -32,6 +32,10 @@ public:
     /// Length of a fade tween, seconds.
     float showHideAnimTime = 0.2f;
 
+    /// Fades the hand in or out (as its key does).
+    void Show(bool visible);
+    bool Visible() const { return isHandVisible; }
+
 protected:
     void Start() override;
     void Update() override;

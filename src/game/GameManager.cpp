@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "effects/CubeController.h"
 #include "effects/ScaleAnimator.h"
@@ -23,6 +24,7 @@ namespace upshot {
 GameManager* GameManager::s_instance = nullptr;
 std::optional<GameMode> GameManager::s_nextMode;
 std::optional<bool> GameManager::s_nextTutorial;
+bool GameManager::s_nextWatched = false;
 bool GameManager::s_rebuilding = false;
 
 void GameManager::SetNextGame(const GameMode& mode, std::optional<bool> tutorial) {
@@ -89,6 +91,7 @@ void GameManager::Awake() {
         _mode = GameMode::FreePlay((high << 16) | uint32_t(Random::Range(0, 1 << 16)));
     }
     s_nextMode.reset();
+    _watched = std::exchange(s_nextWatched, false);
     Random::InitState(_mode.Seed);
     Transformations::CreateMatrices();
     GridObjects = Grid(Configuration->GridSize.x, Configuration->GridSize.y);
@@ -259,7 +262,8 @@ void GameManager::OnComboDuringTutorial(int combo) {
 
 Task GameManager::CompleteTutorial() {
     _isTutorial = false;
-    KeyValueStore::Instance().SetInt("Tutorial", 1);
+    // A watched tutorial is not the player's: their own still waits for them.
+    if (!_watched) KeyValueStore::Instance().SetInt("Tutorial", 1);
     // The first mission is drawn and counts from now, not from the popup's end, so how long
     // the player waits never changes the game.
     ::upshot::UiController* ui = UiController.Get();

@@ -99,6 +99,11 @@ public:
     /// the tutorial runs instead of the designer's TutorialMode (replays use it). Without a call
     /// a restart plays free play on a seed drawn from the ending game's rules stream.
     static void SetNextGame(const GameMode& mode, std::optional<bool> tutorial = std::nullopt);
+    /// Makes the next game manager's game a watched replay: its drawings come from a recording,
+    /// and nothing of it counts as the player's (no stats, saves, daily record, replay, flags).
+    static void WatchNextGame() { s_nextWatched = true; }
+    /// This game is a watched replay (see WatchNextGame).
+    bool Watched() const { return _watched; }
     /// The mode of this game (its seed included).
     const GameMode& Mode() const { return _mode; }
     /// The game in progress.
@@ -212,6 +217,8 @@ private:
     bool _gameOver = false;
     static std::optional<GameMode> s_nextMode;
     static std::optional<bool> s_nextTutorial;
+    static bool s_nextWatched;
+    bool _watched = false;
     static bool s_rebuilding;
     Task _turn;                            // the running turn
     std::vector<ObjectHandle> _turnCubes;  // its drawing's cubes, for recovery

@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kDailyFlag = 1;
+constexpr uint8_t kTutorialFlag = 2;
 /// A turn's first byte with this bit set is the path form: a first cell (the low 7 bits) and
 /// three steps to a neighbour in the next byte; the four-cell drawings a finger makes all fit.
 constexpr uint8_t kPathForm = 0x80;
@@ -143,7 +144,7 @@ std::string ShareLink::Encode(const SharedGame& game) {
         throw std::invalid_argument("a link holds boards 1 to 255 cells wide");
     std::string out;
     out += char(kVersion);
-    out += char(game.Daily ? kDailyFlag : 0);
+    out += char((game.Daily ? kDailyFlag : 0) | (game.Tutorial ? kTutorialFlag : 0));
     if (game.Daily) {
         if (game.Date.DaysSinceEpoch() < 0)
             throw std::invalid_argument("a daily board before 1970");
@@ -198,11 +199,12 @@ std::optional<SharedGame> ShareLink::Decode(const std::string& text, std::string
     in.Byte();  // the version, read above
     SharedGame game;
     const uint8_t flags = in.Byte();
-    if (flags & ~kDailyFlag) {
+    if (flags & ~(kDailyFlag | kTutorialFlag)) {
         problem = "the link is damaged (unknown flags)";
         return std::nullopt;
     }
     game.Daily = flags & kDailyFlag;
+    game.Tutorial = flags & kTutorialFlag;
     if (game.Daily) {
         const uint64_t days = in.Varint();
         // Days up to the year 9999: a larger count is damage, not a date.

@@ -17,10 +17,13 @@ namespace upshot {
 /// What a link holds: enough to play the game again on the same rules.
 struct SharedGame {
     bool Daily = false;     ///< the daily board of Date; free play otherwise
+    bool Tutorial = false;  ///< the board began with the tutorial (its first drawings are its)
     CalendarDate Date;      ///< the daily board's day (only with Daily)
     uint32_t Seed = 0;      ///< the game's seed
-    uint64_t DataHash = 0;  ///< the designer data the game was played with
-    int GridWidth = 1;      ///< the board's width in cells (1 to 255): cells are numbered by it
+    /// The designer data the game was played with (SceneData::RulesHash as a number); 0 in
+    /// links made before it was written, which say nothing of their data.
+    uint64_t DataHash = 0;
+    int GridWidth = 1;  ///< the board's width in cells (1 to 255): cells are numbered by it
     /// Each turn's drawing: its cells in the order drawn (x from 0 to GridWidth - 1, y >= 0).
     std::vector<std::vector<Int2>> Drawings;
 

@@ -17,7 +17,7 @@ void DrawingController::Awake() {
 }
 
 void DrawingController::Update() {
-    const InputState& input = GetGameObject().GetEngine().Input();
+    const InputState& input = GetGameObject().GetEngine().BoardInput();
     if (InputLocked) {
         if (_isDrawing) EndDrawing(false);
         return;
@@ -118,7 +118,7 @@ std::vector<Int2> DrawingController::CellsAlong(Vec2 from, Vec2 to) {
 }
 
 void DrawingController::Draw() {
-    const InputState& input = GetGameObject().GetEngine().Input();
+    const InputState& input = GetGameObject().GetEngine().BoardInput();
     std::vector<Vec2> samples = input.PointerPath;
     if (samples.empty()) samples.push_back(input.PointerPosition);
     for (Vec2 pixel : samples) {

@@ -110,7 +110,7 @@ void DrawingFeedback::Update() {
 
 void DrawingFeedback::UpdateStrip() {
     const DrawingController* dc = Drawing.Get();
-    const InputState& input = GetGameObject().GetEngine().Input();
+    const InputState& input = GetGameObject().GetEngine().BoardInput();
     bool lit = false;
     Int2 cell;
     if (dc && input.PointerHeld && dc->ScreenToCell(input.PointerPosition, input.ScreenSize, cell))

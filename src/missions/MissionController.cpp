@@ -76,8 +76,9 @@ Task MissionController::StartNextMissionAfter(Task popup) {
 Task MissionController::StartMission(std::shared_ptr<Mission> mission) {
     _currentMission = mission;
     if (auto* ui = _gameManager.UiController.Get()) ui->ShowMissionPopup(mission.get());
-    // A rebuilt game's missions were reported when they were played.
-    if (!GameManager::Rebuilding()) Analytics::ReportGameStart();
+    // A watched replay is not the player's game, and a rebuilt game's missions were reported
+    // when they were played: the publisher hears of neither.
+    if (!_gameManager.Watched() && !GameManager::Rebuilding()) Analytics::ReportGameStart();
     co_return;
 }
 
@@ -131,7 +132,7 @@ void MissionController::ExpireMission(std::shared_ptr<Mission> mission, bool not
     _currentMission = next;
     if (auto* ui = _gameManager.UiController.Get(); ui && notice)
         ui->ShowMissionExpiredPopup(next.get());
-    if (!GameManager::Rebuilding()) Analytics::ReportGameStart();
+    if (!_gameManager.Watched() && !GameManager::Rebuilding()) Analytics::ReportGameStart();
 }
 
 Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
@@ -139,7 +140,8 @@ Task MissionController::CompleteMission(std::shared_ptr<Mission> mission) {
     _currentMission = nullptr;
     _missionsCompleted += 1;
     _gameManager.CountMission();
-    if (!GameManager::Rebuilding()) Analytics::ReportGameFinish(float(_missionsCompleted));
+    if (!_gameManager.Watched() && !GameManager::Rebuilding())
+        Analytics::ReportGameFinish(float(_missionsCompleted));
     // The next mission is drawn now, inside the turn that completed this one, and counts at
     // once: a player who draws during the win popup plays the same game as one who waits.
     UiController* ui = _gameManager.UiController.Get();

@@ -295,6 +295,15 @@ void Engine::SetInput(const InputState& state) {
     FollowScreen();
 }
 
+void Engine::SetBoardInputSeparate(bool separate) {
+    if (separate == _boardSeparate) return;
+    _boardSeparate = separate;
+    _boardQueue = InputQueue();
+    _boardInput = InputState();
+    _boardInput.ScreenSize = _input.ScreenSize;
+    _boardInput.Screen = _input.Screen;
+}
+
 void Engine::FollowScreen() {
     if (_input.Screen == _layoutScreen) return;
     _layoutScreen = _input.Screen;
@@ -311,6 +320,13 @@ void Engine::Step(float dt) {
     Engine* previous = std::exchange(s_current, this);
     _inStep = true;
     _input = _inputQueue.Snapshot();
+    if (_boardSeparate) {
+        // The board's pointer lives on the same screen as the primary one.
+        _boardInput = _boardQueue.Snapshot();
+        _boardInput.ScreenSize = _input.ScreenSize;
+        _boardInput.Screen = _input.Screen;
+        _boardInput.Focused = _input.Focused;
+    }
     FollowScreen();
     AdvanceTime(dt);
     // Behaviours made during Start or Update start and update from the next frame on.

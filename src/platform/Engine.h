@@ -104,6 +104,21 @@ public:
     /// Replaces the current frame's input until the next Step takes its own snapshot of the
     /// queue (for calling input-reading code directly between frames).
     void SetInput(const InputState& state);
+    /// The pointer the board answers (the drawing, its feedback, the recording hand): the
+    /// primary pointer, or, while the board's input is separate, a queue of its own that only
+    /// the game feeds (a watched replay's drawings), so the player's pointer reaches the
+    /// interface but never draws.
+    InputQueue& BoardInputEvents() { return _boardSeparate ? _boardQueue : _inputQueue; }
+    const InputState& BoardInput() const { return _boardSeparate ? _boardInput : _input; }
+    /// Separates the board's pointer from the primary one (or joins them again); the board's
+    /// queue starts empty with its pointer up.
+    void SetBoardInputSeparate(bool separate);
+    bool BoardInputSeparate() const { return _boardSeparate; }
+    /// How many steps of the frame's duration a window runs for each frame it draws (a replay
+    /// watched at 2x or 4x): each step is a frame of the usual length, so the game played is
+    /// the same at every speed. 1 unless set; at least 1.
+    void SetStepsPerFrame(int steps) { _stepsPerFrame = steps < 1 ? 1 : steps; }
+    int StepsPerFrame() const { return _stepsPerFrame; }
 
     /// What the scene needs room for on the screen (the board, the HUD's strips); kept until
     /// changed, so a scene sets it when it is built.
@@ -204,6 +219,10 @@ private:
     double _fixedAccumulator = 0;
     InputQueue _inputQueue;
     InputState _input;
+    bool _boardSeparate = false;
+    InputQueue _boardQueue;
+    InputState _boardInput;
+    int _stepsPerFrame = 1;
     ScreenLayoutNeeds _layoutNeeds;
     ScreenLayout _layout;
     ScreenMetrics _layoutScreen;  ///< what `_layout` was computed for

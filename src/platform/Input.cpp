@@ -85,9 +85,10 @@ struct KeyNameEntry {
     Key key;
     const char* name;
 };
-constexpr KeyNameEntry kKeyNames[] = {{Key::Escape, "Escape"}, {Key::Back, "Back"},
-                                      {Key::F11, "F11"},       {Key::Space, "Space"},
-                                      {Key::Return, "Return"}, {Key::H, "H"}};
+constexpr KeyNameEntry kKeyNames[] = {
+    {Key::Escape, "Escape"}, {Key::Back, "Back"},     {Key::F11, "F11"},
+    {Key::Space, "Space"},   {Key::Return, "Return"}, {Key::H, "H"},
+    {Key::Digit1, "1"},      {Key::Digit2, "2"},      {Key::Digit4, "4"}};
 }  // namespace
 
 Key KeyFromName(const std::string& name) {

@@ -12,7 +12,7 @@
 namespace upshot {
 
 /// Keys the game knows by name.
-enum class Key { None, Escape, Back, F11, Space, Return, H };
+enum class Key { None, Escape, Back, F11, Space, Return, H, Digit1, Digit2, Digit4 };
 
 /// What the game reads during a frame.
 struct InputState {

@@ -97,6 +97,8 @@ void GameHints::Unfollow() {
 void GameHints::Update() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
+    // The hints teach the player's own game; a watched replay neither shows nor spends them.
+    if (gm->Watched()) return;
     // What happened while the tutorial ran is its own lesson; the hints start after it.
     if (gm->IsTutorial()) {
         _tutorial = true;

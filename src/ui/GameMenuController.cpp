@@ -39,7 +39,18 @@ GUISystem* Panels() {
     return GUISystem::instance();
 }
 
+/// How long a notice stays, in seconds of real time.
+constexpr double kNoticeSeconds = 10;
+
 }  // namespace
+
+std::string GameMenuController::s_notice;
+double GameMenuController::s_noticeUntil = -1;
+
+void GameMenuController::ShowNotice(const std::string& text) {
+    s_notice = text;
+    s_noticeUntil = -1;
+}
 
 void GameMenuController::Start() {
     for (ValueLabel& v : Values)
@@ -47,13 +58,17 @@ void GameMenuController::Start() {
             if (v.Value == shown.Name) v.Write = shown.Write;
     _stats = GameStats::Load();
     _timeCheckpoint = GetGameObject().GetEngine().Time().GameTime;
-    if (GameManager* gm = GameManager::Instance()) Follow(*gm);
+    if (GameManager* gm = GameManager::Instance()) {
+        _watching = gm->Watched();
+        Follow(*gm);
+    }
     StartGameRecord();
     // A board being rebuilt takes up its record once it stands where it was left.
     if (GameManager::Rebuilding()) return;
     // A game left by a quit or a crash goes on: its record continues (its rows and time are in
-    // the stats already), and it counts as played once, when it ends.
-    if (const auto left = GameInProgress::Load()) {
+    // the stats already), and it counts as played once, when it ends. A watched replay leaves
+    // it for the player's next game.
+    if (const auto left = _watching ? std::nullopt : GameInProgress::Load()) {
         _missionsAtStart -= left->Result.Missions;
         _game = left->Result;
     }
@@ -86,6 +101,8 @@ void GameMenuController::Follow(GameManager& gm) {
     _scene.Daily = gm.Mode().IsDaily();
     _scene.Date = gm.Mode().Date;
     _scene.Seed = gm.Mode().Seed;
+    _scene.DataHash = LinkDataHash;
+    _scene.Tutorial = gm.IsTutorial();
     _scene.GridWidth = std::clamp(gm.Configuration->GridSize.x, 1, 255);
     _dailyDay = _scene.Daily ? _scene.Date.ToString() : "";
     _sceneTutorial = gm.IsTutorial();
@@ -180,6 +197,7 @@ std::optional<GameInProgress::SavedBoard> GameMenuController::BoardToSave() cons
 void GameMenuController::SaveProgress() {
     CheckpointTime();
     CountMissions();
+    if (_watching) return;
     // The game first: a stop between the two writes then leaves a game that has counted no
     // more than the stats hold.
     if (_game.Turns > 0)
@@ -198,7 +216,7 @@ GameResult GameMenuController::FinishGame() {
     _lastShared = _scene;
     _lastMarks = _marks;
     _shareStatus.clear();
-    if (!counted) {
+    if (!counted && !_watching) {
         _stats.CountFinishedGame(finished);
         GameInProgress::Clear();
         _stats.Save();
@@ -219,11 +237,39 @@ void GameMenuController::OnGameEnded() {
         const int64_t day = _lastDailyDate.DaysSinceEpoch();
         const int64_t today = CalendarDate::TodayUtc().DaysSinceEpoch();
         const bool current = day >= today - 1 && day <= today;
-        _lastDailyCounted = current && _stats.AddDailyGame(_lastDailyDate, _lastDailyScore) ==
-                                           DailyOutcome::Counted;
-        _stats.Save();
+        // A watched daily game was someone's game, never the player's day.
+        _lastDailyCounted =
+            !_watching && current &&
+            _stats.AddDailyGame(_lastDailyDate, _lastDailyScore) == DailyOutcome::Counted;
+        if (!_watching) _stats.Save();
     }
     if (!gm->LastGame().Lost) ShowSummary();
+}
+
+void GameMenuController::ShowWatchedSummary() {
+    if (OpenPanel() == PanelNameID::GameoverLose) return;
+    if (GameManager* gm = GameManager::Instance()) {
+        _lastWasDaily = gm->Mode().IsDaily();
+        if (_lastWasDaily) {
+            _lastDailyDate = gm->Mode().Date;
+            _lastDailyScore = _scoreFinal ? gm->LastGame().Score : gm->CurrentGame().Score;
+            _lastDailyCounted = false;
+        }
+    }
+    ShowSummary();
+}
+
+void GameMenuController::PlayBoard() {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || !_watching) return;
+    // The player's own game in progress (left as it was while they watched) gives way to the
+    // new one, as a restart's does. A daily board is its date's (the daily rules say whether
+    // this try counts); free play is the same seed again.
+    GameInProgress::Clear();
+    GameManager::SetNextGame(gm->Mode().IsDaily() ? GameMode::Daily(gm->Mode().Date)
+                                                  : GameMode::FreePlay(gm->Mode().Seed),
+                             WatchTutorial);
+    RestartInto(std::nullopt);
 }
 
 void GameMenuController::OnGameLost() {
@@ -292,7 +338,7 @@ void GameMenuController::Continue() {
     // The player's next press may draw at once (the bot's does, in the same frame).
     GameManager* gm = GameManager::Instance();
     DrawingController* dc = gm ? gm->GetDrawingController() : nullptr;
-    if (dc && !GetGameObject().GetEngine().Input().PointerHeld) dc->InputLocked = false;
+    if (dc && !GetGameObject().GetEngine().BoardInput().PointerHeld) dc->InputLocked = false;
 }
 
 void GameMenuController::Restart() {
@@ -425,6 +471,11 @@ const std::vector<GameMenuController::Action>& GameMenuController::Actions() {
         {"AskRestart", &GameMenuController::AskRestart},
         {"Share", &GameMenuController::Share},
         {"Mode", &GameMenuController::SwitchMode},
+        {"WatchPause", &GameMenuController::WatchPause},
+        {"WatchSpeed1", &GameMenuController::WatchSpeed1},
+        {"WatchSpeed2", &GameMenuController::WatchSpeed2},
+        {"WatchSpeed4", &GameMenuController::WatchSpeed4},
+        {"PlayBoard", &GameMenuController::PlayBoard},
     };
     return actions;
 }
@@ -444,7 +495,25 @@ void GameMenuController::Act(const std::string& action) {
         }
 }
 
+void GameMenuController::RaiseWatch(WatchControl control) {
+    if (_watching && !WatchControlEvent.Empty()) WatchControlEvent.Raise(control);
+}
+void GameMenuController::WatchPause() {
+    RaiseWatch(WatchControl::Pause);
+}
+void GameMenuController::WatchSpeed1() {
+    RaiseWatch(WatchControl::Speed1);
+}
+void GameMenuController::WatchSpeed2() {
+    RaiseWatch(WatchControl::Speed2);
+}
+void GameMenuController::WatchSpeed4() {
+    RaiseWatch(WatchControl::Speed4);
+}
+
 void GameMenuController::LockDrawing() {
+    // A watched replay's drawing comes from the recording; a panel over it must not cut it.
+    if (_watching) return;
     GameManager* gm = GameManager::Instance();
     if (DrawingController* dc = gm ? gm->GetDrawingController() : nullptr) dc->InputLocked = true;
 }
@@ -466,6 +535,12 @@ void GameMenuController::Update() {
         consumed.KeysPressed.erase(Key::Back);
         engine.SetInput(consumed);
     }
+    if (_watching && !OpenPanel()) {
+        if (input.KeyPressed(Key::Space)) RaiseWatch(WatchControl::Pause);
+        if (input.KeyPressed(Key::Digit1)) RaiseWatch(WatchControl::Speed1);
+        if (input.KeyPressed(Key::Digit2)) RaiseWatch(WatchControl::Speed2);
+        if (input.KeyPressed(Key::Digit4)) RaiseWatch(WatchControl::Speed4);
+    }
     GameManager* gm = GameManager::Instance();
     if (gm && !_scoreFinal) _game.Score = gm->CurrentGame().Score;
     if (gm) _tutorialRunning = gm->IsTutorial();
@@ -473,17 +548,17 @@ void GameMenuController::Update() {
     const bool turnRunning = gm && gm->RunningTurns() > 0;
     if (_turnRunning && !turnRunning) SaveProgress();
     _turnRunning = turnRunning;
-    if (DrawingController* dc = gm ? gm->GetDrawingController() : nullptr) {
+    if (DrawingController* dc = gm ? gm->GetDrawingController() : nullptr; dc && !_watching) {
         // Unlocked only once the pointer is up, so the press that closed a panel draws nothing.
         const bool open = OpenPanel().has_value();
-        dc->InputLocked = open || (dc->InputLocked && input.PointerHeld);
+        dc->InputLocked = open || (dc->InputLocked && engine.BoardInput().PointerHeld);
     }
     RetrySaves();
     Refresh();
 }
 
 void GameMenuController::RetrySaves() {
-    if (Storage::SaveProblem().empty()) return;
+    if (_watching || Storage::SaveProblem().empty()) return;
     // While saving fails, try again now and then: what is kept in memory is written once there
     // is room again or the other copy of the game has closed.
     const double now = GetGameObject().GetEngine().Time().RealTime;
@@ -506,6 +581,12 @@ const std::vector<GameMenuController::ShownValue>& GameMenuController::ShownValu
         {"Mode", &GameMenuController::WriteMode},
         {"ModeSwitch", &GameMenuController::WriteModeSwitch},
         {"SaveNotice", &GameMenuController::WriteSaveNotice},
+        {"Notice", &GameMenuController::WriteNotice},
+        {"Watch", &GameMenuController::WriteWatch},
+        {"WatchPause", &GameMenuController::WriteWatchPause},
+        {"WatchSpeed1", &GameMenuController::WriteWatchSpeed1},
+        {"WatchSpeed2", &GameMenuController::WriteWatchSpeed2},
+        {"WatchSpeed4", &GameMenuController::WriteWatchSpeed4},
     };
     return values;
 }
@@ -625,7 +706,9 @@ void GameMenuController::WriteDailySummary(TextWriter& w) const {
     const CalendarDate& d = _lastDailyDate;
     w << "<b>Daily board " << d.Year << (d.Month < 10 ? "-0" : "-") << d.Month
       << (d.Day < 10 ? "-0" : "-") << d.Day << "</b>\nScore: <b>" << _lastDailyScore << "</b>";
-    if (_lastDailyCounted)
+    if (_watching)
+        w << "  (a replay)";
+    else if (_lastDailyCounted)
         w << "  (the day's game)";
     else if (day)
         w << "  (practice: the day counts " << day->Score << ")";
@@ -637,7 +720,40 @@ void GameMenuController::WriteDailySummary(TextWriter& w) const {
       << _lastGame.Turns << "</b>";
 }
 
+void GameMenuController::WriteNotice(TextWriter& w) const {
+    w << s_notice;
+}
+
+void GameMenuController::WriteWatch(TextWriter& w) const {
+    w << WatchStatus;
+}
+
+void GameMenuController::WriteWatchPause(TextWriter& w) const {
+    w << (WatchPaused ? "<b>▶</b>" : "<b>II</b>");
+}
+
+namespace {
+void WriteSpeed(TextWriter& w, int speed, int current) {
+    if (speed == current)
+        w << "<b>" << speed << "x</b>";
+    else
+        w << speed << "x";
+}
+}  // namespace
+
+void GameMenuController::WriteWatchSpeed1(TextWriter& w) const {
+    WriteSpeed(w, 1, WatchSpeed);
+}
+void GameMenuController::WriteWatchSpeed2(TextWriter& w) const {
+    WriteSpeed(w, 2, WatchSpeed);
+}
+void GameMenuController::WriteWatchSpeed4(TextWriter& w) const {
+    WriteSpeed(w, 4, WatchSpeed);
+}
+
 void GameMenuController::WriteSaveNotice(TextWriter& w) const {
+    // A watched replay saves nothing, so nothing can fail to be saved.
+    if (_watching) return;
     if (const std::string& problem = Storage::SaveProblem(); !problem.empty())
         w << "progress can't be saved: " << problem;
 }
@@ -651,6 +767,11 @@ std::string GameMenuController::ValueText(const std::string& value) const {
 }
 
 void GameMenuController::Refresh() {
+    if (!s_notice.empty()) {
+        const double now = GetGameObject().GetEngine().Time().RealTime;
+        if (s_noticeUntil < 0) s_noticeUntil = now + kNoticeSeconds;
+        if (now >= s_noticeUntil) s_notice.clear();
+    }
     // Each text is fingerprinted every frame (no string is built) and written out only when
     // its fingerprint changed: the label then lays out again.
     for (ValueLabel& v : Values) {

@@ -28,6 +28,9 @@ class GameManager;
 /// What a tap on a panel's control did, for the sounds.
 enum class MenuControl { Button, SwitchOn, SwitchOff };
 
+/// A control of a watched replay's viewer, which the viewer answers.
+enum class WatchControl { Pause, Speed1, Speed2, Speed4 };
+
 class GameMenuController final : public Cloneable<GameMenuController, Behaviour> {
 public:
     /// A label whose text the controller keeps up to date ("Mission", "Progress", "Tutorial",
@@ -57,6 +60,26 @@ public:
 
     /// A panel's button or switch was tapped.
     Event<MenuControl> ControlUsedEvent;
+    /// A control of the replay viewer was used (its buttons, or their keys: Space, 1, 2, 4).
+    Event<WatchControl> WatchControlEvent;
+
+    /// While a replay is watched: the viewer's line ("Replay  turn 5 of 30  2x"), its pause
+    /// button's caption, its speed (1, 2 or 4) and whether the watched game began with the
+    /// tutorial (Play this board starts it the same way). The viewer keeps them up to date.
+    std::string WatchStatus;
+    bool WatchPaused = false;
+    int WatchSpeed = 1;
+    bool WatchTutorial = false;
+    /// True when the game of this scene is a watched replay: nothing of it is counted or saved.
+    bool Watching() const { return _watching; }
+    /// Shows a message to the player for a few seconds (a refused replay or link), in the
+    /// scene being played or, when none is, in the next one.
+    static void ShowNotice(const std::string& text);
+    /// The notice being shown, "" when none.
+    static const std::string& Notice() { return s_notice; }
+    /// Opens the summary of the game as it stands (a watched replay's end); nothing when a
+    /// summary is open already.
+    void ShowWatchedSummary();
 
     std::vector<ValueLabel> Values;
     std::vector<SwitchView> Switches;
@@ -66,6 +89,8 @@ public:
     std::vector<std::string> TutorialSteps;
     /// The hints "How to play" lists, one a paragraph.
     std::vector<std::string> HowToPlay;
+    /// The designer data's hash as the number a shared link carries to name it.
+    uint64_t LinkDataHash = 0;
     Color SwitchOnColor{0.25f, 0.62f, 0.38f, 1};
     Color SwitchOffColor{0.22f, 0.24f, 0.32f, 1};
     /// What a saved board names, so that it is rebuilt only by the same game on the same data:
@@ -118,6 +143,9 @@ public:
     bool LastDailyCounted() const { return _lastDailyCounted; }
     /// Opens the list of hints from the pause panel.
     void OpenHowToPlay();
+    /// A fresh game of the watched replay's board: its mode and seed (a daily board's rules
+    /// decide whether it counts), the viewer left behind.
+    void PlayBoard();
     /// Runs the action named in the panel data ("Resume", ...); an unknown name does nothing
     /// (the data check refuses it at load).
     void Act(const std::string& action);
@@ -179,6 +207,17 @@ private:
     void WriteShared(TextWriter& w) const;
     /// Why progress is not being saved (a full disk, another copy of the game), or nothing.
     void WriteSaveNotice(TextWriter& w) const;
+    void WriteNotice(TextWriter& w) const;
+    void WriteWatch(TextWriter& w) const;
+    void WriteWatchPause(TextWriter& w) const;
+    void WriteWatchSpeed1(TextWriter& w) const;
+    void WriteWatchSpeed2(TextWriter& w) const;
+    void WriteWatchSpeed4(TextWriter& w) const;
+    void WatchPause();
+    void WatchSpeed1();
+    void WatchSpeed2();
+    void WatchSpeed4();
+    void RaiseWatch(WatchControl control);
     /// Saves again what could not be saved, a few seconds apart, while saving fails.
     void RetrySaves();
     static constexpr double kSaveRetrySeconds = 3;
@@ -221,6 +260,10 @@ private:
     bool _turnRunning = false;
     ObjectId _followed;
     double _nextSaveRetry = 0;
+    bool _watching = false;
+    static std::string s_notice;
+    /// Real time at which the notice goes; below 0 until it is first shown.
+    static double s_noticeUntil;
 };
 
 }  // namespace upshot

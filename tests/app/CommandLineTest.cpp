@@ -142,6 +142,9 @@ TEST(CommandLineTest, BadLinesAreRefusedWithTheReason) {
         {"--daily today", "--daily: 'today' is not a date written YYYY-MM-DD (from 1970)"},
         {"--daily 2026-12-25 --seed 3",
          "--daily plays the date's own seed; --seed cannot be combined with it"},
+        {"--replay r.json --verify", "--verify checks a replay headless; add --headless"},
+        {"--replay r.json --hz 30", "--hz sets the step of a headless run; add --headless"},
+        {"--replay r.json --seed 3", "--replay cannot be combined with --seed"},
         // A pasted file as an option is quoted up to 40 bytes.
         {"--" + std::string(120000, 'z'), "unknown option --" + std::string(38, 'z') + "..."},
         {"--seed " + std::string(120000, '7'),

@@ -36,7 +36,10 @@ TEST(ShareLinkTest, EveryKindOfGameComesBackAsItWent) {
     odd.Drawings.push_back({{7, 40}, {7, 41}});
     odd.GridWidth = 255;
     odd.Drawings.push_back({{254, 3}, {253, 3}, {252, 3}, {251, 3}});
-    const std::vector<SharedGame> games = {SharedGame{}, LongGame(1), LongGame(100), daily, odd};
+    SharedGame tutorial = LongGame(3);
+    tutorial.Tutorial = true;
+    const std::vector<SharedGame> games = {SharedGame{}, LongGame(1), LongGame(100),
+                                           daily,        odd,         tutorial};
     for (const SharedGame& g : games) {
         const std::string text = ShareLink::Encode(g);
         std::string problem;

@@ -48,6 +48,15 @@ Key EventTranslator::KeyFromKeycode(SDL_Keycode code) {
             return Key::Return;
         case SDLK_h:
             return Key::H;
+        case SDLK_1:
+        case SDLK_KP_1:
+            return Key::Digit1;
+        case SDLK_2:
+        case SDLK_KP_2:
+            return Key::Digit2;
+        case SDLK_4:
+        case SDLK_KP_4:
+            return Key::Digit4;
         default:
             return Key::None;
     }

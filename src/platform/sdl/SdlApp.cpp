@@ -315,7 +315,9 @@ public:
                 if (_engine->QuitRequested()) _running = false;
             }
         } else {
-            _engine->Step(dt);
+            // A replay watched fast runs more frames of the usual length, not longer ones.
+            for (int i = 0, n = _engine->StepsPerFrame(); i < n && !_engine->QuitRequested(); ++i)
+                _engine->Step(dt);
         }
         if (_audio) _audio->Pump();  // this frame's sounds, in a page
         if (_engine->QuitRequested()) _running = false;

@@ -1,0 +1,315 @@
+// The replay viewer: a watched replay plays the recorded game to its result at every speed,
+// through pauses and whatever the player's own pointer does, touches nothing of the player's
+// saved data, and ends on the summary whose Play this board starts the same board as the
+// player's own game. A file the game cannot play is refused with one line and a message in the
+// window; a link plays the same game as its file, and a link of other data is refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/GameSession.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayVerifier.h"
+#include "app/ReplayViewer.h"
+#include "app/Version.h"
+#include "game/GameManager.h"
+#include "platform/KeyValueStore.h"
+#include "support/TempDir.h"
+#include "ui/GameMenuController.h"
+
+namespace upshot::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+/// Every file below `dir` with its content.
+std::map<std::string, std::string> FolderContent(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = ReadText(e.path());
+    return files;
+}
+
+const VerifierData& Data() {
+    static const VerifierData data = VerifierData::Load(DataSource::Shipped());
+    return data;
+}
+
+/// A replay file recorded by the command line's headless run: the daily board of 2026-12-25,
+/// or free play on seed 11 from the tutorial on, played by the built-in player.
+std::string Recorded(const std::vector<std::string>& args, const std::string& file) {
+    TempDir save;
+    std::vector<std::string> all = {"--headless", "--save-dir", save.Path()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine(all, in, out, err, {}), 0) << err.str();
+    KeyValueStore::ResetInstance();
+    return ReadText(save.Path() + "/replays/" + file);
+}
+
+const std::string& DailyReplay() {
+    static const std::string text =
+        Recorded({"--daily", "2026-12-25", "--autoplay", "40"}, "daily-2026-12-25.json");
+    return text;
+}
+
+const std::string& FreeReplay() {
+    static const std::string text =
+        Recorded({"--seed", "11", "--autoplay", "12"}, "game-000001.json");
+    return text;
+}
+
+/// A save folder with a player's history: a game in progress (its replay kept so far).
+void PlayOwnGames(const std::string& saveDir) {
+    GameSessionOptions o;
+    o.saveDir = saveDir;
+    o.seed = 3;
+    o.tutorial = false;
+    o.capabilities.RecordReplays = true;
+    GameSession session(std::move(o));
+    session.Start();
+    for (int x : {0, 7}) {
+        ASSERT_TRUE(session.Settle());
+        session.Draw({{x, 1}, {x, 2}, {x, 3}, {x, 4}});
+    }
+    ASSERT_TRUE(session.Settle());
+    KeyValueStore::ResetInstance();
+}
+
+TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayersPointer) {
+    struct Case {
+        const char* what;
+        const std::string& replay;
+        const char* speed;
+        bool playerPresses;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"daily at 1x", DailyReplay(), "WatchSpeed1", false, false},
+        {"daily at 4x, the player pressing over the board, paused", DailyReplay(), "WatchSpeed4",
+         true, true},
+        {"free play at 2x, the player pressing over the board", FreeReplay(), "WatchSpeed2", true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VerifiedReplay expected = VerifyReplay(c.replay, Data());
+        ASSERT_TRUE(expected.Matches);
+        TempDir save;
+        PlayOwnGames(save.Path());
+        const auto before = FolderContent(save.Path());
+        ASSERT_TRUE(before.count("replays/game-000001.json")) << "the player's own replay";
+        ASSERT_TRUE(before.count("game.json"));
+        ASSERT_NE(before.at("game.json").find("\"board\""), std::string::npos)
+            << "the player's game in progress, which the window would resume: "
+            << before.at("game.json");
+
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        o.capabilities.RecordReplays = true;
+        o.resume = true;  // as the window: the player's game in progress waits under the replay
+        GameSession session(std::move(o));
+        const Replay replay = Replay::Parse(c.replay);
+        ReplayViewer::WatchNext(session, replay);
+        session.Start();
+        Engine& engine = session.engine();
+        ReplayViewer* viewer = ReplayViewer::Of(engine);
+        ASSERT_NE(viewer, nullptr);
+        GameMenuController* menus = session.Menus();
+        ASSERT_NE(menus, nullptr);
+        session.Step();
+        EXPECT_TRUE(menus->Watching());
+        menus->Act(c.speed);
+        const int speed = c.speed[10] - '0';
+        EXPECT_EQ(engine.StepsPerFrame(), speed);
+        int pausedAtTurn = -1;
+        for (int frame = 0; !viewer->Done() && frame < 60000; ++frame) {
+            // A window runs the frame's steps, the player's events before them.
+            if (c.playerPresses) {
+                const Int2 cell(frame / 5 % 8, 1 + frame / 40 % 3);
+                if (frame % 5 == 0) engine.InputEvents().PointerDown(session.CellToScreen(cell));
+                if (frame % 5 == 2)
+                    engine.InputEvents().PointerMove(session.CellToScreen(cell + Int2(0, 1)));
+                if (frame % 5 == 3) engine.InputEvents().PointerUp(session.CellToScreen(cell));
+            }
+            if (c.pauses && frame == 400) {
+                menus->Act("WatchPause");
+                pausedAtTurn = session.gm().TurnsInScene();
+            }
+            if (c.pauses && frame > 400 && frame < 700) {
+                ASSERT_EQ(session.gm().TurnsInScene(), pausedAtTurn) << "paused at frame " << frame;
+            }
+            if (c.pauses && frame == 700) menus->Act("WatchPause");
+            for (int i = 0, n = engine.StepsPerFrame(); i < n; ++i) session.Step();
+        }
+        ASSERT_TRUE(viewer->Done());
+        EXPECT_EQ(viewer->Problem(), "");
+        EXPECT_EQ(viewer->ResultLine(), Replay::ResultLine(expected.Mode, expected.Result));
+        EXPECT_EQ(session.gm().TurnsInScene(), int(replay.Turns.size()));
+        EXPECT_EQ(menus->OpenPanel(), PanelNameID::GameoverLose) << "it ends on the summary";
+        EXPECT_EQ(menus->LastGame().DataHash, Replay::DataHashNumber(session.data().RulesHash))
+            << "its link names the data";
+        session.Steps(30);
+        EXPECT_EQ(FolderContent(save.Path()), before)
+            << "no stats, game in progress, daily record, replay or flag of the player changed";
+    }
+}
+
+TEST(ReplayViewerTest, PlayThisBoardStartsTheSameBoardAsThePlayersOwnGame) {
+    const Replay replay = Replay::Parse(FreeReplay());
+    TempDir save;
+    GameSessionOptions o;
+    o.saveDir = save.Path();
+    o.capabilities.RecordReplays = true;
+    GameSession session(std::move(o));
+    ReplayViewer::WatchNext(session, replay);
+    session.Start();
+    ReplayViewer* viewer = ReplayViewer::Of(session.engine());
+    ASSERT_NE(viewer, nullptr);
+    session.Step();
+    EXPECT_TRUE(replay.Tutorial) << "the free game began with the tutorial";
+    session.Menus()->Act("WatchSpeed4");
+    for (int frame = 0; !viewer->Done() && frame < 60000; ++frame)
+        for (int i = 0, n = session.engine().StepsPerFrame(); i < n; ++i) session.Step();
+    ASSERT_TRUE(viewer->Done());
+    // The player's pointer drew nothing while the replay was watched.
+    EXPECT_TRUE(session.engine().BoardInputSeparate());
+
+    session.Menus()->Act("PlayBoard");
+    session.Steps(2);
+    ASSERT_TRUE(session.Settle());
+    EXPECT_EQ(ReplayViewer::Of(session.engine()), nullptr);
+    EXPECT_FALSE(session.gm().Watched());
+    EXPECT_EQ(session.gm().Mode().Seed, replay.Mode.Seed);
+    EXPECT_FALSE(session.engine().BoardInputSeparate());
+    EXPECT_EQ(session.engine().StepsPerFrame(), 1);
+    EXPECT_FALSE(session.Menus()->Watching());
+    // The same board: the recorded first drawing is taken and gives the recorded first turn.
+    session.Draw(replay.Turns[0]);
+    ASSERT_TRUE(session.Settle());
+    EXPECT_EQ(session.gm().TurnsInScene(), 1) << "the player's own pointer draws again";
+    KeyValueStore::ResetInstance();
+}
+
+TEST(ReplayViewerTest, TheWindowRefusesAFileItCannotPlayWithOneLineAndAMessage) {
+    const std::string good = DailyReplay();
+    std::string otherData = good;
+    const size_t at = otherData.find("\"data\":\"");
+    ASSERT_NE(at, std::string::npos);
+    otherData[at + 8] = otherData[at + 8] == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;  ///< none: no file
+        const char* line;                    ///< in the one line; "" for a file that plays
+    };
+    const Case cases[] = {
+        {"a good replay", good, ""},
+        {"cut short", good.substr(0, good.size() / 2), "not a replay"},
+        {"of other designer data", otherData, "other designer data"},
+        {"missing", std::nullopt, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string file = dir.Path() + "/r.json";
+        if (c.content) std::ofstream(file, std::ios::binary) << *c.content;
+        GameMenuController::ShowNotice("");
+        WindowBackend backend;
+        backend.displayAvailable = [] { return true; };
+        bool watching = false;
+        std::string notice;
+        backend.runWindowed = [&](Engine& engine, const std::string&, Mixer*) {
+            for (int i = 0; i < 5; ++i) engine.Step(1.0f / 60);
+            watching = ReplayViewer::Of(engine) != nullptr;
+            notice = GameMenuController::Notice();
+            return 0;
+        };
+        std::istringstream in;
+        std::ostringstream out, err;
+        const int code = RunCommandLine({"--replay", file, "--save-dir", dir.Path() + "/save"}, in,
+                                        out, err, backend);
+        KeyValueStore::ResetInstance();
+        EXPECT_EQ(code, 0) << "the window ran";
+        const bool refused = *c.line != '\0';
+        EXPECT_EQ(watching, !refused);
+        if (!refused) {
+            EXPECT_EQ(err.str().find("upshot:"), std::string::npos) << err.str();
+            EXPECT_EQ(notice, "");
+            continue;
+        }
+        const std::string e = err.str();
+        ASSERT_NE(e.find("upshot: "), std::string::npos) << e;
+        const std::string line = e.substr(e.find("upshot: "));
+        EXPECT_NE(line.find(c.line), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+        EXPECT_NE(notice.find("can't be played back"), std::string::npos) << notice;
+    }
+    GameMenuController::ShowNotice("");
+}
+
+TEST(ReplayViewerTest, ALinkPlaysItsFilesGameAndALinkOfOtherDataIsRefusedAsAFileIs) {
+    const Replay file = Replay::Parse(DailyReplay());
+    const std::string hash = Data().Scene->RulesHash;
+    const int width = Data().Scene->Configuration->GridSize.x;
+    const SharedGame link = file.ToLink(width);
+    ASSERT_EQ(link.DataHash, Replay::DataHashNumber(hash));
+    ASSERT_NE(link.DataHash, 0u);
+    std::string problem;
+    const auto decoded = ShareLink::Decode(ShareLink::Encode(link), problem);
+    ASSERT_TRUE(decoded) << problem;
+    {
+        const Replay fromLink = Replay::FromLink(*decoded, Version(), hash, width);
+        TempDir save;
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        ReplayPlayer::Prepare(o, fromLink);
+        GameSession session(std::move(o));
+        session.Start();
+        ReplayPlayer player(session, fromLink);
+        EXPECT_EQ(player.PlayToEnd(), file.Result);
+        KeyValueStore::ResetInstance();
+    }
+    SharedGame otherData = link, otherWidth = link, wrongSeed = link, unnamed = link;
+    otherData.DataHash ^= 1;
+    otherWidth.GridWidth = width + 1;
+    wrongSeed.Seed ^= 1;
+    unnamed.DataHash = 0;
+    struct Case {
+        const char* what;
+        const SharedGame& game;
+        std::optional<ReplayErrorKind> refused;
+    };
+    const Case cases[] = {
+        {"other designer data", otherData, ReplayErrorKind::OtherData},
+        {"a board of another width", otherWidth, ReplayErrorKind::OtherData},
+        {"a daily board on another seed", wrongSeed, ReplayErrorKind::WrongSeed},
+        {"made before links named their data", unnamed, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const Replay r = Replay::FromLink(c.game, Version(), hash, width);
+            EXPECT_FALSE(c.refused) << "accepted";
+            EXPECT_EQ(r.Turns, file.Turns);
+        } catch (const ReplayError& e) {
+            ASSERT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(e.Kind(), *c.refused) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace upshot::test
