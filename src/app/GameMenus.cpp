@@ -222,8 +222,7 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
         if (!hints.Texts[i].empty()) controller.HowToPlay.push_back(hints.Texts[i]);
 
     const GameManager* gm = GameManager::Instance();
-    Builder build{engine, controller, hints, capabilities, data.Menus.Switch,
-                  gm && gm->Watched()};
+    Builder build{engine, controller, hints, capabilities, data.Menus.Switch, gm && gm->Watched()};
     GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
     // The HUD's elements anchored in the upper half go in the strip above the board, the others
     // in the strip below it (on a wide screen both are the column beside the board); the strips
