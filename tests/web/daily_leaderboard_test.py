@@ -11,7 +11,8 @@ The page asks the name once, sends the game's replay, and shows the player's ran
 top 10 as the server found them (the server played the replay itself; the score it ranks is the
 one the page's game gave). With the server gone, a second daily game plays on all the same; its
 run waits in the page and goes out by itself once the server answers again, without the name being
-asked again, and raises the player's best. Screenshots of each step are kept in
+asked again, and raises the player's best; tapping the player's row on the board plays that run
+in the page's replay viewer to the score the server ranked. Screenshots of each step are kept in
 UPSHOT_SHOTS_DIR when it is set. Fails with one clear line when the build, browser or driver is
 missing.
 """
@@ -243,6 +244,29 @@ def main():
         page.screenshot(os.path.join(shots, "4-sent-later.png"))
         step(f"once the server answered again the kept run went out: best {own['score']}, "
              f"rank {standing['rank']}")
+
+        # A row of the board opens its game in the replay viewer: the player's own row, tapped
+        # where the page draws it, plays the stored run to the score the server ranked.
+        box = page.js("const r = document.querySelector('.upshot-leaderboard-row.yours')"
+                      ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];")
+        for kind, buttons in (("mouseMoved", 0), ("mousePressed", 1), ("mouseReleased", 0)):
+            page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": box[0], "y": box[1], "button": "left", "buttons": buttons,
+                "clickCount": 1})
+            time.sleep(0.05)
+        def watched():
+            return json.loads(page.js(
+                "return Module.ccall('upshot_web_watch_state', 'string', [], [])"))
+        page.wait("the tapped row's game to be watched", lambda: watched()["watching"], 60)
+        if page.js("return !!document.getElementById('upshot-leaderboard');"):
+            fail("the board stayed over the game it opened")
+        state = page.wait("the watched run to be played to its end",
+                          lambda: (lambda s: s if s.get("done") else None)(watched()), 240)
+        if state["problem"] or state["result"].get("score") != own["score"]:
+            fail("the tapped row's game ended as %s (%s), the server ranked %d"
+                 % (state["result"], state["problem"], own["score"]))
+        step(f"the player's row, tapped, played its run in the page's viewer to the "
+             f"{own['score']} points the server ranked")
 
         page.take_console()
         errors = [e["message"] for e in page.console if e["level"] == "SEVERE" and
