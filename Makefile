@@ -51,7 +51,7 @@ test: lint build web
 bench: build
 	$(BUILD)/upshot_bench $(ARGS)
 
-# The sanitizers watch the native code; the browser build has no sanitized form, so its test is
+# The sanitizers watch the native code; the browser build has no sanitized form, so its tests are
 # left to `make test` (which builds what it opens), and so is the server's end-to-end run of real
 # replays from the game's client: a sanitized debug build plays a replay many times slower than
 # the client waits for its answer (the server's code runs sanitized in its own tests).
@@ -59,7 +59,7 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUPSHOT_SANITIZE=ON -DUPSHOT_BUILD_BENCH=OFF -DUPSHOT_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(WebBrowserTest|RealReplayServerTest|DailyLeaderboardBrowserTest)$$'
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(WebBrowserTest|WebReplayViewerTest|DailyLeaderboardBrowserTest|RealReplayServerTest)$$'
 
 # The browser build: WebAssembly + WebGL 2 with Debian's emscripten; SDL2 and Bullet are built
 # once from Debian's source packages into .cache/web (scripts/web-deps).
