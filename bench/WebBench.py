@@ -15,7 +15,11 @@ page served by scripts/serve-web (precompressed copies chosen by Accept-Encoding
 - the page's main-thread time a second at rest (DevTools' TaskDuration), once the page says its
   picture stands still (Module.resting) after the tutorial's drawing, clears and popups.
 
-    bench/WebBench.py [--loads N] [--slow-loads N] [--baseline DIR] [--no-write] [BUILD_WEB_DIR]
+    bench/WebBench.py [--loads N] [--slow-loads N] [--only PARTS] [--baseline DIR] [--no-write]
+                      [BUILD_WEB_DIR]
+
+--only takes a comma-separated list of files, start, frames and rest and measures only those
+(printed, never written into the document): a quick comparison while working on one of them.
 
 Writes its figures into docs/performance.md (between the WebBench markers) unless --no-write;
 with --baseline, an earlier build is measured the same way and shown beside.
@@ -308,24 +312,31 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(len(values) * p))]
 
 
-def measure(folder, loads, slow_loads, cells):
-    figures = {"files": sizes(folder)}
+PARTS = ("files", "start", "frames", "rest")
+
+
+def measure(folder, loads, slow_loads, cells, parts=PARTS):
+    figures = {"files": sizes(folder)} if "files" in parts else {}
     MeteredHandler.link = None
     server, url = serve_web.serve(folder, 0, MeteredHandler)
     try:
-        MeteredHandler.sent = {}
-        runs = [first_frame(url, 1) for _ in range(loads)]
-        time.sleep(1)  # the service worker's copy of the last load
-        figures["sent"] = {k: v / loads for k, v in MeteredHandler.sent.items()}
-        figures["first"] = sorted(runs)
-        figures["first_gl"] = sorted(start_in_webgl(url) for _ in range(loads))
-        figures["floor"] = floor_first_frame(loads)
-        figures["first4x"] = sorted(first_frame(url, 4) for _ in range(loads))
-        MeteredHandler.link = Link(SLOW_4G_BYTES_PER_SECOND, SLOW_4G_ROUND_TRIP)
-        figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
-        MeteredHandler.link = None
-        figures["work"] = {rate: frame_work(url, rate, cells) for rate in (1, 4, 6)}
-        figures["rest"] = sorted(at_rest(url, cells) for _ in range(3))
+        if "files" in parts or "start" in parts:
+            MeteredHandler.sent = {}
+            runs = [first_frame(url, 1) for _ in range(loads)]
+            time.sleep(1)  # the service worker's copy of the last load
+            figures["sent"] = {k: v / loads for k, v in MeteredHandler.sent.items()}
+            figures["first"] = sorted(runs)
+        if "start" in parts:
+            figures["first_gl"] = sorted(start_in_webgl(url) for _ in range(loads))
+            figures["floor"] = floor_first_frame(loads)
+            figures["first4x"] = sorted(first_frame(url, 4) for _ in range(loads))
+            MeteredHandler.link = Link(SLOW_4G_BYTES_PER_SECOND, SLOW_4G_ROUND_TRIP)
+            figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
+            MeteredHandler.link = None
+        if "frames" in parts:
+            figures["work"] = {rate: frame_work(url, rate, cells) for rate in (1, 4, 6)}
+        if "rest" in parts:
+            figures["rest"] = sorted(at_rest(url, cells) for _ in range(3))
     finally:
         MeteredHandler.link = None
         server.shutdown()
@@ -370,12 +381,20 @@ def report(columns, loads, slow_loads, browser_version):
              f"`scripts/serve-web`; load average {load[0]:.1f}. Run it again to refresh this "
              f"section (`bench/WebBench.py`).", ""]
     for label, f in columns:
-        lines += file_table(f"Files of the page ({label})", f) + [""]
+        if "files" in f:
+            lines += file_table(f"Files of the page ({label})", f) + [""]
     header = "| figure | " + " | ".join(label for label, _ in columns) + " |"
     lines += [header, "|---|" + "---|" * len(columns)]
 
     def row(name, text):
-        lines.append(f"| {name} | " + " | ".join(text(f) for _, f in columns) + " |")
+        # A figure this run did not measure (--only) is left out.
+        try:
+            cells = [text(f) for _, f in columns]
+        except KeyError:
+            return
+        if all(cell == "—" for cell in cells):
+            return
+        lines.append(f"| {name} | " + " | ".join(cells) + " |")
 
     row(f"navigation to the first drawn frame, unthrottled ({loads} loads, median (min – max))",
         lambda f: ms_range(f["first"]))
@@ -417,7 +436,16 @@ def main():
     parser.add_argument("--slow-loads", type=int, default=3)
     parser.add_argument("--baseline", help="an earlier build-web folder to measure beside")
     parser.add_argument("--no-write", action="store_true", help="print only")
+    parser.add_argument("--only", help="comma-separated: " + ", ".join(PARTS) +
+                        " (printed only)")
     args = parser.parse_args()
+    parts = PARTS
+    if args.only:
+        parts = tuple(p.strip() for p in args.only.split(","))
+        unknown = [p for p in parts if p not in PARTS]
+        if unknown:
+            sys.exit(f"WebBench: --only takes {', '.join(PARTS)}, not {', '.join(unknown)}")
+        args.no_write = True
     for folder in [args.build] + ([args.baseline] if args.baseline else []):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             sys.exit(f"WebBench: {folder}/index.html not found (run `make web`)")
@@ -429,9 +457,10 @@ def main():
         driver.quit()
     columns = []
     if args.baseline:
-        columns.append(("before", measure(args.baseline, args.loads, args.slow_loads, cells)))
+        columns.append(("before", measure(args.baseline, args.loads, args.slow_loads, cells,
+                                          parts)))
     columns.append(("this build" if args.baseline else "build-web",
-                    measure(args.build, args.loads, args.slow_loads, cells)))
+                    measure(args.build, args.loads, args.slow_loads, cells, parts)))
     section = report(columns, args.loads, args.slow_loads, version)
     print(section)
     if not args.no_write:
