@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace upshot {
 
@@ -74,15 +75,34 @@ bool Mixer::SetMusic(SoundBuffer loop) {
     return true;
 }
 
+namespace {
+/// A recipe that renders a sound whole, as a sound rendered in one piece.
+SoundPieces Whole(SoundRecipe recipe) {
+    if (!recipe) return {};
+    return [recipe = std::move(recipe)](long, SoundBuffer& out) {
+        out = recipe();
+        return true;
+    };
+}
+}  // namespace
+
 SoundId Mixer::AddSoundLater(SoundRecipe recipe, const SoundOptions& options) {
+    return AddSoundInPieces(Whole(std::move(recipe)), options);
+}
+
+bool Mixer::SetMusicLater(SoundRecipe recipe) {
+    return SetMusicInPieces(Whole(std::move(recipe)));
+}
+
+SoundId Mixer::AddSoundInPieces(SoundPieces pieces, const SoundOptions& options) {
     const uint32_t count = _soundCount.load(std::memory_order_relaxed);
-    if (count >= kMaxSounds || !recipe) return 0;
+    if (count >= kMaxSounds || !pieces) return 0;
     auto s = std::make_unique<Sound>();
     s->Options = options;
     s->Options.MaxInstances = std::max(1, s->Options.MaxInstances);
     {
         const std::lock_guard<std::mutex> lock(_pendingMutex);
-        _pending.push_back({s.get(), std::move(recipe)});
+        _pending.push_back({s.get(), std::move(pieces)});
     }
     _sounds[count] = std::move(s);
     // Published with Ready false: the audio thread drops its plays until the samples are set.
@@ -90,15 +110,23 @@ SoundId Mixer::AddSoundLater(SoundRecipe recipe, const SoundOptions& options) {
     return count + 1;
 }
 
-bool Mixer::SetMusicLater(SoundRecipe recipe) {
-    if (_musicSet || !recipe) return false;
+bool Mixer::SetMusicInPieces(SoundPieces pieces) {
+    if (_musicSet || !pieces) return false;
     _musicSet = true;
     const std::lock_guard<std::mutex> lock(_pendingMutex);
-    _pending.push_back({nullptr, std::move(recipe)});
+    _pending.push_back({nullptr, std::move(pieces)});
     return true;
 }
 
 bool Mixer::RenderPending() {
+    return RenderPendingWork(std::numeric_limits<long>::max());
+}
+
+bool Mixer::RenderPendingPiece(long work) {
+    return RenderPendingWork(std::max(work, 1L));
+}
+
+bool Mixer::RenderPendingWork(long work) {
     PendingSound next;
     {
         const std::lock_guard<std::mutex> lock(_pendingMutex);
@@ -107,21 +135,32 @@ bool Mixer::RenderPending() {
         _pending.pop_front();
         ++_rendering;
     }
-    SoundBuffer samples = Resampled(next.Recipe(), _def.SampleRate);
-    {
-        // Published under the lock, so SoundsPending never sees a sound neither waiting nor
-        // ready.
-        const std::lock_guard<std::mutex> lock(_pendingMutex);
-        if (next.Target) {
-            next.Target->Buffer = std::move(samples);
-            next.Target->Ready.store(true, std::memory_order_release);
-        } else {
-            _music = std::make_unique<SoundBuffer>(std::move(samples));
-            _musicPublished.store(_music.get(), std::memory_order_release);
-        }
-        --_rendering;
+    SoundBuffer samples;
+    // A piece of the whole when `work` is short of it; the whole at once otherwise.
+    bool finished = next.Pieces(work, samples);
+    while (!finished && work == std::numeric_limits<long>::max())
+        finished = next.Pieces(work, samples);
+    if (finished) samples = Resampled(std::move(samples), _def.SampleRate);
+    const std::lock_guard<std::mutex> lock(_pendingMutex);
+    if (!finished) {
+        // Back at the front, so the sounds still come in the order they were registered.
+        _pending.push_front(std::move(next));
+    } else {
+        Publish(next, std::move(samples));
     }
+    --_rendering;
     return true;
+}
+
+void Mixer::Publish(PendingSound& done, SoundBuffer samples) {
+    // Called under the lock, so SoundsPending never sees a sound neither waiting nor ready.
+    if (done.Target) {
+        done.Target->Buffer = std::move(samples);
+        done.Target->Ready.store(true, std::memory_order_release);
+    } else {
+        _music = std::make_unique<SoundBuffer>(std::move(samples));
+        _musicPublished.store(_music.get(), std::memory_order_release);
+    }
 }
 
 void Mixer::RenderPendingInBackground() {

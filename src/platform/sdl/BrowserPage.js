@@ -90,18 +90,21 @@ mergeInto(LibraryManager.library, {
   },
 
   // Runs `work(arg)` in the page's idle time between frames (requestIdleCallback, or a timer
-  // where the browser has none) until it returns 0: another piece while the idle period lasts,
-  // the rest in later ones. The timeout lets it run on a page too busy to be idle.
+  // where the browser has none) until it returns 0: another piece while the idle period lasts
+  // and the task is short, the rest in later ones. A task stops after about 6 ms of pieces, so
+  // that a tap never waits long for it; the timeout lets it run on a page too busy to be idle.
   upshot_when_idle: function (work, arg) {
     const schedule = function () {
       if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 250 });
       else setTimeout(run, 0);
     };
     const run = function (deadline) {
+      const start = performance.now();
       let more;
       do {
         more = {{{ makeDynCall('ii', 'work') }}}(arg);
-      } while (more && deadline && !deadline.didTimeout && deadline.timeRemaining() > 10);
+      } while (more && deadline && !deadline.didTimeout && deadline.timeRemaining() > 10 &&
+               performance.now() - start < 6);
       if (more) schedule();
     };
     schedule();
