@@ -190,6 +190,10 @@ private:
     void DrainCommands();
     void StartVoice(const Command& c);
     void EndVoice(Voice& v);
+    /// Render's work for at most kChunkFrames frames.
+    void RenderChunk(float* out, int frames, float& peak);
+    /// Adds voice `v` into the first `frames` frames of `left` and `right`.
+    static void MixVoice(Voice& v, float* left, float* right, int frames, float stealStep);
     /// Moves a gain toward its target by at most `step`.
     static float Approach(float value, float target, float step);
 
@@ -219,6 +223,9 @@ private:
 
     // Audio-thread state.
     std::vector<Voice> _voices;
+    /// Render works in chunks of this many frames, its scratch sums kept here.
+    static constexpr int kChunkFrames = 512;
+    std::array<float, kChunkFrames> _effectsGain{}, _left{}, _right{};
     std::array<uint64_t, kMaxSounds> _lastStart{};  ///< frame of each sound's last start
     std::array<bool, kMaxSounds> _everStarted{};
     uint64_t _frame = 0, _serial = 0;
