@@ -1,12 +1,16 @@
 // The panels as designer data: a switch lays out its caption and knob by the panels' Switch
-// section, and a section that cannot fit its switches is refused.
+// section, the turn prompt, the veils and the tutorial's lights take their sizes from it, and
+// values out of bounds are refused.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 
@@ -37,6 +41,102 @@ TEST(GameMenusTest, EverySwitchIsLaidOutByTheSwitchSection) {
     const Transform* state = knob->Find("State");
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->GetGameObject().GetComponent<Label>()->FontSize, 24);
+}
+
+// The turn prompt's text box and font, the reach of its veil and of the panels' dim, and the
+// size of the tutorial's lights are the panels data's: the shipped values, and edited ones.
+TEST(GameMenusTest, TheTurnPromptVeilsAndTutorialLightsAreSizedByThePanelsData) {
+    struct Case {
+        const char* what;
+        std::function<void(MenuData&)> edit;
+        Vec2 box;
+        float fontSize;
+        Vec2 veil, dim;
+        float cell;
+    };
+    const Case cases[] = {
+        {"shipped", [](MenuData&) {}, {1600, 400}, 72, {4320, 7680}, {3240, 5760}, 0.92f},
+        {"edited",
+         [](MenuData& m) {
+             m.TurnPromptBox = {1200, 300};
+             m.TurnPromptFontSize = 60;
+             m.TurnPromptVeilReach = 2;
+             m.PanelDimReach = 1.5f;
+             m.TutorialCellSize = 0.5f;
+         },
+         {1200, 300},
+         60,
+         {2160, 3840},
+         {1620, 2880},
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFixture game(GameOptions().Edit([&c](SceneData& d) { c.edit(d.Menus); }));
+        ASSERT_TRUE(game.Settle());
+        const GameObject* prompt = game.engine().FindObject("TurnPrompt");
+        ASSERT_NE(prompt, nullptr);
+        const Transform* text = prompt->GetTransform().Find("Text");
+        const Transform* veil = prompt->GetTransform().Find("Veil");
+        ASSERT_TRUE(text && veil);
+        EXPECT_EQ(text->GetGameObject().GetComponent<RectTransform>()->SizeDelta, c.box);
+        EXPECT_EQ(text->GetGameObject().GetComponent<Label>()->FontSize, c.fontSize);
+        EXPECT_EQ(veil->GetGameObject().GetComponent<RectTransform>()->SizeDelta, c.veil);
+        for (const char* panel : {"PanelPause", "PanelSettings"}) {
+            const GameObject* root = game.engine().FindObject(panel);
+            ASSERT_NE(root, nullptr) << panel;
+            const Transform* dim = root->GetTransform().Find("View")->Find("Dim");
+            ASSERT_NE(dim, nullptr) << panel;
+            EXPECT_EQ(dim->GetGameObject().GetComponent<RectTransform>()->SizeDelta, c.dim)
+                << panel;
+        }
+        const GameObject* cells = game.engine().FindObject("TutorialCells");
+        ASSERT_NE(cells, nullptr);
+        ASSERT_GT(cells->GetTransform().ChildCount(), 0u);
+        for (size_t i = 0; i < cells->GetTransform().ChildCount(); ++i)
+            EXPECT_EQ(cells->GetTransform()
+                          .GetChild(i)
+                          .GetGameObject()
+                          .GetComponent<SpriteRenderer>()
+                          ->Size,
+                      Vec2(c.cell, c.cell))
+                << i;
+    }
+}
+
+TEST(GameMenusTest, ThePromptVeilAndLightSizesOutOfBoundsAreRefused) {
+    struct Case {
+        const char* field;
+        json value;
+        const char* expected;  // the fault after "panels.json: ", or "" when sound
+    };
+    const Case cases[] = {
+        {"TurnPromptBox", {800, 200}, ""},
+        {"TurnPromptBox", {800, 0}, "TurnPromptBox: must be positive"},
+        {"TurnPromptFontSize", 4, "TurnPromptFontSize: must be between 8 and 400"},
+        {"TurnPromptVeilReach", 0.5, "TurnPromptVeilReach: must be between 1 and 20"},
+        {"PanelDimReach", 0.9, "PanelDimReach: must be between 1 and 20"},
+        {"PanelDimReach", "wide", "PanelDimReach: must be a number"},
+        {"TutorialCellSize", 1.5, "TutorialCellSize: must be between 0.1 and 1"},
+        {"TutorialCellSize", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value.dump());
+        json panels = json::parse(ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/panels.json"));
+        panels[c.field] = c.value;
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path() + "/scenes");
+        std::ofstream(dir.Path() + "/scenes/panels.json") << panels.dump(2);
+        DataSource source = DataSource::Shipped();
+        source.overlayDir = dir.Path();
+        const std::vector<std::string> faults = CheckSceneData(source);
+        if (*c.expected == '\0') {
+            EXPECT_TRUE(faults.empty()) << faults[0];
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << (faults.empty() ? "" : faults[0]);
+            EXPECT_EQ(faults[0].substr(faults[0].find("panels.json: ") + 13), c.expected);
+        }
+    }
 }
 
 TEST(GameMenusTest, ASwitchSectionOutOfBoundsOrTooWideForItsSwitchesIsRefused) {

@@ -16,6 +16,7 @@
 #include "app/Version.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Storage.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "ui/GameMenuController.h"
 
@@ -23,13 +24,6 @@ namespace upshot::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 const DataSource& Shipped() {
     static const DataSource source = DataSource::Shipped();

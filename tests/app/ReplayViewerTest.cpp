@@ -19,6 +19,7 @@
 #include "app/Version.h"
 #include "game/GameManager.h"
 #include "platform/KeyValueStore.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "ui/GameMenuController.h"
 
@@ -26,13 +27,6 @@ namespace upshot::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 /// Every file below `dir` with its content.
 std::map<std::string, std::string> FolderContent(const std::string& dir) {
