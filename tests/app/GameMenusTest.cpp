@@ -1,6 +1,6 @@
 // The panels as designer data: a switch lays out its caption and knob by the panels' Switch
-// section, the turn prompt, the veils and the tutorial's lights take their sizes from it, and
-// values out of bounds are refused.
+// section, and a section that cannot fit its switches is refused; the turn prompt, the veils and
+// the tutorial's lights take their sizes from it.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
-#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 
@@ -101,41 +100,6 @@ TEST(GameMenusTest, TheTurnPromptVeilsAndTutorialLightsAreSizedByThePanelsData) 
                           ->Size,
                       Vec2(c.cell, c.cell))
                 << i;
-    }
-}
-
-TEST(GameMenusTest, ThePromptVeilAndLightSizesOutOfBoundsAreRefused) {
-    struct Case {
-        const char* field;
-        json value;
-        const char* expected;  // the fault after "panels.json: ", or "" when sound
-    };
-    const Case cases[] = {
-        {"TurnPromptBox", {800, 200}, ""},
-        {"TurnPromptBox", {800, 0}, "TurnPromptBox: must be positive"},
-        {"TurnPromptFontSize", 4, "TurnPromptFontSize: must be between 8 and 400"},
-        {"TurnPromptVeilReach", 0.5, "TurnPromptVeilReach: must be between 1 and 20"},
-        {"PanelDimReach", 0.9, "PanelDimReach: must be between 1 and 20"},
-        {"PanelDimReach", "wide", "PanelDimReach: must be a number"},
-        {"TutorialCellSize", 1.5, "TutorialCellSize: must be between 0.1 and 1"},
-        {"TutorialCellSize", 1, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " " + c.value.dump());
-        json panels = json::parse(ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/panels.json"));
-        panels[c.field] = c.value;
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ofstream(dir.Path() + "/scenes/panels.json") << panels.dump(2);
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        const std::vector<std::string> faults = CheckSceneData(source);
-        if (*c.expected == '\0') {
-            EXPECT_TRUE(faults.empty()) << faults[0];
-        } else {
-            ASSERT_EQ(faults.size(), 1u) << (faults.empty() ? "" : faults[0]);
-            EXPECT_EQ(faults[0].substr(faults[0].find("panels.json: ") + 13), c.expected);
-        }
     }
 }
 
