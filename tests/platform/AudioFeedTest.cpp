@@ -30,8 +30,8 @@ TEST(AudioFeedTest, AFrameSendsNothingWhileTheQueueIsFullEnoughElseABlockThatTop
              Case{"resting, full", kRestFull, true, 0},
              Case{"resting, a play-sized block short", kRestFull - AudioFeed::kBlockFrames, true,
                   0},
-             Case{"resting, a rest's block played", kRestFull - AudioFeed::kRestBlockFrames,
-                  true, AudioFeed::kRestBlockFrames},
+             Case{"resting, a rest's block played", kRestFull - AudioFeed::kRestBlockFrames, true,
+                  AudioFeed::kRestBlockFrames},
              Case{"resting, the playing queue's length", kFull, true, kRestFull - kFull},
              Case{"resting, empty", 0, true, kRestFull},
          }) {

@@ -37,8 +37,8 @@ TEST(SynthJobTest, TheShippedSoundsAndMusicAreTheSameWhateverPiecesTheyAreRender
     for (const long piece : {1L, 777L, 32768L}) {
         SCOPED_TRACE(piece);
         int pieces = 0;
-        EXPECT_TRUE(SameBits(InPieces(SynthJob::Music(data.Audio.Music, rate), piece, pieces),
-                             music));
+        EXPECT_TRUE(
+            SameBits(InPieces(SynthJob::Music(data.Audio.Music, rate), piece, pieces), music));
         // The loop's tones, its echo and its normalising are all cut: many short pieces.
         EXPECT_GT(double(pieces) * double(piece), 4.0 * double(music.Samples.size()));
     }

@@ -1,11 +1,11 @@
 #include "platform/audio/Synth.h"
 
-#include "platform/audio/SynthJob.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "platform/audio/SynthJob.h"
 
 namespace upshot {
 

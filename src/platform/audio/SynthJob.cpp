@@ -74,13 +74,11 @@ void SynthJob::Plan() {
             const int note = chord[size_t(std::abs(index)) % chord.size()] + def.ArpeggioOctave;
             ToneDef arp = def.Arpeggio;
             arp.FrequencyStart = arp.FrequencyEnd = Synth::NoteFrequency(float(note));
-            _tones.push_back(
-                {arp, startOf(at + beat * s / std::max(1, def.ArpeggioStepsPerBeat))});
+            _tones.push_back({arp, startOf(at + beat * s / std::max(1, def.ArpeggioStepsPerBeat))});
         }
     }
     if (def.EchoSeconds > 0 && def.EchoFeedback > 0 && loop > 0) {
-        _echoDelay =
-            std::clamp(long(std::lround(double(def.EchoSeconds) * rate)), 1L, loop);
+        _echoDelay = std::clamp(long(std::lround(double(def.EchoSeconds) * rate)), 1L, loop);
         _echoPass = 0;
     } else {
         _echoPass = -1;  // no echo

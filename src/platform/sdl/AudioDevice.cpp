@@ -112,8 +112,8 @@ bool AudioDevice::HandOver() {
 
 void AudioDevice::TakeBack() {
     _handedOver = false;
-    const int played =
-        upshot_audio_take_back(kTakeBackMarginFrames, _resting ? AudioFeed::kRestBlockFrames : kPlayReportFrames);
+    const int played = upshot_audio_take_back(
+        kTakeBackMarginFrames, _resting ? AudioFeed::kRestBlockFrames : kPlayReportFrames);
     _mixer.SkipMusic(uint64_t(std::max(played, 0)));
 }
 
