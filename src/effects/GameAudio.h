@@ -92,7 +92,8 @@ struct GameSoundBank {
     float WarningPulseSeconds = 0;
 
     /// Registers every sound and the music loop of `data` with `mixer`, to be rendered when the
-    /// mixer's owner asks (Mixer::RenderPending, Mixer::RenderPendingInBackground).
+    /// mixer's owner asks (Mixer::RenderPending, Mixer::RenderPendingInBackground, or a piece
+    /// at a time with Mixer::RenderPendingPiece).
     static GameSoundBank Load(Mixer& mixer, const GameAudioData& data);
 };
 

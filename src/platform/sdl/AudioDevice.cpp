@@ -88,6 +88,14 @@ void AudioDevice::Pump() {
     }
     const int frames = AudioFeed::FramesToSend(queued, _resting);
     if (frames <= 0) return;
+    float gain = 0;
+    double position = 0;
+    if (!running && _mixer.SteadyMusic(gain, position)) {
+        // Nobody hears it and it would be the music alone: only its place moves on.
+        _mixer.SkipMusic(uint64_t(frames));
+        _owed = std::max(0.0, _owed - frames);
+        return;
+    }
     _block.resize(size_t(frames) * Mixer::kChannels);
     _mixer.Render(_block.data(), frames);
     if (running)
