@@ -104,6 +104,30 @@ TEST(DataBoundsTest, AValuePastItsBoundIsOneFaultOfTheCheckAndOfTheLoad) {
         {"scenes/panels.json",
          [](json& d) { d["TutorialSteps"] = Repeated(d["TutorialSteps"][0], 65); },
          "TutorialSteps: holds 65 elements; at most 64"},
+        {"scenes/panels.json",
+         [](json& d) {
+             d["TurnPromptBox"] = {800, 200};
+             d["TurnPromptFontSize"] = 8;
+             d["TurnPromptVeilReach"] = 1;
+             d["PanelDimReach"] = 20;
+             d["TutorialCellSize"] = 1;
+         },
+         ""},
+        {"scenes/panels.json",
+         [](json& d) {
+             d["TurnPromptBox"] = {800, 0};
+         },
+         "TurnPromptBox: must be positive"},
+        {"scenes/panels.json", [](json& d) { d["TurnPromptFontSize"] = 4; },
+         "TurnPromptFontSize: must be between 8 and 400"},
+        {"scenes/panels.json", [](json& d) { d["TurnPromptVeilReach"] = 0.5; },
+         "TurnPromptVeilReach: must be between 1 and 20"},
+        {"scenes/panels.json", [](json& d) { d["PanelDimReach"] = 0.9; },
+         "PanelDimReach: must be between 1 and 20"},
+        {"scenes/panels.json", [](json& d) { d["PanelDimReach"] = "wide"; },
+         "PanelDimReach: must be a number"},
+        {"scenes/panels.json", [](json& d) { d["TutorialCellSize"] = 1.5; },
+         "TutorialCellSize: must be between 0.1 and 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);

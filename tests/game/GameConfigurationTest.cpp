@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/SceneData.h"
@@ -10,6 +11,7 @@
 #include "game/GameConfigurationLoader.h"
 #include "game/Transformations.h"
 #include "platform/Log.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace upshot::test {
@@ -295,6 +297,10 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
         {"Popup", "TutorialText", "",
          "Popup.TutorialText: must not be empty (the popup that "
          "ends the tutorial shows it)"},
+        {"Popup", "OutOfTurnsText", "",
+         "Popup.OutOfTurnsText: must not be empty (the popup says it when a mission runs out of "
+         "turns)"},
+        {"Popup", "OutOfTurnsText", "<b>NO TURNS LEFT</b>", ""},
         {"Feedback", "StripText", "",
          "Feedback.StripText: must not be empty (the strip says "
          "what it does)"},
@@ -326,10 +332,40 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
     }
 }
 
+// Saved games and links carry the data hash: words that change no game, added after it was
+// given out, leave it as it was; the scene file is still hashed.
+TEST(GameConfigurationTest, TheOutOfTurnsWordsLeaveTheDataHashAsItWas) {
+    const SceneData shipped = LoadSceneData(DataSource::Shipped());
+    EXPECT_EQ(shipped.PopupOutOfTurnsText, "<b>OUT OF TURNS</b>");
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        bool sameHash;
+    };
+    const Case cases[] = {
+        {"no out-of-turns words (the file before them)",
+         [](json& scene) { scene["Popup"].erase("OutOfTurnsText"); }, true},
+        {"other out-of-turns words",
+         [](json& scene) { scene["Popup"]["OutOfTurnsText"] = "<b>NO TURNS LEFT</b>"; }, true},
+        {"another cancellation strip",
+         [](json& scene) { scene["Drawing"]["DrawingCancellationTolerance"] = 0.25; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json scene = json::parse(ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json"));
+        c.edit(scene);
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path() + "/scenes");
+        std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
+        DataSource source = DataSource::Shipped();
+        source.overlayDir = dir.Path();
+        const SceneData edited = LoadSceneData(source);
+        EXPECT_EQ(edited.RulesHash == shipped.RulesHash, c.sameHash) << edited.RulesHash;
+    }
+}
+
 TEST(GameConfigurationTest, KeysGivenTwiceAndColourChannelsOutOfRangeAreRefusedShowingNoControl) {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/materials.json");
-    const std::string shipped((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    const std::string shipped = ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/materials.json");
     const std::string badColour =
         "Materials.Line.Color: must be [r, g, b] or [r, g, b, a] with channels from 0 to 1, or "
         "\"#rrggbb\"";
