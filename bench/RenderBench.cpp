@@ -250,6 +250,28 @@ void BM_CollectShippedPlay(benchmark::State& state) {
     std::fprintf(stderr, "BM_CollectShippedPlay: checksum of the draw lists %016llx\n",
                  static_cast<unsigned long long>(checksum));
 }
+/// Comparing a frame's draw list with the one drawn last when nothing changed (the whole of both
+/// is read): what a window or page at rest does each frame before it decides not to draw.
+void BM_SamePictureShippedPlay(benchmark::State& state) {
+    PlayedGame game;
+    render::FontAtlas font;
+    font.Load(DataSource::Shipped().shippedDir + "/fonts/DejaVuSans.ttf",
+              DataSource::Shipped().shippedDir + "/fonts/DejaVuSans-Bold.ttf");
+    render::ParticleSimulation particles;
+    render::SceneCollector collector(&font, &particles);
+    render::DrawList list, again;
+    for (int i = 0; i < 240; ++i) game.NextFrame();
+    collector.Collect(game.engine(), {1170, 2532}, list);
+    collector.Collect(game.engine(), {1170, 2532}, again);
+    for (auto _ : state) benchmark::DoNotOptimize(render::SamePicture(list, again));
+    state.counters["bytes"] =
+        double(list.boxes.size() * sizeof(render::BoxInstance) +
+               (list.under.vertices.size() + list.over.vertices.size() + list.ui.vertices.size()) *
+                   sizeof(render::QuadVertex));
+    if (!render::SamePicture(list, again)) state.SkipWithError("the two lists differ");
+}
+BENCHMARK(BM_SamePictureShippedPlay)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_CollectShippedPlay)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
