@@ -8,17 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SceneData.h"
-#include "support/TempDir.h"
+#include "support/DataOverlay.h"
 
 namespace upshot::test {
 namespace {
 
 using nlohmann::json;
-
-json Shipped(const std::string& file) {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/" + file);
-    return json::parse(in);
-}
 
 /// `n` copies of `element`.
 json Repeated(const json& element, size_t n) {
@@ -131,14 +126,11 @@ TEST(DataBoundsTest, AValuePastItsBoundIsOneFaultOfTheCheckAndOfTheLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
-        json data = Shipped(c.file);
+        json data = ShippedJson(c.file);
         c.edit(data);
-        TempDir dir;
-        const std::string path = dir.Path() + "/" + c.file;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path) << data.dump();
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
+        DataOverlay overlay;
+        overlay.Write(c.file, data);
+        const DataSource source = overlay.Source();
         const std::vector<std::string> faults = CheckSceneData(source);
         if (*c.fault == '\0') {
             EXPECT_TRUE(faults.empty()) << faults[0];

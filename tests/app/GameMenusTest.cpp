@@ -10,8 +10,8 @@
 
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "support/DataOverlay.h"
 #include "support/GameFixture.h"
-#include "support/TempDir.h"
 
 namespace upshot::test {
 namespace {
@@ -121,15 +121,10 @@ TEST(GameMenusTest, ASwitchSectionOutOfBoundsOrTooWideForItsSwitchesIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section.dump());
-        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/panels.json");
-        json panels = json::parse(in);
+        json panels = ShippedJson("scenes/panels.json");
         panels["Switch"] = c.section;
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ofstream(dir.Path() + "/scenes/panels.json") << panels.dump(2);
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        const std::vector<std::string> faults = CheckSceneData(source);
+        const std::vector<std::string> faults =
+            DataOverlay().Write("scenes/panels.json", panels).Faults();
         ASSERT_EQ(faults.size(), c.faults) << (faults.empty() ? "" : faults[0]);
         if (c.faults) {
             EXPECT_EQ(faults[0].substr(faults[0].find("panels.json: ") + 13), c.expected);

@@ -16,6 +16,7 @@
 #include "app/Version.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Storage.h"
+#include "support/DataOverlay.h"
 #include "support/FileText.h"
 #include "support/RecordedReplays.h"
 #include "support/TempDir.h"
@@ -25,11 +26,6 @@ namespace upshot::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const DataSource& Shipped() {
-    static const DataSource source = DataSource::Shipped();
-    return source;
-}
 
 /// Plays a recorded session: free play on seed 5 whose drawings, up one edge column and then
 /// the other, lose the first game after a few turns; play goes on past the summary. Returns the
@@ -244,15 +240,10 @@ TEST(ReplayTest, TheMissionsTurnLimitIsPartOfTheRulesAReplayIsVerifiedWith) {
         << "the shipped limit";
     EXPECT_TRUE(VerifyReplay(good, ShippedVerifierData()).Matches);
 
-    TempDir overlay;
-    fs::create_directories(overlay.Path() + "/scenes");
-    nlohmann::json rules =
-        nlohmann::json::parse(ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/rules.json"));
+    nlohmann::json rules = ShippedJson("scenes/rules.json");
     rules.erase("Missions");
-    std::ofstream(overlay.Path() + "/scenes/rules.json") << rules.dump();
-    DataSource source = Shipped();
-    source.overlayDir = overlay.Path();
-    const VerifierData noLimit = VerifierData::Load(source);
+    const VerifierData noLimit =
+        VerifierData::Load(DataOverlay().Write("scenes/rules.json", rules).Source());
     ASSERT_EQ(noLimit.Scene->Configuration->Rules.Missions.TurnLimit, 0);
     ASSERT_NE(noLimit.Scene->RulesHash, ShippedVerifierData().Scene->RulesHash);
     try {

@@ -11,8 +11,8 @@
 #include "game/GameConfigurationLoader.h"
 #include "game/Transformations.h"
 #include "platform/Log.h"
+#include "support/DataOverlay.h"
 #include "support/FileText.h"
-#include "support/TempDir.h"
 
 namespace upshot::test {
 namespace {
@@ -41,18 +41,12 @@ TEST(GameConfigurationTest, AFreshRecordHasTheConstructorDefaults) {
 }
 
 json ShippedGame() {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/game.json");
-    return json::parse(in);
+    return ShippedJson("scenes/game.json");
 }
 
 /// The fault lines for the shipped data with game.json replaced by `game`.
 std::vector<std::string> FaultsWith(const json& game) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/game.json") << game.dump(2);
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
-    return CheckSceneData(source);
+    return DataOverlay().Write("scenes/game.json", game).Faults();
 }
 
 std::string FileName(const std::string& line) {
@@ -222,16 +216,9 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
 
 /// The fault lines for the shipped data with game.json and the cancellation strip replaced.
 std::vector<std::string> FaultsWithStrip(const json& game, double strip) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/game.json") << game.dump(2);
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json");
-    json scene = json::parse(in);
+    json scene = ShippedJson("scenes/scene.json");
     scene["Drawing"]["DrawingCancellationZoneHeight"] = strip;
-    std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
-    return CheckSceneData(source);
+    return DataOverlay().Write("scenes/game.json", game).Write("scenes/scene.json", scene).Faults();
 }
 
 TEST(GameConfigurationTest, TheRowsAboveTheCancellationStripMustTakeEveryFigure) {
@@ -314,15 +301,10 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "." + c.field);
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json");
-        json scene = json::parse(in);
+        json scene = ShippedJson("scenes/scene.json");
         scene[c.section][c.field] = c.value;
-        std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        const std::vector<std::string> faults = CheckSceneData(source);
+        const std::vector<std::string> faults =
+            DataOverlay().Write("scenes/scene.json", scene).Faults();
         if (*c.expected == '\0') {
             EXPECT_TRUE(faults.empty()) << faults[0];
         } else {
@@ -352,14 +334,10 @@ TEST(GameConfigurationTest, TheOutOfTurnsWordsLeaveTheDataHashAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        json scene = json::parse(ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json"));
+        json scene = ShippedJson("scenes/scene.json");
         c.edit(scene);
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        const SceneData edited = LoadSceneData(source);
+        const SceneData edited =
+            LoadSceneData(DataOverlay().Write("scenes/scene.json", scene).Source());
         EXPECT_EQ(edited.RulesHash == shipped.RulesHash, c.sameHash) << edited.RulesHash;
     }
 }
@@ -393,12 +371,8 @@ TEST(GameConfigurationTest, KeysGivenTwiceAndColourChannelsOutOfRangeAreRefusedS
         std::string text = shipped;
         ASSERT_NE(text.find(c.from), std::string::npos);
         text.replace(text.find(c.from), std::string(c.from).size(), c.to);
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ofstream(dir.Path() + "/scenes/materials.json") << text;
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        std::vector<std::string> faults = CheckSceneData(source);
+        const std::vector<std::string> faults =
+            DataOverlay().WriteText("scenes/materials.json", text).Faults();
         if (c.expected.empty()) {
             EXPECT_TRUE(faults.empty()) << faults[0];
             continue;
@@ -411,14 +385,12 @@ TEST(GameConfigurationTest, KeysGivenTwiceAndColourChannelsOutOfRangeAreRefusedS
 }
 
 TEST(GameConfigurationTest, MalformedJsonIsOneLineAndLoadingThrows) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/game.json") << "{ \"GridSize\": [8, 16], ";
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
+    DataOverlay overlay;
+    overlay.WriteText("scenes/game.json", "{ \"GridSize\": [8, 16], ");
+    const DataSource source = overlay.Source();
     auto faults = CheckSceneData(source);
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0].rfind(dir.Path() + "/scenes/game.json: malformed JSON", 0), 0u)
+    EXPECT_EQ(faults[0].rfind(source.overlayDir + "/scenes/game.json: malformed JSON", 0), 0u)
         << faults[0];
     EXPECT_THROW(LoadSceneData(source), DataError);
 }
