@@ -68,9 +68,7 @@ namespace {
 /// leaves): the picture will change again on its own, at the display's rate, not a rest's ticks.
 bool AnimationHolding(const Engine& engine) {
     if (!(engine.Time().TimeScale > 0)) return false;  // paused: nothing moves on its own
-    return engine.FindComponent<Animator>([](const Animator& a) {
-        return a.IsActiveAndEnabled() && a.Animating();
-    }) != nullptr;
+    return Animator::AnyAnimating(engine);
 }
 }  // namespace
 
@@ -249,7 +247,11 @@ public:
     /// Takes the window's events, steps the engine by the real time since the last frame and
     /// draws when the picture changed. Returns false once the window was closed.
     bool Frame() {
+#ifndef __EMSCRIPTEN__
+        // The frame's length paces the desktop loop (a page is paced by its animation frames,
+        // and each clock reading there is a call out to the browser).
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+#endif
         // This frame is a tick of a rest or the first frame after one: its time since the last
         // is no drawing's pace.
         const bool afterRest = _rest.Resting();
@@ -357,8 +359,9 @@ public:
 #ifdef __EMSCRIPTEN__
         WritePersistentFolder();
 #endif
+#ifndef __EMSCRIPTEN__
         _frameSeconds = double(SDL_GetPerformanceCounter() - frameStart) / _frequency;
-#ifdef __EMSCRIPTEN__
+#else
         if (_drew && !afterRest) WatchFrameTimes(std::min(elapsed, 2.0 * kMaxFrameSeconds));
 #endif
         FollowRest(input || exposed);
