@@ -60,7 +60,8 @@ SLOW_4G_BYTES_PER_SECOND = 1_600_000 / 8
 SLOW_4G_ROUND_TRIP = 0.150
 
 # Runs before the page's own scripts: times every animation-frame callback and the WebGL calls
-# made inside it.
+# made inside it, and keeps the game's own timers of the frame's parts (upshot_web_frame_split:
+# input, step, audio, draw list, draw, after) once the bench switches them on.
 FRAME_PROBE = """
 (() => {
   const probe = { recording: false, frames: [], gl: 0 };
@@ -83,7 +84,12 @@ FRAME_PROBE = """
     return raf(function (now) {
       const gl = probe.gl, t = performance.now();
       try { callback(now); } finally {
-        if (probe.recording) probe.frames.push([performance.now() - t, probe.gl - gl]);
+        if (probe.recording) {
+          const frame = [performance.now() - t, probe.gl - gl];
+          // The game's own timers of its frame's parts, where the build has them.
+          if (probe.split) frame.push(Array.from(probe.split()));
+          probe.frames.push(frame);
+        }
       }
     });
   };
@@ -315,6 +321,7 @@ def frame_work(url, cpu_rate, cells, drawings):
         try:
             page.load()
             page.settle()
+            page.js(SPLIT_ON)
             page.js("upshotProbe.frames = []; upshotProbe.recording = true;")
             page.touch_drag(cells)
             state = turn_over(page, 1)
@@ -325,18 +332,45 @@ def frame_work(url, cpu_rate, cells, drawings):
                 page.touch_drag(drawing)
                 state = turn_over(page, (state.get("game") or {}).get("turns", 0) + 1)
             time.sleep(4.5)  # the last debris's life
-            frames = page.js("upshotProbe.recording = false; return upshotProbe.frames;")
-            return [total - gl for total, gl in frames]
+            return page.js("upshotProbe.recording = false; return upshotProbe.frames;")
         finally:
             driver.quit()
 
 
+# The game's timers of its frame's parts, in the order upshot_web_frame_split keeps them.
+SPLIT_PARTS = ("input", "step", "audio", "draw list", "draw", "after")
+SPLIT_ON = """
+if (Module._upshot_web_frame_split) {
+  const at = Module._upshot_web_frame_split() >> 3;
+  upshotProbe.split = () => Module.HEAPF64.subarray(at, at + 6);
+}
+"""
+
+
 def pooled_frame_work(url, cpu_rate, cells, drawings, runs):
-    """The frames of `runs` plays, each on a fresh profile (a new board each), sorted."""
+    """The frames of `runs` plays, each on a fresh profile (a new board each): their own work
+    sorted, and where the build times its parts, the mean of each part (milliseconds a frame, WebGL
+    taken out of the drawing; "other" is the callback's time outside the game's frame) over all
+    frames and over the slowest 5 %."""
     frames = []
     for _ in range(runs):
         frames += frame_work(url, cpu_rate, cells, drawings)
-    return sorted(frames)
+    work = sorted(total - gl for total, gl, *_ in frames)
+    split = None
+    timed = [f for f in frames if len(f) > 2]
+    if timed and len(timed) == len(frames):
+        def means(chosen):
+            sums = [0.0] * (len(SPLIT_PARTS) + 1)
+            for total, gl, parts in chosen:
+                own = list(parts)
+                own[SPLIT_PARTS.index("draw")] -= gl
+                for i, v in enumerate(own):
+                    sums[i] += v
+                sums[-1] += total - sum(parts)
+            return [v / len(chosen) for v in sums]
+        slowest = sorted(timed, key=lambda f: f[0] - f[1])[-max(1, len(timed) // 20):]
+        split = {"all": means(timed), "slowest": means(slowest)}
+    return work, split
 
 
 def at_rest(url, cells):
@@ -395,8 +429,12 @@ def measure(folder, loads, slow_loads, cells, parts=PARTS, rates=(1, 4, 6), draw
             figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
             MeteredHandler.link = None
         if "frames" in parts:
-            figures["work"] = {rate: pooled_frame_work(url, rate, cells, drawings, frame_runs)
-                               for rate in rates}
+            figures["work"], figures["split"] = {}, {}
+            for rate in rates:
+                work, split = pooled_frame_work(url, rate, cells, drawings, frame_runs)
+                figures["work"][rate] = work
+                if split:
+                    figures["split"][rate] = split
             figures["work_runs"] = frame_runs
         if "rest" in parts:
             figures["rest"] = sorted(at_rest(url, cells) for _ in range(3))
@@ -477,6 +515,13 @@ def report(columns, loads, slow_loads, browser_version, drawings=3):
             f"tutorial and {drawings} drawings with their rows and debris, {runs} plays), "
             f"CPU {rate}×",
             lambda f, rate=rate: work_text(f["work"][rate]) if rate in f["work"] else "—")
+    for rate in rates:
+        for which, label in (("all", "every frame"), ("slowest", "the slowest 5 %")):
+            row(f"of it, CPU {rate}×, {label}: mean ms a frame of " +
+                ", ".join(SPLIT_PARTS + ("other",)),
+                lambda f, rate=rate, which=which: " / ".join(
+                    f"{v:.1f}" for v in f["split"][rate][which])
+                if rate in f.get("split", {}) else "—")
     row("main-thread time a second at rest (3 runs, median (min – max))",
         lambda f: ms_range(f["rest"]))
     lines += ["", "The times are those of a shared machine without a GPU; the byte counts and the "
