@@ -33,6 +33,7 @@ mergeInto(LibraryManager.library, {
   $upshotRestoreSaves__deps: ['$upshotJudgeEntry'],
   $upshotRestoreSaves: function (dir, done) {
     IDBFS.getDB(dir, function (error, db) {
+      performance.mark('upshot:saves-opened');
       if (error) {
         console.warn('upshot: the saved data could not be opened: ' + error);
         done();
@@ -148,6 +149,7 @@ mergeInto(LibraryManager.library, {
     // The page calls it too, when it is hidden or closed.
     Module.upshotWriteSaves = function () { _upshot_write_persistent_folder(); };
     upshotClaimSaves(dir, function (writer) {
+      performance.mark('upshot:saves-claimed');
       if (!writer) {
         console.warn('upshot: the game is open in another tab; this one does not save');
         _upshot_web_saves_refused();

@@ -250,6 +250,9 @@ public:
         if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
             Log::Warning(std::string("window: no vsync: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(_context.Window(), 90, 160);
+#ifdef __EMSCRIPTEN__
+        EM_ASM({ performance.mark('upshot:window-context'); });
+#endif
         _renderer = std::make_unique<SceneRenderer>(options.fontDir);
         if (!_renderer->Ok()) return;
         Log::Info(std::string("window: OpenGL ES context: ") + GlString(GL_VERSION) + ", " +
