@@ -624,7 +624,8 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 
 void ReadMenus(const DataReader& r, MenuData& out) {
     r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
-                     "HintSeconds", "TurnPromptText", "TurnPromptVeil", "Switch"});
+                     "HintSeconds", "TurnPromptText", "TurnPromptVeil", "Switch", "ResumedNotice",
+                     "ResumedNoticeSeconds"});
     DataReader switches(r.Node(), r.File(), "", r.Errors());
     if (r.Child("Switch", switches, false)) {
         SwitchLayoutData& s = out.Switch;
@@ -649,6 +650,12 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     if (r.Read("HintSeconds", out.HintSeconds, false) &&
         !(out.HintSeconds >= 1 && out.HintSeconds <= 30))
         r.Fail("HintSeconds", "must lie within 1 .. 30 s");
+    if (r.Read("ResumedNotice", out.ResumedNotice, false) && out.ResumedNotice.empty())
+        r.Fail("ResumedNotice",
+               "must not be empty (the game says it when a saved game comes back)");
+    if (r.Read("ResumedNoticeSeconds", out.ResumedNoticeSeconds, false) &&
+        !(out.ResumedNoticeSeconds >= 1 && out.ResumedNoticeSeconds <= 30))
+        r.Fail("ResumedNoticeSeconds", "must lie within 1 .. 30 s");
     ReadElements(r, "Hud", out.Switch, out.Hud);
     std::vector<DataReader> steps;
     if (r.Array("TutorialSteps", steps) &&

@@ -39,17 +39,16 @@ GUISystem* Panels() {
     return GUISystem::instance();
 }
 
-/// How long a notice stays, in seconds of real time.
-constexpr double kNoticeSeconds = 10;
-
 }  // namespace
 
 std::string GameMenuController::s_notice;
 double GameMenuController::s_noticeUntil = -1;
+double GameMenuController::s_noticeSeconds = kNoticeSeconds;
 
-void GameMenuController::ShowNotice(const std::string& text) {
+void GameMenuController::ShowNotice(const std::string& text, double seconds) {
     s_notice = text;
     s_noticeUntil = -1;
+    s_noticeSeconds = seconds;
 }
 
 void GameMenuController::Start() {
@@ -660,15 +659,28 @@ void GameMenuController::WriteSummary(TextWriter& w) const {
     }
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score) << ")\n";
+    // A watched game is someone's recorded game: the player's own bests are no measure of it.
+    const bool bests = !_watching;
+    auto best = [&](TextWriter& out, int value) -> TextWriter& {
+        if (bests)
+            out << "</b>  (best " << value << ")";
+        else
+            out << "</b>";
+        return out;
+    };
+    w << "Score: <b>" << g.Score;
+    best(w, std::max(s.BestScore, g.Score)) << "\n";
     // Why the game ended, under its score: the player wants to know what to avoid.
     if (!_lastLossReason.empty()) w << "<b>Lost: " << _lastLossReason << "</b>\n";
-    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
-      << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
-      << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
-      << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
+    w << "Missions completed: <b>" << g.Missions;
+    best(w, s.BestMissions) << "\nRows cleared: <b>" << g.Rows;
+    best(w, s.BestRows) << "\nCombos: <b>" << g.Combos;
+    best(w, s.BestCombos) << "\nTurns without a loss: <b>" << g.Turns;
+    best(w, s.BestTurns) << "\nTime played: <b>";
     WriteDuration(w, g.Seconds);
-    w << "</b>  (best ";
+    w << "</b>";
+    if (!bests) return;
+    w << "  (best ";
     WriteDuration(w, s.BestSeconds);
     w << ")";
 }
@@ -714,10 +726,14 @@ void GameMenuController::WriteDailySummary(TextWriter& w) const {
         w << "  (practice: the day counts " << day->Score << ")";
     else
         w << "  (practice)";
-    if (day) w << "\nBest this day: " << day->Best;
-    w << "\nDays in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
-      << _stats.BestDailyStreak() << ")\nRows cleared: <b>" << _lastGame.Rows << "</b>   Turns: <b>"
-      << _lastGame.Turns << "</b>";
+    // The player's own day and streak belong beside their own games, not beside a watched one.
+    if (!_watching) {
+        if (day) w << "\nBest this day: " << day->Best;
+        w << "\nDays in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
+          << _stats.BestDailyStreak() << ")";
+    }
+    w << "\nRows cleared: <b>" << _lastGame.Rows << "</b>   Turns: <b>" << _lastGame.Turns
+      << "</b>";
 }
 
 void GameMenuController::WriteNotice(TextWriter& w) const {
@@ -769,7 +785,7 @@ std::string GameMenuController::ValueText(const std::string& value) const {
 void GameMenuController::Refresh() {
     if (!s_notice.empty()) {
         const double now = GetGameObject().GetEngine().Time().RealTime;
-        if (s_noticeUntil < 0) s_noticeUntil = now + kNoticeSeconds;
+        if (s_noticeUntil < 0) s_noticeUntil = now + s_noticeSeconds;
         if (now >= s_noticeUntil) s_notice.clear();
     }
     // Each text is fingerprinted every frame (no string is built) and written out only when

@@ -72,9 +72,11 @@ public:
     bool WatchTutorial = false;
     /// True when the game of this scene is a watched replay: nothing of it is counted or saved.
     bool Watching() const { return _watching; }
-    /// Shows a message to the player for a few seconds (a refused replay or link), in the
-    /// scene being played or, when none is, in the next one.
-    static void ShowNotice(const std::string& text);
+    /// Shows a message to the player for `seconds` of real time (a refused replay or link, a
+    /// game that came back), in the scene being played or, when none is, in the next one.
+    static void ShowNotice(const std::string& text, double seconds = kNoticeSeconds);
+    /// How long a notice stays unless told otherwise, in seconds of real time.
+    static constexpr double kNoticeSeconds = 10;
     /// The notice being shown, "" when none.
     static const std::string& Notice() { return s_notice; }
     /// Opens the summary of the game as it stands (a watched replay's end); nothing when a
@@ -262,8 +264,9 @@ private:
     double _nextSaveRetry = 0;
     bool _watching = false;
     static std::string s_notice;
-    /// Real time at which the notice goes; below 0 until it is first shown.
+    /// Real time at which the notice goes; below 0 until it is first shown, for s_noticeSeconds.
     static double s_noticeUntil;
+    static double s_noticeSeconds;
 };
 
 }  // namespace upshot

@@ -160,6 +160,21 @@ TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayer
         EXPECT_EQ(viewer->ResultLine(), Replay::ResultLine(expected.Mode, expected.Result));
         EXPECT_EQ(session.gm().TurnsInScene(), int(replay.Turns.size()));
         EXPECT_EQ(menus->OpenPanel(), PanelNameID::GameoverLose) << "it ends on the summary";
+        // The summary tells the watched game's figures, none of the player's own (their bests,
+        // their day and streak, which this save folder has).
+        const std::string summary = menus->ValueText("Summary");
+        EXPECT_NE(summary.find("Score: <b>" + std::to_string(expected.Result.Score) + "</b>"),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("Rows cleared: <b>" + std::to_string(expected.Result.Rows)),
+                  std::string::npos)
+            << summary;
+        if (replay.Mode.IsDaily()) {
+            EXPECT_NE(summary.find("(a replay)"), std::string::npos);
+        }
+        for (const char* own : {"(best", "Best this day", "Days in a row"}) {
+            EXPECT_EQ(summary.find(own), std::string::npos) << own << " in: " << summary;
+        }
         EXPECT_EQ(menus->LastGame().DataHash, Replay::DataHashNumber(session.data().RulesHash))
             << "its link names the data";
         session.Steps(30);

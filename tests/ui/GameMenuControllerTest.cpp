@@ -646,6 +646,11 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
          "Hints.Rainbow: unknown field"},
         {"an empty hint", [](nlohmann::json& j) { j["Hints"]["Combo"] = ""; },
          "Hints.Combo: must not be empty"},
+        {"a resumed game that says nothing", [](nlohmann::json& j) { j["ResumedNotice"] = ""; },
+         "panels.json: ResumedNotice: must not be empty"},
+        {"a resumed game's word that never goes",
+         [](nlohmann::json& j) { j["ResumedNoticeSeconds"] = 600; },
+         "panels.json: ResumedNoticeSeconds: must lie within 1 .. 30 s"},
         {"a restart that asks with no panel to ask",
          [](nlohmann::json& j) {
              auto& panels = j["Panels"];
