@@ -540,9 +540,9 @@ const std::vector<std::string> kValues = [] {
     names.push_back("Hint");
     return names;
 }();
-const std::vector<std::string> kPanelNames = {"Menu",        "Settings",      "Gameplay",
-                                              "GameoverWin", "GameoverLose",  "Pause",
-                                              "HowToPlay",   "ConfirmRestart"};
+const std::vector<std::string> kPanelNames = {
+    "Menu",  "Settings",  "Gameplay",       "GameoverWin",  "GameoverLose",
+    "Pause", "HowToPlay", "ConfirmRestart", "ConfirmWatch", "ConfirmNewGame"};
 
 bool OneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -702,6 +702,12 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     RequirePanel(r, out, "Pause", "Resume");
     RequirePanel(r, out, "Settings", "Back");
     RequirePanel(r, out, "GameoverLose", "Continue");
+    // A replay asked for over the player's game (the page's board, a link), and a new game
+    // asked for while the player's own waits under a watched one, ask first: yes or back.
+    for (const char* ask : {"ConfirmWatch", "ConfirmNewGame"}) {
+        RequirePanel(r, out, ask, "Confirm");
+        RequirePanel(r, out, ask, "Back");
+    }
     // "How to play" is offered by a button; its panel must then be there and lead back.
     for (const PanelData& p : out.Panels)
         for (const UiElementData& e : p.Elements)
