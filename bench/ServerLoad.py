@@ -40,7 +40,6 @@ import os
 import random
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -51,6 +50,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
 PG_CLUSTER = os.path.join(ROOT, "tests", "server", "pg_cluster.sh")
+sys.path.insert(0, os.path.join(ROOT, "tests", "server"))
+from server_process import ServerProcess, ServerStartError  # noqa: E402
 DOC = os.path.join(ROOT, "docs", "performance.md")
 DOC_BEGIN = "<!-- Written by bench/ServerLoad.py --real: edit the script, not this section. -->"
 DOC_END = "<!-- End of bench/ServerLoad.py's section. -->"
@@ -69,38 +70,19 @@ def scripted_replay(date, score, nonce):
             % (date, scripted_seed(date), score, nonce)).encode()
 
 
-class Server:
-    """One server process on a port of its own, started again on demand."""
+class Server(ServerProcess):
+    """One server process on a port of its own, started again on the same port on demand."""
 
     def __init__(self, binary, db, workers, log):
-        self.binary, self.db, self.workers, self.log = binary, db, workers, log
-        self.process = None
-        self.port = None
+        super().__init__(binary, ["--db", db, "--rate-limit", "0", "--web",
+                                  os.path.join(ROOT, "build-web"), "--workers", str(workers),
+                                  "--queue", "1000", "--http-threads", "96"], log=log)
 
-    def start(self, port=0):
-        args = [self.binary, "--port", str(port), "--db", self.db, "--rate-limit", "0",
-                "--web", os.path.join(ROOT, "build-web"), "--workers", str(self.workers),
-                "--queue", "1000", "--http-threads", "96"]
-        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, text=True)
-        line = self.process.stdout.readline()
-        if "http://" not in line:
-            sys.exit("ServerLoad: the server did not start: " + line.strip())
-        self.port = int(line.split("http://")[1].split("/")[0].split(":")[1])
-        # The rest of its output goes nowhere, so it never blocks on a full pipe.
-        threading.Thread(target=self.process.stdout.read, daemon=True).start()
-
-    def kill(self):
-        self.process.send_signal(signal.SIGKILL)
-        self.process.wait()
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+    def start(self):
+        try:
+            return super().start()
+        except ServerStartError as error:
+            sys.exit("ServerLoad: " + str(error))
 
     def memory_kib(self, cpu_ticks=None):
         """Resident memory of the server and its workers now, in KiB; records each worker's
@@ -366,7 +348,7 @@ def run(options):
             killed_at = done[0]
             accepted_before_kill = [a[1]["run"] for a in answers.values()
                                     if a[0] == 201]
-        victim.start(victim.port)
+        victim.start()
         up.set()
     for thread in threads:
         thread.join()

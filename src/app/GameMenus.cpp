@@ -44,6 +44,7 @@ struct Builder {
     const AppCapabilities& capabilities;
     const SwitchLayoutData& switches;
     bool watching;
+    float dimReach;
 
     GameObject& Rect(const std::string& name, Transform& parent, Vec2 anchor, Vec2 position,
                      Vec2 size) {
@@ -132,8 +133,9 @@ struct Builder {
                                 {UiCanvas::ReferenceWidth, UiCanvas::ReferenceHeight});
         view.AddComponent<CanvasGroup>();
         // The veil reaches past the canvas so a wide window's bars are covered too.
-        GameObject& dim = Rect("Dim", view.GetTransform(), {0.5f, 0.5f}, {0, 0},
-                               {UiCanvas::ReferenceWidth * 3, UiCanvas::ReferenceHeight * 3});
+        GameObject& dim =
+            Rect("Dim", view.GetTransform(), {0.5f, 0.5f}, {0, 0},
+                 {UiCanvas::ReferenceWidth * dimReach, UiCanvas::ReferenceHeight * dimReach});
         auto& dimImage = dim.AddComponent<UiImage>();
         dimImage.Color = p.Dim;
         GameObject& frame = Rect("Frame", view.GetTransform(), {0.5f, 0.5f}, {0, 0}, p.Size);
@@ -161,16 +163,17 @@ void MakeTurnPrompt(Engine& engine, const SceneData& data, Transform& parent) {
     group.SetAlpha(0);
     GameObject& veil = engine.CreateObject("Veil", &screen.GetTransform());
     auto& veilRect = veil.AddComponent<RectTransform>();
-    veilRect.SizeDelta = {UiCanvas::ReferenceWidth * 4, UiCanvas::ReferenceHeight * 4};
+    const float reach = data.Menus.TurnPromptVeilReach;
+    veilRect.SizeDelta = {UiCanvas::ReferenceWidth * reach, UiCanvas::ReferenceHeight * reach};
     veil.AddComponent<UiImage>().Color = data.Menus.TurnPromptVeil;
     auto& catcher = veil.AddComponent<UiButton>();
     catcher.Interactable = false;
     GameObject& text = engine.CreateObject("Text", &screen.GetTransform());
     auto& textRect = text.AddComponent<RectTransform>();
-    textRect.SizeDelta = {1600, 400};
+    textRect.SizeDelta = data.Menus.TurnPromptBox;
     auto& label = text.AddComponent<Label>();
     label.Text = data.Menus.TurnPromptText;
-    label.FontSize = 72;
+    label.FontSize = data.Menus.TurnPromptFontSize;
     auto& prompt = screen.AddComponent<TurnPrompt>();
     prompt.Group = Handle<CanvasGroup>(&group);
     prompt.Catcher = Handle<UiButton>(&catcher);
@@ -186,7 +189,7 @@ GameObject& MakeTutorialCells(Engine& engine, const SceneData& data) {
         auto& sprite = cell.AddComponent<SpriteRenderer>();
         sprite.Sprite = kTutorialCellSprite;
         sprite.Color = data.Menus.TutorialCellColor;
-        sprite.Size = Vec2(0.92f, 0.92f);
+        sprite.Size = Vec2(data.Menus.TutorialCellSize);
         sprite.SortingOrder = -5;
     }
     cells.SetActive(false);
@@ -222,7 +225,13 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
         if (!hints.Texts[i].empty()) controller.HowToPlay.push_back(hints.Texts[i]);
 
     const GameManager* gm = GameManager::Instance();
-    Builder build{engine, controller, hints, capabilities, data.Menus.Switch, gm && gm->Watched()};
+    Builder build{engine,
+                  controller,
+                  hints,
+                  capabilities,
+                  data.Menus.Switch,
+                  gm && gm->Watched(),
+                  data.Menus.PanelDimReach};
     GameObject& hud = engine.CreateObject("Hud", &menus.GetTransform());
     // The HUD's elements anchored in the upper half go in the strip above the board, the others
     // in the strip below it (on a wide screen both are the column beside the board); the strips

@@ -245,6 +245,7 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     uiController.MissionText = Handle<Label>(&label);
     uiController.Image = ObjectHandle(&image);
     uiController.TutorialText = data.PopupTutorialText;
+    uiController.OutOfTurnsText = data.PopupOutOfTurnsText;
     if (data.RecordingHand.Enabled) MakeRecordingHand(engine, data, ui);
     ui.SetActive(true);
     return uiController;

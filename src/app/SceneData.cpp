@@ -435,7 +435,8 @@ void ReadWarning(const DataReader& warning, SceneData& out) {
 }
 
 void ReadPopup(const DataReader& popup, SceneData& out) {
-    popup.RejectUnknown({"Controller", "LabelColor", "LabelSize", "TutorialText"});
+    popup.RejectUnknown(
+        {"Controller", "LabelColor", "LabelSize", "TutorialText", "OutOfTurnsText"});
     if (popup.Read("Controller", out.PopupController))
         RequireController(popup, "Controller", out.PopupController, out,
                           {"MissionPopup", "WinPopup", "FailPopup", "TutorialPopup"},
@@ -444,6 +445,10 @@ void ReadPopup(const DataReader& popup, SceneData& out) {
     popup.Read("LabelSize", out.PopupLabelSize, false);
     if (popup.Read("TutorialText", out.PopupTutorialText) && out.PopupTutorialText.empty())
         popup.Fail("TutorialText", "must not be empty (the popup that ends the tutorial shows it)");
+    if (popup.Read("OutOfTurnsText", out.PopupOutOfTurnsText, false) &&
+        out.PopupOutOfTurnsText.empty())
+        popup.Fail("OutOfTurnsText",
+                   "must not be empty (the popup says it when a mission runs out of turns)");
 }
 
 void ReadTutorialHand(const DataReader& hand, SceneData& out) {
@@ -623,9 +628,10 @@ void RequirePanel(const DataReader& r, const MenuData& menus, const std::string&
 }
 
 void ReadMenus(const DataReader& r, MenuData& out) {
-    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "Panels", "ShareAddress", "Hints",
-                     "HintSeconds", "TurnPromptText", "TurnPromptVeil", "Switch", "ResumedNotice",
-                     "ResumedNoticeSeconds"});
+    r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "TutorialCellSize", "Panels",
+                     "PanelDimReach", "ShareAddress", "Hints", "HintSeconds", "TurnPromptText",
+                     "TurnPromptVeil", "TurnPromptVeilReach", "TurnPromptBox", "TurnPromptFontSize",
+                     "Switch", "ResumedNotice", "ResumedNoticeSeconds"});
     DataReader switches(r.Node(), r.File(), "", r.Errors());
     if (r.Child("Switch", switches, false)) {
         SwitchLayoutData& s = out.Switch;
@@ -669,8 +675,16 @@ void ReadMenus(const DataReader& r, MenuData& out) {
         if (steps.empty()) r.Fail("TutorialSteps", "must not be empty");
     }
     r.Read("TutorialCellColor", out.TutorialCellColor, false);
+    r.ReadBetween("TutorialCellSize", out.TutorialCellSize, 0.1f, 1);
     r.Read("TurnPromptText", out.TurnPromptText, false);
     r.Read("TurnPromptVeil", out.TurnPromptVeil, false);
+    if (r.Read("TurnPromptBox", out.TurnPromptBox, false) &&
+        !(out.TurnPromptBox.x > 0 && out.TurnPromptBox.y > 0))
+        r.Fail("TurnPromptBox", "must be positive");
+    r.ReadBetween("TurnPromptFontSize", out.TurnPromptFontSize, 8, 400);
+    // Below one canvas a veil would leave part of the canvas itself uncovered.
+    r.ReadBetween("TurnPromptVeilReach", out.TurnPromptVeilReach, 1, 20);
+    r.ReadBetween("PanelDimReach", out.PanelDimReach, 1, 20);
     std::vector<DataReader> panels;
     if (!r.Array("Panels", panels)) return;
     for (const DataReader& p : panels) {
@@ -860,7 +874,13 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
                   out.Configuration->Rules);
     // What a game's outcome depends on: the settings record (with any --set), the scene (the
     // cancellation strip) and the rules. Hashed as parsed, so layout and key order do not count.
-    out.RulesHash = HashTexts({game.dump(), scene.dump(), rules.dump()});
+    // The out-of-turns words change no game and came after the hash had been given to saved
+    // games and links: left out, so that neither they nor a new wording orphan those.
+    json hashedScene = scene;
+    if (hashedScene.is_object() && hashedScene.contains("Popup") &&
+        hashedScene["Popup"].is_object())
+        hashedScene["Popup"].erase("OutOfTurnsText");
+    out.RulesHash = HashTexts({game.dump(), hashedScene.dump(), rules.dump()});
     json audio;
     if (ParseJsonFile(source.Resolve(kAudioFile), source.DisplayName(kAudioFile), audio, errors))
         ReadAudioData(DataReader(audio, source.DisplayName(kAudioFile), "", errors), out.Audio);

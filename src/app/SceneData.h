@@ -143,9 +143,16 @@ struct MenuData {
     std::vector<UiElementData> Hud;
     std::vector<std::string> TutorialSteps;  ///< the HUD's words for each tutorial drawing
     Color TutorialCellColor{1, 0.85f, 0.3f, 0.35f};
+    float TutorialCellSize = 0.92f;  ///< each light's width and height, in cells
     /// What a phone held sideways shows when its board would be too small to play.
     std::string TurnPromptText = "Turn your phone upright to play";
     Color TurnPromptVeil{0.06f, 0.07f, 0.11f, 0.96f};
+    Vec2 TurnPromptBox{1600, 400};  ///< the box its text is laid out in, reference pixels
+    float TurnPromptFontSize = 72;
+    /// How far the veils reach, in reference canvases (1080 x 1920) centred on the canvas: past
+    /// the canvas, so the bars of a screen of another shape are covered too.
+    float TurnPromptVeilReach = 4;
+    float PanelDimReach = 3;
     std::vector<PanelData> Panels;
     /// What each first-time hint says, by GameHint; and how long one stays, in seconds.
     std::array<std::string, kGameHintCount> Hints;
@@ -182,6 +189,7 @@ struct SceneData {
     Color PopupLabelColor{1, 1, 1, 1};
     float PopupLabelSize = 72;
     std::string PopupTutorialText;
+    std::string PopupOutOfTurnsText = "<b>OUT OF TURNS</b>";
     /// A hand that follows the pointer for screen recordings, shown and hidden with a key.
     struct RecordingHandData {
         bool Enabled = false;

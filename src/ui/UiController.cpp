@@ -59,7 +59,7 @@ void UiController::ShowMissionPopup(const Mission* mission) {
 
 void UiController::ShowMissionExpiredPopup(const Mission* next) {
     ShowImage();
-    SetLabel(std::string("<b>OUT OF TURNS</b>") + (next ? "\n" + next->Text : std::string()));
+    SetLabel(OutOfTurnsText + (next ? "\n" + next->Text : std::string()));
     PlayState(PopupKind::Mission);
 }
 

@@ -28,13 +28,16 @@ public:
     float WinParticlesDelay = 0.5f;
     /// What the tutorial popup says (rich text); designer value. Empty keeps the label's text.
     std::string TutorialText;
+    /// What the popup says over the next mission's text when a mission ran out of its turns
+    /// (rich text); designer value.
+    std::string OutOfTurnsText = "<b>OUT OF TURNS</b>";
 
     /// A popup starts.
     Event<PopupKind> PopupShownEvent;
 
     /// Shows `mission`'s text with the "MissionPopup" state; returns at once.
     void ShowMissionPopup(const Mission* mission);
-    /// The mission before `next` ran out of turns: "OUT OF TURNS" over `next`'s text, with the
+    /// The mission before `next` ran out of turns: `OutOfTurnsText` over `next`'s text, with the
     /// "MissionPopup" state; returns at once.
     void ShowMissionExpiredPopup(const Mission* next);
     /// Completes when the "WinPopup" clip has run.

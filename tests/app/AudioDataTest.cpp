@@ -12,7 +12,7 @@
 #include "app/SceneData.h"
 #include "platform/audio/Loudness.h"
 #include "platform/audio/Synth.h"
-#include "support/TempDir.h"
+#include "support/DataOverlay.h"
 
 namespace upshot::test {
 namespace {
@@ -20,17 +20,11 @@ namespace {
 using nlohmann::json;
 
 json ShippedAudio() {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/" + kAudioFile);
-    return json::parse(in);
+    return ShippedJson(kAudioFile);
 }
 
 std::vector<std::string> FaultsWith(const json& audio) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/audio");
-    std::ofstream(dir.Path() + "/" + kAudioFile) << audio.dump(2);
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
-    std::vector<std::string> faults = CheckSceneData(source);
+    std::vector<std::string> faults = DataOverlay().Write(kAudioFile, audio).Faults();
     // The file's name in the lines is the overlay's; keep what follows it.
     for (std::string& f : faults) f = f.substr(f.find(kAudioFile) + std::strlen(kAudioFile) + 2);
     return faults;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace upshot::test {
@@ -249,10 +250,7 @@ TEST(CommandLineTest, CheckDataPassesTheShippedDataAndListsEveryFaultOfAnOverlay
     std::filesystem::create_directories(overlay.Path() + "/scenes");
     {
         // The shipped settings with one figure that no longer contains its anchor.
-        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/game.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string json = text.str();
+        std::string json = ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/game.json");
         const std::string square = R"([[0, 0], [1, 0], [0, 1], [1, 1]])";
         const size_t at = json.find(square);
         ASSERT_NE(at, std::string::npos);
@@ -288,11 +286,7 @@ TEST(CommandLineTest, CheckDataPassesTheShippedDataAndListsEveryFaultOfAnOverlay
 /// A copy of the shipped data in which the second figure no longer contains its anchor.
 void WriteBrokenCopyOfTheData(const std::string& dir) {
     std::filesystem::copy(UPSHOT_ASSETS_DIR, dir, std::filesystem::copy_options::recursive);
-    std::ifstream in(dir + "/scenes/game.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::string json = text.str();
+    std::string json = ReadText(dir + "/scenes/game.json");
     const std::string square = R"([[0, 0], [1, 0], [0, 1], [1, 1]])";
     const size_t at = json.find(square);
     ASSERT_NE(at, std::string::npos);
@@ -375,10 +369,7 @@ TEST(CommandLineTest, AnAssetsDirThatIsNoFolderIsBadInput) {
 }
 
 std::string ShippedText(const std::string& relative) {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadText(std::string(UPSHOT_ASSETS_DIR) + "/" + relative);
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

@@ -8,17 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SceneData.h"
-#include "support/TempDir.h"
+#include "support/DataOverlay.h"
 
 namespace upshot::test {
 namespace {
 
 using nlohmann::json;
-
-json Shipped(const std::string& file) {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/" + file);
-    return json::parse(in);
-}
 
 /// `n` copies of `element`.
 json Repeated(const json& element, size_t n) {
@@ -104,17 +99,38 @@ TEST(DataBoundsTest, AValuePastItsBoundIsOneFaultOfTheCheckAndOfTheLoad) {
         {"scenes/panels.json",
          [](json& d) { d["TutorialSteps"] = Repeated(d["TutorialSteps"][0], 65); },
          "TutorialSteps: holds 65 elements; at most 64"},
+        {"scenes/panels.json",
+         [](json& d) {
+             d["TurnPromptBox"] = {800, 200};
+             d["TurnPromptFontSize"] = 8;
+             d["TurnPromptVeilReach"] = 1;
+             d["PanelDimReach"] = 20;
+             d["TutorialCellSize"] = 1;
+         },
+         ""},
+        {"scenes/panels.json",
+         [](json& d) {
+             d["TurnPromptBox"] = {800, 0};
+         },
+         "TurnPromptBox: must be positive"},
+        {"scenes/panels.json", [](json& d) { d["TurnPromptFontSize"] = 4; },
+         "TurnPromptFontSize: must be between 8 and 400"},
+        {"scenes/panels.json", [](json& d) { d["TurnPromptVeilReach"] = 0.5; },
+         "TurnPromptVeilReach: must be between 1 and 20"},
+        {"scenes/panels.json", [](json& d) { d["PanelDimReach"] = 0.9; },
+         "PanelDimReach: must be between 1 and 20"},
+        {"scenes/panels.json", [](json& d) { d["PanelDimReach"] = "wide"; },
+         "PanelDimReach: must be a number"},
+        {"scenes/panels.json", [](json& d) { d["TutorialCellSize"] = 1.5; },
+         "TutorialCellSize: must be between 0.1 and 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
-        json data = Shipped(c.file);
+        json data = ShippedJson(c.file);
         c.edit(data);
-        TempDir dir;
-        const std::string path = dir.Path() + "/" + c.file;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path) << data.dump();
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
+        DataOverlay overlay;
+        overlay.Write(c.file, data);
+        const DataSource source = overlay.Source();
         const std::vector<std::string> faults = CheckSceneData(source);
         if (*c.fault == '\0') {
             EXPECT_TRUE(faults.empty()) << faults[0];

@@ -1,14 +1,17 @@
 // The panels as designer data: a switch lays out its caption and knob by the panels' Switch
-// section, and a section that cannot fit its switches is refused.
+// section, and a section that cannot fit its switches is refused; the turn prompt, the veils and
+// the tutorial's lights take their sizes from it.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "support/DataOverlay.h"
 #include "support/GameFixture.h"
-#include "support/TempDir.h"
 
 namespace upshot::test {
 namespace {
@@ -39,6 +42,67 @@ TEST(GameMenusTest, EverySwitchIsLaidOutByTheSwitchSection) {
     EXPECT_EQ(state->GetGameObject().GetComponent<Label>()->FontSize, 24);
 }
 
+// The turn prompt's text box and font, the reach of its veil and of the panels' dim, and the
+// size of the tutorial's lights are the panels data's: the shipped values, and edited ones.
+TEST(GameMenusTest, TheTurnPromptVeilsAndTutorialLightsAreSizedByThePanelsData) {
+    struct Case {
+        const char* what;
+        std::function<void(MenuData&)> edit;
+        Vec2 box;
+        float fontSize;
+        Vec2 veil, dim;
+        float cell;
+    };
+    const Case cases[] = {
+        {"shipped", [](MenuData&) {}, {1600, 400}, 72, {4320, 7680}, {3240, 5760}, 0.92f},
+        {"edited",
+         [](MenuData& m) {
+             m.TurnPromptBox = {1200, 300};
+             m.TurnPromptFontSize = 60;
+             m.TurnPromptVeilReach = 2;
+             m.PanelDimReach = 1.5f;
+             m.TutorialCellSize = 0.5f;
+         },
+         {1200, 300},
+         60,
+         {2160, 3840},
+         {1620, 2880},
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFixture game(GameOptions().Edit([&c](SceneData& d) { c.edit(d.Menus); }));
+        ASSERT_TRUE(game.Settle());
+        const GameObject* prompt = game.engine().FindObject("TurnPrompt");
+        ASSERT_NE(prompt, nullptr);
+        const Transform* text = prompt->GetTransform().Find("Text");
+        const Transform* veil = prompt->GetTransform().Find("Veil");
+        ASSERT_TRUE(text && veil);
+        EXPECT_EQ(text->GetGameObject().GetComponent<RectTransform>()->SizeDelta, c.box);
+        EXPECT_EQ(text->GetGameObject().GetComponent<Label>()->FontSize, c.fontSize);
+        EXPECT_EQ(veil->GetGameObject().GetComponent<RectTransform>()->SizeDelta, c.veil);
+        for (const char* panel : {"PanelPause", "PanelSettings"}) {
+            const GameObject* root = game.engine().FindObject(panel);
+            ASSERT_NE(root, nullptr) << panel;
+            const Transform* dim = root->GetTransform().Find("View")->Find("Dim");
+            ASSERT_NE(dim, nullptr) << panel;
+            EXPECT_EQ(dim->GetGameObject().GetComponent<RectTransform>()->SizeDelta, c.dim)
+                << panel;
+        }
+        const GameObject* cells = game.engine().FindObject("TutorialCells");
+        ASSERT_NE(cells, nullptr);
+        ASSERT_GT(cells->GetTransform().ChildCount(), 0u);
+        for (size_t i = 0; i < cells->GetTransform().ChildCount(); ++i)
+            EXPECT_EQ(cells->GetTransform()
+                          .GetChild(i)
+                          .GetGameObject()
+                          .GetComponent<SpriteRenderer>()
+                          ->Size,
+                      Vec2(c.cell, c.cell))
+                << i;
+    }
+}
+
 TEST(GameMenusTest, ASwitchSectionOutOfBoundsOrTooWideForItsSwitchesIsRefused) {
     struct Case {
         json section;
@@ -57,15 +121,10 @@ TEST(GameMenusTest, ASwitchSectionOutOfBoundsOrTooWideForItsSwitchesIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section.dump());
-        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/panels.json");
-        json panels = json::parse(in);
+        json panels = ShippedJson("scenes/panels.json");
         panels["Switch"] = c.section;
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ofstream(dir.Path() + "/scenes/panels.json") << panels.dump(2);
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        const std::vector<std::string> faults = CheckSceneData(source);
+        const std::vector<std::string> faults =
+            DataOverlay().Write("scenes/panels.json", panels).Faults();
         ASSERT_EQ(faults.size(), c.faults) << (faults.empty() ? "" : faults[0]);
         if (c.faults) {
             EXPECT_EQ(faults[0].substr(faults[0].find("panels.json: ") + 13), c.expected);

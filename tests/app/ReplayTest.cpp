@@ -16,6 +16,9 @@
 #include "app/Version.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Storage.h"
+#include "support/DataOverlay.h"
+#include "support/FileText.h"
+#include "support/RecordedReplays.h"
 #include "support/TempDir.h"
 #include "ui/GameMenuController.h"
 
@@ -23,23 +26,6 @@ namespace upshot::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-const DataSource& Shipped() {
-    static const DataSource source = DataSource::Shipped();
-    return source;
-}
-
-const VerifierData& Data() {
-    static const VerifierData data = VerifierData::Load(Shipped());
-    return data;
-}
 
 /// Plays a recorded session: free play on seed 5 whose drawings, up one edge column and then
 /// the other, lose the first game after a few turns; play goes on past the summary. Returns the
@@ -74,23 +60,6 @@ std::vector<std::string> RecordFreePlay(int turns) {
     return texts;
 }
 
-/// The daily board of 2026-12-25 played by the built-in player to its end.
-const std::string& DailyReplay() {
-    static const std::string text = [] {
-        TempDir save;
-        std::istringstream in;
-        std::ostringstream out, err;
-        EXPECT_EQ(RunCommandLine({"--headless", "--daily", "2026-12-25", "--autoplay", "40",
-                                  "--save-dir", save.Path()},
-                                 in, out, err, {}),
-                  0)
-            << err.str();
-        KeyValueStore::ResetInstance();
-        return ReadText(save.Path() + "/replays/daily-2026-12-25.json");
-    }();
-    return text;
-}
-
 TEST(ReplayTest, AGameAfterALossReplaysFromItsBoardsStartToItsOwnResult) {
     const std::vector<std::string> replays = RecordFreePlay(8);
     ASSERT_GE(replays.size(), 2u) << "the lost games and the one cut short";
@@ -105,7 +74,7 @@ TEST(ReplayTest, AGameAfterALossReplaysFromItsBoardsStartToItsOwnResult) {
     }
     EXPECT_EQ(firstTurn, 8);
     for (const std::string& text : replays) {
-        const VerifiedReplay v = VerifyReplay(text, Data());
+        const VerifiedReplay v = VerifyReplay(text, ShippedVerifierData());
         EXPECT_TRUE(v.Matches) << Replay::ResultLine(v.Mode, v.Result) << " vs "
                                << Replay::ResultLine(v.Mode, v.Recorded);
     }
@@ -173,7 +142,8 @@ TEST(ReplayTest, DamagedForeignAndForgedReplaysAreRefusedWithTheirCategory) {
          ReplayErrorKind::OtherFormat, "replay of format 2; this game reads format 1"},
         {"another game version", Replaced(good, Version(), "0.0.9"), ReplayErrorKind::OtherGame,
          "replay recorded by upshot 0.0.9"},
-        {"other designer data", Replaced(good, Data().Scene->RulesHash, "0123456789abcdef"),
+        {"other designer data",
+         Replaced(good, ShippedVerifierData().Scene->RulesHash, "0123456789abcdef"),
          ReplayErrorKind::OtherData, "replay recorded with other designer data"},
         {"a daily seed that is not the date's", Replaced(good, "\"seed\":1302768831", "\"seed\":7"),
          ReplayErrorKind::WrongSeed, "not that day's 1302768831"},
@@ -209,7 +179,7 @@ TEST(ReplayTest, DamagedForeignAndForgedReplaysAreRefusedWithTheirCategory) {
     };
     for (const Case& c : cases) {
         try {
-            VerifyReplay(c.bytes, Data());
+            VerifyReplay(c.bytes, ShippedVerifierData());
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const ReplayError& e) {
             EXPECT_EQ(e.Kind(), c.kind) << c.name << ": " << e.what();
@@ -225,7 +195,7 @@ TEST(ReplayTest, AForgedResultIsReplayedToTheTrueOneAndTheCommandLineSaysSo) {
     const Replay parsed = Replay::Parse(good);
     const std::string score = "\"score\":" + std::to_string(parsed.Result.Score);
     const std::string forged = Replaced(good, score, "\"score\":999999");
-    const VerifiedReplay v = VerifyReplay(forged, Data());
+    const VerifiedReplay v = VerifyReplay(forged, ShippedVerifierData());
     EXPECT_FALSE(v.Matches);
     EXPECT_EQ(v.Result, parsed.Result) << "the rules' score, not the file's";
     EXPECT_EQ(v.Recorded.Score, 999999);
@@ -266,20 +236,16 @@ TEST(ReplayTest, AForgedResultIsReplayedToTheTrueOneAndTheCommandLineSaysSo) {
 TEST(ReplayTest, TheMissionsTurnLimitIsPartOfTheRulesAReplayIsVerifiedWith) {
     const std::string good = DailyReplay();
     const Replay parsed = Replay::Parse(good);
-    ASSERT_GT(Data().Scene->Configuration->Rules.Missions.TurnLimit, 0) << "the shipped limit";
-    EXPECT_TRUE(VerifyReplay(good, Data()).Matches);
+    ASSERT_GT(ShippedVerifierData().Scene->Configuration->Rules.Missions.TurnLimit, 0)
+        << "the shipped limit";
+    EXPECT_TRUE(VerifyReplay(good, ShippedVerifierData()).Matches);
 
-    TempDir overlay;
-    fs::create_directories(overlay.Path() + "/scenes");
-    nlohmann::json rules =
-        nlohmann::json::parse(ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/rules.json"));
+    nlohmann::json rules = ShippedJson("scenes/rules.json");
     rules.erase("Missions");
-    std::ofstream(overlay.Path() + "/scenes/rules.json") << rules.dump();
-    DataSource source = Shipped();
-    source.overlayDir = overlay.Path();
-    const VerifierData noLimit = VerifierData::Load(source);
+    const VerifierData noLimit =
+        VerifierData::Load(DataOverlay().Write("scenes/rules.json", rules).Source());
     ASSERT_EQ(noLimit.Scene->Configuration->Rules.Missions.TurnLimit, 0);
-    ASSERT_NE(noLimit.Scene->RulesHash, Data().Scene->RulesHash);
+    ASSERT_NE(noLimit.Scene->RulesHash, ShippedVerifierData().Scene->RulesHash);
     try {
         VerifyReplay(good, noLimit);
         ADD_FAILURE() << "a replay under the limit accepted by data without it";
@@ -290,7 +256,8 @@ TEST(ReplayTest, TheMissionsTurnLimitIsPartOfTheRulesAReplayIsVerifiedWith) {
     // before they do, or refuse one of them on a board that went otherwise).
     try {
         const VerifiedReplay v = VerifyReplay(
-            Replaced(good, Data().Scene->RulesHash, noLimit.Scene->RulesHash), noLimit);
+            Replaced(good, ShippedVerifierData().Scene->RulesHash, noLimit.Scene->RulesHash),
+            noLimit);
         EXPECT_FALSE(v.Matches);
         EXPECT_NE(v.Result.Missions, parsed.Result.Missions);
     } catch (const ReplayError& e) {

@@ -20,6 +20,8 @@
 #include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "platform/KeyValueStore.h"
+#include "support/FileText.h"
+#include "support/RecordedReplays.h"
 #include "support/TempDir.h"
 #include "ui/GameMenuController.h"
 
@@ -27,13 +29,6 @@ namespace upshot::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 /// Every file below `dir` with its content.
 std::map<std::string, std::string> FolderContent(const std::string& dir) {
@@ -43,33 +38,10 @@ std::map<std::string, std::string> FolderContent(const std::string& dir) {
     return files;
 }
 
-const VerifierData& Data() {
-    static const VerifierData data = VerifierData::Load(DataSource::Shipped());
-    return data;
-}
-
-/// A replay file recorded by the command line's headless run: the daily board of 2026-12-25,
-/// or free play on seed 11 from the tutorial on, played by the built-in player.
-std::string Recorded(const std::vector<std::string>& args, const std::string& file) {
-    TempDir save;
-    std::vector<std::string> all = {"--headless", "--save-dir", save.Path()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::istringstream in;
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCommandLine(all, in, out, err, {}), 0) << err.str();
-    KeyValueStore::ResetInstance();
-    return ReadText(save.Path() + "/replays/" + file);
-}
-
-const std::string& DailyReplay() {
-    static const std::string text =
-        Recorded({"--daily", "2026-12-25", "--autoplay", "40"}, "daily-2026-12-25.json");
-    return text;
-}
-
+/// Free play on seed 11 from the tutorial on, played by the built-in player.
 const std::string& FreeReplay() {
     static const std::string text =
-        Recorded({"--seed", "11", "--autoplay", "12"}, "game-000001.json");
+        RecordedReplay({"--seed", "11", "--autoplay", "12"}, "game-000001.json");
     return text;
 }
 
@@ -107,7 +79,7 @@ TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const VerifiedReplay expected = VerifyReplay(c.replay, Data());
+        const VerifiedReplay expected = VerifyReplay(c.replay, ShippedVerifierData());
         ASSERT_TRUE(expected.Matches);
         TempDir save;
         PlayOwnGames(save.Path());
@@ -394,8 +366,8 @@ TEST(ReplayViewerTest, TheWindowRefusesAFileItCannotPlayWithOneLineAndAMessage) 
 
 TEST(ReplayViewerTest, ALinkPlaysItsFilesGameAndALinkOfOtherDataIsRefusedAsAFileIs) {
     const Replay file = Replay::Parse(DailyReplay());
-    const std::string hash = Data().Scene->RulesHash;
-    const int width = Data().Scene->Configuration->GridSize.x;
+    const std::string hash = ShippedVerifierData().Scene->RulesHash;
+    const int width = ShippedVerifierData().Scene->Configuration->GridSize.x;
     const SharedGame link = file.ToLink(width);
     ASSERT_EQ(link.DataHash, Replay::DataHashNumber(hash));
     ASSERT_NE(link.DataHash, 0u);

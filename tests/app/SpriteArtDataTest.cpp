@@ -9,7 +9,7 @@
 #include "app/SceneData.h"
 #include "app/SpriteArtData.h"
 #include "platform/DataReader.h"
-#include "support/TempDir.h"
+#include "support/DataOverlay.h"
 
 namespace upshot::test {
 namespace {
@@ -17,18 +17,12 @@ namespace {
 using nlohmann::json;
 
 json Shipped(const std::string& file) {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/" + file);
-    return json::parse(in);
+    return ShippedJson("scenes/" + file);
 }
 
 /// The fault lines of the shipped data with `file` replaced by `content`.
 std::vector<std::string> FaultsWith(const std::string& file, const json& content) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/" + file) << content.dump(2);
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
-    return CheckSceneData(source);
+    return DataOverlay().Write("scenes/" + file, content).Faults();
 }
 
 /// The part of a fault line after "FILE: ".
@@ -80,12 +74,8 @@ TEST(SpriteArtDataTest, ASpriteNameWithNoLookIsRefusedNamingTheFileAndTheKey) {
     // And the load refuses it whole.
     json scene = Shipped("scene.json");
     scene["Warning"]["Sprite"] = "warnin";
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
-    EXPECT_THROW(LoadSceneData(source), DataError);
+    EXPECT_THROW(LoadSceneData(DataOverlay().Write("scenes/scene.json", scene).Source()),
+                 DataError);
 }
 
 TEST(SpriteArtDataTest, EveryFieldOfALookKeepsToItsBound) {

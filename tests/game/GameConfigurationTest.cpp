@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/SceneData.h"
@@ -10,7 +11,8 @@
 #include "game/GameConfigurationLoader.h"
 #include "game/Transformations.h"
 #include "platform/Log.h"
-#include "support/TempDir.h"
+#include "support/DataOverlay.h"
+#include "support/FileText.h"
 
 namespace upshot::test {
 namespace {
@@ -39,18 +41,12 @@ TEST(GameConfigurationTest, AFreshRecordHasTheConstructorDefaults) {
 }
 
 json ShippedGame() {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/game.json");
-    return json::parse(in);
+    return ShippedJson("scenes/game.json");
 }
 
 /// The fault lines for the shipped data with game.json replaced by `game`.
 std::vector<std::string> FaultsWith(const json& game) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/game.json") << game.dump(2);
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
-    return CheckSceneData(source);
+    return DataOverlay().Write("scenes/game.json", game).Faults();
 }
 
 std::string FileName(const std::string& line) {
@@ -220,16 +216,9 @@ TEST(GameConfigurationTest, EveryBrokenRuleIsOneLineNamingTheFieldAndNothingLoad
 
 /// The fault lines for the shipped data with game.json and the cancellation strip replaced.
 std::vector<std::string> FaultsWithStrip(const json& game, double strip) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/game.json") << game.dump(2);
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json");
-    json scene = json::parse(in);
+    json scene = ShippedJson("scenes/scene.json");
     scene["Drawing"]["DrawingCancellationZoneHeight"] = strip;
-    std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
-    return CheckSceneData(source);
+    return DataOverlay().Write("scenes/game.json", game).Write("scenes/scene.json", scene).Faults();
 }
 
 TEST(GameConfigurationTest, TheRowsAboveTheCancellationStripMustTakeEveryFigure) {
@@ -295,6 +284,10 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
         {"Popup", "TutorialText", "",
          "Popup.TutorialText: must not be empty (the popup that "
          "ends the tutorial shows it)"},
+        {"Popup", "OutOfTurnsText", "",
+         "Popup.OutOfTurnsText: must not be empty (the popup says it when a mission runs out of "
+         "turns)"},
+        {"Popup", "OutOfTurnsText", "<b>NO TURNS LEFT</b>", ""},
         {"Feedback", "StripText", "",
          "Feedback.StripText: must not be empty (the strip says "
          "what it does)"},
@@ -308,15 +301,10 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "." + c.field);
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/scene.json");
-        json scene = json::parse(in);
+        json scene = ShippedJson("scenes/scene.json");
         scene[c.section][c.field] = c.value;
-        std::ofstream(dir.Path() + "/scenes/scene.json") << scene.dump(2);
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        const std::vector<std::string> faults = CheckSceneData(source);
+        const std::vector<std::string> faults =
+            DataOverlay().Write("scenes/scene.json", scene).Faults();
         if (*c.expected == '\0') {
             EXPECT_TRUE(faults.empty()) << faults[0];
         } else {
@@ -326,10 +314,36 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
     }
 }
 
+// Saved games and links carry the data hash: words that change no game, added after it was
+// given out, leave it as it was; the scene file is still hashed.
+TEST(GameConfigurationTest, TheOutOfTurnsWordsLeaveTheDataHashAsItWas) {
+    const SceneData shipped = LoadSceneData(DataSource::Shipped());
+    EXPECT_EQ(shipped.PopupOutOfTurnsText, "<b>OUT OF TURNS</b>");
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        bool sameHash;
+    };
+    const Case cases[] = {
+        {"no out-of-turns words (the file before them)",
+         [](json& scene) { scene["Popup"].erase("OutOfTurnsText"); }, true},
+        {"other out-of-turns words",
+         [](json& scene) { scene["Popup"]["OutOfTurnsText"] = "<b>NO TURNS LEFT</b>"; }, true},
+        {"another cancellation strip",
+         [](json& scene) { scene["Drawing"]["DrawingCancellationTolerance"] = 0.25; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json scene = ShippedJson("scenes/scene.json");
+        c.edit(scene);
+        const SceneData edited =
+            LoadSceneData(DataOverlay().Write("scenes/scene.json", scene).Source());
+        EXPECT_EQ(edited.RulesHash == shipped.RulesHash, c.sameHash) << edited.RulesHash;
+    }
+}
+
 TEST(GameConfigurationTest, KeysGivenTwiceAndColourChannelsOutOfRangeAreRefusedShowingNoControl) {
-    std::ifstream in(std::string(UPSHOT_ASSETS_DIR) + "/scenes/materials.json");
-    const std::string shipped((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    const std::string shipped = ReadText(std::string(UPSHOT_ASSETS_DIR) + "/scenes/materials.json");
     const std::string badColour =
         "Materials.Line.Color: must be [r, g, b] or [r, g, b, a] with channels from 0 to 1, or "
         "\"#rrggbb\"";
@@ -357,12 +371,8 @@ TEST(GameConfigurationTest, KeysGivenTwiceAndColourChannelsOutOfRangeAreRefusedS
         std::string text = shipped;
         ASSERT_NE(text.find(c.from), std::string::npos);
         text.replace(text.find(c.from), std::string(c.from).size(), c.to);
-        TempDir dir;
-        std::filesystem::create_directories(dir.Path() + "/scenes");
-        std::ofstream(dir.Path() + "/scenes/materials.json") << text;
-        DataSource source = DataSource::Shipped();
-        source.overlayDir = dir.Path();
-        std::vector<std::string> faults = CheckSceneData(source);
+        const std::vector<std::string> faults =
+            DataOverlay().WriteText("scenes/materials.json", text).Faults();
         if (c.expected.empty()) {
             EXPECT_TRUE(faults.empty()) << faults[0];
             continue;
@@ -375,14 +385,12 @@ TEST(GameConfigurationTest, KeysGivenTwiceAndColourChannelsOutOfRangeAreRefusedS
 }
 
 TEST(GameConfigurationTest, MalformedJsonIsOneLineAndLoadingThrows) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.Path() + "/scenes");
-    std::ofstream(dir.Path() + "/scenes/game.json") << "{ \"GridSize\": [8, 16], ";
-    DataSource source = DataSource::Shipped();
-    source.overlayDir = dir.Path();
+    DataOverlay overlay;
+    overlay.WriteText("scenes/game.json", "{ \"GridSize\": [8, 16], ");
+    const DataSource source = overlay.Source();
     auto faults = CheckSceneData(source);
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0].rfind(dir.Path() + "/scenes/game.json: malformed JSON", 0), 0u)
+    EXPECT_EQ(faults[0].rfind(source.overlayDir + "/scenes/game.json: malformed JSON", 0), 0u)
         << faults[0];
     EXPECT_THROW(LoadSceneData(source), DataError);
 }

@@ -108,11 +108,13 @@ protected:
         GameMenuController* menus = game->session().Menus();
         return menus ? menus->ValueText("GoalProgress") : "(no HUD)";
     }
-    static GameOptions TurnLimit(int turns) {
-        return GameOptions().Edit([turns](SceneData& d) {
+    /// `outOfTurns`: what the popup says when a mission runs out of turns; empty: the shipped.
+    static GameOptions TurnLimit(int turns, const std::string& outOfTurns = "") {
+        return GameOptions().Edit([turns, outOfTurns](SceneData& d) {
             auto config = std::make_shared<GameConfiguration>(*d.Configuration);
             config->Rules.Missions.TurnLimit = turns;
             d.Configuration = config;
+            if (!outOfTurns.empty()) d.PopupOutOfTurnsText = outOfTurns;
         });
     }
     std::unique_ptr<GameFixture> game;
@@ -274,7 +276,7 @@ TEST_F(MissionTest, TheScoreOfTheNthCompletionIsN) {
 TEST_F(MissionTest, AMissionNotDoneInItsTurnsGivesWayToTheNextAndOnlyWithALimit) {
     for (const int limit : {0, 3}) {
         SCOPED_TRACE(limit);
-        StartWith(Type::CompleteCombo, 3, TurnLimit(limit));
+        StartWith(Type::CompleteCombo, 3, TurnLimit(limit, "<b>NO TURNS LEFT</b>"));
         MissionController& mc = *game->gm().MissionController();
         const Mission* triple = current();
         const int typeAfter = mc.MissionTypeCounter();
@@ -309,7 +311,7 @@ TEST_F(MissionTest, AMissionNotDoneInItsTurnsGivesWayToTheNextAndOnlyWithALimit)
         EXPECT_FALSE(game->log().Contains("mission completed (get a triple line)"));
         // The player sees the goal change: the mission popup says so, the HUD shows the new one.
         EXPECT_EQ(game->gm().UiController->PopupAnimation->CurrentState(), "MissionPopup");
-        EXPECT_EQ(label(), "<b>OUT OF TURNS</b>\n" + current()->Text);
+        EXPECT_EQ(label(), "<b>NO TURNS LEFT</b>\n" + current()->Text) << "the scene data's words";
         EXPECT_EQ(game->session().Menus()->ValueText("Mission"),
                   "<b>Goal: " + current()->Text + "</b>   Score " +
                       std::to_string(game->gm().CurrentGame().Score));

@@ -9,6 +9,7 @@
 
 #include "platform/Analytics.h"
 #include "platform/Log.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace upshot::test {
@@ -94,9 +95,7 @@ TEST(AnalyticsTest, AFifoOrALinkInPlaceOfTheLogIsLeftAloneWithoutBlocking) {
         ASSERT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("not a regular file"), std::string::npos);
     }
-    std::ifstream in(elsewhere);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "keep\n");
+    EXPECT_EQ(ReadText(elsewhere), "keep\n");
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ def serve(folder):
     return serve_web.serve(folder, 0, QuietHandler)
 
 
-def open_browser(profile, extra_flags=()):
+def open_browser(profile, extra_flags=(), metrics=None):
+    """Headless Chromium as a phone: `metrics` as PHONE (its size, pixel ratio, touch)."""
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.options import Options
@@ -79,7 +80,7 @@ def open_browser(profile, extra_flags=()):
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to start as root without it
-    options.add_experimental_option("mobileEmulation", {"deviceMetrics": PHONE})
+    options.add_experimental_option("mobileEmulation", {"deviceMetrics": metrics or PHONE})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service(driver), options=options)
 

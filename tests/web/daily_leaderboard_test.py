@@ -20,7 +20,6 @@ import datetime
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -30,6 +29,8 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_test  # noqa: E402  (the browser, the page driver)
 from browser_test import Page, fail, step  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
+from server_process import ServerProcess, ServerStartError  # noqa: E402
 
 # The drawings of the two games, found to end the day's board early by a loss on every board:
 # lines stood up in one column pile up under the figures until a block reaches the lose row.
@@ -39,33 +40,19 @@ RIGHT = [[4, 1], [5, 1], [6, 1], [7, 1]]
 RIVALS = 11
 
 
-class Server:
+class Server(ServerProcess):
     def __init__(self, binary, web, data):
-        self.binary, self.web, self.data = binary, web, data
-        self.process, self.port = None, 0
-
-    def start(self):
         # Workers enough for the rivals at once; a generous time for each replay on a busy
         # machine (the default is for a production server).
-        self.process = subprocess.Popen(
-            [self.binary, "--port", str(self.port), "--web", self.web, "--data", self.data,
-             "--rate-limit", "0", "--workers", "2", "--replay-seconds", "120"],
-            stdout=subprocess.PIPE, stderr=open(os.path.join(self.data, "server.log"), "a"),
-            text=True)
-        line = self.process.stdout.readline()
-        if "http://" not in line:
-            fail("upshot-server did not start: " + line.strip())
-        self.port = int(line.split("http://")[1].split("/")[0].split(":")[1])
-        return "http://127.0.0.1:%d/" % self.port
+        super().__init__(binary, ["--web", web, "--data", data, "--rate-limit", "0", "--workers",
+                                  "2", "--replay-seconds", "120"],
+                         log=open(os.path.join(data, "server.log"), "a"))
 
-    def kill(self):
-        self.process.send_signal(signal.SIGKILL)
-        self.process.wait()
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+    def start(self):
+        try:
+            return super().start()
+        except ServerStartError as error:
+            fail(str(error))
 
     def api(self, path, body=None):
         request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=body,

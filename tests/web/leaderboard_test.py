@@ -10,8 +10,6 @@ import datetime
 import json
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -22,6 +20,8 @@ import browser_test  # noqa: E402  (its browser set-up)
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
 import ServerLoad  # noqa: E402  (the scripted replays)
+sys.path.insert(0, os.path.join(HERE, "..", "server"))
+from server_process import ServerProcess, ServerStartError  # noqa: E402
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>board</title></head><body>
 <script>var Module = { upshotWatchReplay: function (bytes) { window.watched = Array.from(bytes); } };</script>
@@ -43,16 +43,6 @@ def wait_for(what, test, seconds=30):
     fail("gave up waiting for " + what)
 
 
-def start_server(binary, work, port=0):
-    process = subprocess.Popen([binary, "--port", str(port), "--web", os.path.join(work, "web"),
-                                "--data", os.path.join(work, "data"), "--rate-limit", "0",
-                                "--workers", "1"], stdout=subprocess.PIPE, text=True)
-    line = process.stdout.readline()
-    if "http://" not in line:
-        fail("the server did not start: " + line)
-    return process, int(line.split("http://")[1].split("/")[0].split(":")[1])
-
-
 def main():
     binary = sys.argv[1]
     work = tempfile.mkdtemp(prefix="upshot-leaderboard-")
@@ -63,10 +53,16 @@ def main():
     today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
     first = list(ServerLoad.scripted_replay(today, 40, 1))
     second = list(ServerLoad.scripted_replay(today, 99, 2))
-    server, port = start_server(binary, work)
+    server = ServerProcess(binary, ["--web", os.path.join(work, "web"), "--data",
+                                    os.path.join(work, "data"), "--rate-limit", "0", "--workers",
+                                    "1"])
+    try:
+        url = server.start()
+    except ServerStartError as error:
+        fail(str(error))
     driver = browser_test.open_browser(os.path.join(work, "profile"))
     try:
-        driver.get("http://127.0.0.1:%d/" % port)
+        driver.get(url)
         run = driver.execute_script
 
         run("UpshotLeaderboard.submit(arguments[0], new Uint8Array(arguments[1]));", today, first)
@@ -83,8 +79,7 @@ def main():
             fail("a name was read as markup")
 
         # The server goes away: the next run waits in the page.
-        server.send_signal(signal.SIGTERM)
-        server.wait()
+        server.terminate()
         run("UpshotLeaderboard.submit(arguments[0], new Uint8Array(arguments[1]));", today, second)
         wait_for("the page to say it will send it later", lambda: run(
             "const p = document.getElementById('upshot-leaderboard');"
@@ -93,7 +88,10 @@ def main():
             fail("the run made offline was not kept")
 
         # Back again: the waiting run goes out, and the name is not asked again.
-        server, port = start_server(binary, work, port)
+        try:
+            server.start()
+        except ServerStartError as error:
+            fail(str(error))
         run("UpshotLeaderboard.flush();")
         wait_for("the waiting run to go out", lambda: run("return UpshotLeaderboard.pendingCount() === 0;"))
         top = wait_for("the new best on the board", lambda: run(
@@ -112,9 +110,7 @@ def main():
         print("LeaderboardPageTest: the run, the rank, the offline wait and the replay row work")
     finally:
         driver.quit()
-        if server.poll() is None:
-            server.send_signal(signal.SIGTERM)
-            server.wait()
+        server.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 
