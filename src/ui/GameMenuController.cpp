@@ -295,7 +295,8 @@ void GameMenuController::NewGameFromWatched(std::function<void()> start) {
 }
 
 bool GameMenuController::OwnGameAtStake() const {
-    return !_watching && !GameManager::Rebuilding() && _game.Turns > 0;
+    // A game the rules have ended (its lose popup may still run) has nothing left to lose.
+    return !_watching && !GameManager::Rebuilding() && _game.Turns > 0 && !_scoreFinal;
 }
 
 void GameMenuController::AskFirst(PanelNameID ask, std::function<void()> action) {

@@ -150,8 +150,8 @@ public:
     /// decide whether it counts), the viewer left behind. Asks first when the player's own
     /// game in progress waits in the save, since the new game ends it.
     void PlayBoard();
-    /// True when the player's own game runs here and has progress (a drawing taken): watching
-    /// a replay now would take it off the board.
+    /// True when the player's own game runs here and has progress (a drawing taken) and the
+    /// rules have not ended it: watching a replay now would take it off the board.
     bool OwnGameAtStake() const;
     /// Runs `action` once the player says yes on the panel `ask` (its Confirm button), which
     /// opens over whatever is open (over the game, the game waits as at a pause); Back

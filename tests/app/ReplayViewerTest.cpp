@@ -197,6 +197,29 @@ TEST(ReplayViewerTest, PlayThisBoardStartsTheSameBoardAsThePlayersOwnGame) {
 // running again; yes watches, the game saved to come back. Without progress it watches at once.
 TEST(ReplayViewerTest, AReplayOverThePlayersGameAsksFirstAndNoKeepsTheGame) {
     const Replay replay = Replay::Parse(FreeReplay());
+    // A game the rules have just ended (lost, its lose popup still running) is not at stake.
+    {
+        TempDir save;
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        o.seed = 3;
+        o.tutorial = false;
+        GameSession session(std::move(o));
+        session.Start();
+        ASSERT_TRUE(session.Settle());
+        std::vector<std::string> losing(16, "........");
+        losing[9] = "....1...";  // one descent from the lose row
+        session.SetBoard(losing);
+        session.Draw({{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+        for (int frame = 0; frame < 600 && !session.gm().LastGame().Lost; ++frame) session.Step();
+        ASSERT_TRUE(session.gm().LastGame().Lost);
+        ASSERT_EQ(session.Menus()->OpenPanel(), std::nullopt) << "the lose popup runs";
+        EXPECT_FALSE(session.Menus()->OwnGameAtStake());
+        ReplayViewer::AskToWatch(session, replay);
+        session.Steps(2);
+        EXPECT_NE(ReplayViewer::Of(session.engine()), nullptr) << "watched at once";
+        KeyValueStore::ResetInstance();
+    }
     for (bool progress : {false, true}) {
         SCOPED_TRACE(progress ? "a game with progress" : "a game not begun");
         TempDir save;
