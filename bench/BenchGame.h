@@ -20,13 +20,15 @@ public:
     void GameFinish(float) override {}
 };
 
+/// `saveDir` empty: a folder that every run shares (what earlier runs saved stays in it).
 inline std::unique_ptr<GameSession> StartBenchGame(
-    std::vector<std::pair<std::string, std::string>> settings = {}) {
+    std::vector<std::pair<std::string, std::string>> settings = {}, std::string saveDir = "") {
     Log::SetStderrEnabled(false);
     GameSessionOptions o;
     o.data.settingsOverrides = {{"TutorialMode", "Never"}};
     for (auto& s : settings) o.data.settingsOverrides.push_back(std::move(s));
-    o.saveDir = (std::filesystem::temp_directory_path() / "upshot-bench").string();
+    o.saveDir = saveDir.empty() ? (std::filesystem::temp_directory_path() / "upshot-bench").string()
+                                : std::move(saveDir);
     o.seed = 1;
     o.analytics = std::make_unique<NullAnalytics>();
     auto session = std::make_unique<GameSession>(std::move(o));

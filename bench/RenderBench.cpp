@@ -6,12 +6,20 @@
 // 64 x 128 board, which has no game, the step is the engine's own walk over its 16384 objects.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
+#include "AllocationCounter.h"
 #include "BenchGame.h"
+#include "app/Bot.h"
 #include "app/GameScene.h"
 #include "app/SceneData.h"
+#include "game/GameManager.h"
+#include "game/Occupancy.h"
+#include "input/DrawingController.h"
 #include "platform/Analytics.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -23,6 +31,7 @@
 #include "platform/render/SceneCollector.h"
 #include "platform/sdl/OffscreenRenderer.h"
 #include "platform/sdl/SdlApp.h"
+#include "ui/GameMenuController.h"
 
 namespace upshot::bench {
 namespace {
@@ -136,6 +145,134 @@ void BM_CollectFullBoard64x128(benchmark::State& state) {
     state.counters["boxes"] = double(list.boxes.size());
 }
 BENCHMARK(BM_CollectFullBoard64x128)->Unit(benchmark::kMillisecond);
+
+/// The shipped game played by the built-in player a frame at a time: a new drawing once the
+/// board is idle, so the frames are those of play (flights, clears, debris, popups, the HUD).
+class PlayedGame {
+public:
+    PlayedGame()
+        : _session(StartBenchGame({}, FreshFolder())),
+          _bot(BotRules::From(
+              *_session->gm().Configuration,
+              _session->gm().GetDrawingController()
+                  ? _session->gm().GetDrawingController()->DrawingCancellationZoneHeight
+                  : 1.0f)) {}
+    ~PlayedGame() {
+        _session.reset();
+        std::error_code error;
+        std::filesystem::remove_all(_folder, error);
+    }
+    Engine& engine() { return _session->engine(); }
+
+    /// Steps one frame; starts the next drawing (its own few frames) when the board is idle.
+    void NextFrame() {
+        if (_session->Busy()) {
+            _idle = 0;
+        } else if (++_idle >= 2) {
+            _idle = 0;
+            if (GameMenuController* menus = _session->Menus();
+                menus && menus->OpenPanel() == PanelNameID::GameoverLose)
+                menus->Continue();
+            const std::vector<Int2> drawing =
+                _bot.ChooseDrawing(Occupancy::Of(_session->gm().GridObjects));
+            if (!drawing.empty()) _session->Draw(drawing);
+        }
+        _session->Step();
+    }
+
+private:
+    /// An empty save folder of this run's own: every run plays the same game from nothing.
+    std::string FreshFolder() {
+        _folder = (std::filesystem::temp_directory_path() /
+                   ("upshot-bench-play-" + std::to_string(::getpid())))
+                      .string();
+        std::error_code error;
+        std::filesystem::remove_all(_folder, error);
+        return _folder;
+    }
+
+    std::string _folder;
+    std::unique_ptr<GameSession> _session;
+    Bot _bot;
+    int _idle = 0;
+};
+
+/// FNV-1a over `bytes` bytes at `data`, continuing from `hash`.
+uint64_t Fnv(const void* data, size_t bytes, uint64_t hash) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+    return hash;
+}
+
+/// `hash` continued over every box and quad vertex of `list`.
+uint64_t Checksum(const render::DrawList& list, uint64_t hash) {
+    for (const render::QuadBatch* batch : {&list.under, &list.over, &list.ui})
+        hash =
+            Fnv(batch->vertices.data(), batch->vertices.size() * sizeof(render::QuadVertex), hash);
+    return Fnv(list.boxes.data(), list.boxes.size() * sizeof(render::BoxInstance), hash);
+}
+
+/// Gathering the draw list of the shipped game in play, with its labels and particles (no GL):
+/// what a play frame of the window or the page does before its GL calls. Only the gathering is
+/// timed; the game's steps between are not.
+void BM_CollectShippedPlay(benchmark::State& state) {
+    PlayedGame game;
+    render::FontAtlas font;
+    font.Load(DataSource::Shipped().shippedDir + "/fonts/DejaVuSans.ttf",
+              DataSource::Shipped().shippedDir + "/fonts/DejaVuSans-Bold.ttf");
+    render::ParticleSimulation particles;
+    render::SceneCollector collector(&font, &particles);
+    render::DrawList list;
+    // The glyphs of the first frames are baked once: not what a frame of play costs.
+    for (int i = 0; i < 120; ++i) {
+        game.NextFrame();
+        collector.Collect(game.engine(), {1170, 2532}, list);
+    }
+    uint64_t allocations = 0, frames = 0, checksum = 1469598103934665603ull;
+    size_t quads = 0, boxes = 0;
+    for (auto _ : state) {
+        game.NextFrame();
+        const uint64_t before = AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        collector.Collect(game.engine(), {1170, 2532}, list);
+        const auto end = std::chrono::steady_clock::now();
+        allocations += AllocationCount() - before;
+        ++frames;
+        quads += list.under.QuadCount() + list.over.QuadCount() + list.ui.QuadCount();
+        boxes += list.boxes.size();
+        checksum = Checksum(list, checksum);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["allocs/frame"] = double(allocations) / double(frames);
+    state.counters["quads/frame"] = double(quads) / double(frames);
+    state.counters["boxes/frame"] = double(boxes) / double(frames);
+    // Two builds that print the same checksum collected the same lists: the same pictures.
+    std::fprintf(stderr, "BM_CollectShippedPlay: checksum of the draw lists %016llx\n",
+                 static_cast<unsigned long long>(checksum));
+}
+/// Comparing a frame's draw list with the one drawn last when nothing changed (the whole of both
+/// is read): what a window or page at rest does each frame before it decides not to draw.
+void BM_SamePictureShippedPlay(benchmark::State& state) {
+    PlayedGame game;
+    render::FontAtlas font;
+    font.Load(DataSource::Shipped().shippedDir + "/fonts/DejaVuSans.ttf",
+              DataSource::Shipped().shippedDir + "/fonts/DejaVuSans-Bold.ttf");
+    render::ParticleSimulation particles;
+    render::SceneCollector collector(&font, &particles);
+    render::DrawList list, again;
+    for (int i = 0; i < 240; ++i) game.NextFrame();
+    collector.Collect(game.engine(), {1170, 2532}, list);
+    collector.Collect(game.engine(), {1170, 2532}, again);
+    for (auto _ : state) benchmark::DoNotOptimize(render::SamePicture(list, again));
+    state.counters["bytes"] =
+        double(list.boxes.size() * sizeof(render::BoxInstance) +
+               (list.under.vertices.size() + list.over.vertices.size() + list.ui.vertices.size()) *
+                   sizeof(render::QuadVertex));
+    if (!render::SamePicture(list, again)) state.SkipWithError("the two lists differ");
+}
+BENCHMARK(BM_SamePictureShippedPlay)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_CollectShippedPlay)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace upshot::bench

@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/audio/Haptics.h"
+#include "platform/audio/SynthJob.h"
 #include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
@@ -37,6 +38,15 @@ enum Tag {
     kMenuTag
 };
 
+/// A synthesis the mixer's owner may run a piece at a time (a page, in its idle time).
+SoundPieces InPieces(SynthJob job) {
+    return [job = std::move(job)](long work, SoundBuffer& out) mutable {
+        if (!job.Step(work)) return false;
+        out = job.Take();
+        return true;
+    };
+}
+
 /// How long the music stays down for a popup whose clip length is unknown.
 constexpr float kDefaultPopupSeconds = 2.0f;
 
@@ -55,17 +65,14 @@ GameSoundBank GameSoundBank::Load(Mixer& mixer, const GameAudioData& data) {
         // Synthesis waits for the mixer's owner to ask for it (a window renders the sounds
         // beside its first frame, a capture at once).
         const int rate = mixer.SampleRate();
-        bank.Ids[i] = mixer.AddSoundLater(
-            [sound = s.Sound, rate] { return Synth::RenderSound(sound, rate); }, s.Options);
+        bank.Ids[i] = mixer.AddSoundInPieces(InPieces(SynthJob::Sound(s.Sound, rate)), s.Options);
         bank.Gains[i] = s.Gain;
         bank.PitchSteps[i] = s.PitchStep;
         bank.PitchJitters[i] = s.PitchJitter;
         bank.GainJitters[i] = s.GainJitter;
         bank.DelayJitters[i] = s.DelayJitter;
     }
-    mixer.SetMusicLater([music = data.Music, rate = mixer.SampleRate()] {
-        return Synth::RenderMusic(music, rate);
-    });
+    mixer.SetMusicInPieces(InPieces(SynthJob::Music(data.Music, mixer.SampleRate())));
     bank.FigureShotVibration = data.FigureShotVibration;
     bank.RowBurstVibration = data.RowBurstVibration;
     bank.WarningPulseSeconds = data.WarningPulseSeconds;

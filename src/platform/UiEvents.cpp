@@ -29,6 +29,12 @@ bool ReachableThroughGroups(const GameObject& go) {
 
 std::vector<uint32_t> HierarchyKey(const GameObject& go) {
     std::vector<uint32_t> key;
+    AppendHierarchyKey(go, key);
+    return key;
+}
+
+void AppendHierarchyKey(const GameObject& go, std::vector<uint32_t>& key) {
+    const size_t start = key.size();
     const Transform* t = &go.GetTransform();
     for (; t->Parent(); t = t->Parent()) {
         const auto& siblings = t->Parent()->Children();
@@ -39,8 +45,7 @@ std::vector<uint32_t> HierarchyKey(const GameObject& go) {
     const uint64_t made = t->GetGameObject().CreationOrder();
     key.push_back(uint32_t(made));
     key.push_back(uint32_t(made >> 32));
-    std::reverse(key.begin(), key.end());
-    return key;
+    std::reverse(key.begin() + std::ptrdiff_t(start), key.end());
 }
 
 UiButton* UiEventDispatcher::ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2 viewSize) {

@@ -16,6 +16,8 @@ class UiButton;
 /// draws later keys over earlier ones, and a press goes to the topmost element it hits, so what
 /// is drawn on top is what takes the press.
 std::vector<uint32_t> HierarchyKey(const GameObject& go);
+/// Appends HierarchyKey(go) to `key` (a caller that orders many keeps them in one buffer).
+void AppendHierarchyKey(const GameObject& go, std::vector<uint32_t>& key);
 
 /// Delivers touch and pointer input to user-interface controls while it is active and enabled:
 /// a press goes to the topmost button under the pointer whose object is active and whose view

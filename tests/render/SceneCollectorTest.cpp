@@ -270,6 +270,39 @@ TEST_F(SceneCollectorTest, NoCameraDrawsNoWorld) {
     EXPECT_TRUE(list.under.Empty());
 }
 
+TEST_F(SceneCollectorTest, AnEffectsParticlesDrawOverTheBoxesAndAHiddenEffectKeepsItsPlay) {
+    GameObject& holder = engine.CreateObject("Effects");
+    auto& effect =
+        engine.CreateObject("Effect", &holder.GetTransform()).AddComponent<ParticleSystem>();
+    effect.Settings.Burst = 6;
+    effect.Settings.Rate = 0;
+    effect.Settings.Lifetime = 10;
+    ParticleSimulation particles;
+    SceneCollector collector(nullptr, &particles);
+    DrawList list;
+    const auto particleQuads = [&] {
+        size_t n = 0;
+        for (size_t q = 0; q < list.over.QuadCount(); ++q)
+            n += list.over.vertices[q * 4].params.x == float(SpriteArtTable::kParticle);
+        return n;
+    };
+    collector.Collect(engine, kView, list);
+    EXPECT_EQ(particleQuads(), 0u) << "not played yet";
+    effect.Play();
+    engine.Step(0.125f);
+    collector.Collect(engine, kView, list);
+    EXPECT_EQ(particleQuads(), 6u);
+    // Hidden with its parent and shown again, the effect goes on: no second burst.
+    holder.SetActive(false);
+    engine.Step(0.125f);
+    collector.Collect(engine, kView, list);
+    holder.SetActive(true);
+    engine.Step(0.125f);
+    collector.Collect(engine, kView, list);
+    EXPECT_EQ(particleQuads(), 6u);
+    EXPECT_EQ(particles.Particles().size(), 6u);
+}
+
 class UiLayoutTest : public SceneCollectorTest {
 protected:
     GameObject& Element(const std::string& name, Transform* parent, Vec2 anchor, Vec2 position,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace upshot {
 
@@ -74,15 +75,34 @@ bool Mixer::SetMusic(SoundBuffer loop) {
     return true;
 }
 
+namespace {
+/// A recipe that renders a sound whole, as a sound rendered in one piece.
+SoundPieces Whole(SoundRecipe recipe) {
+    if (!recipe) return {};
+    return [recipe = std::move(recipe)](long, SoundBuffer& out) {
+        out = recipe();
+        return true;
+    };
+}
+}  // namespace
+
 SoundId Mixer::AddSoundLater(SoundRecipe recipe, const SoundOptions& options) {
+    return AddSoundInPieces(Whole(std::move(recipe)), options);
+}
+
+bool Mixer::SetMusicLater(SoundRecipe recipe) {
+    return SetMusicInPieces(Whole(std::move(recipe)));
+}
+
+SoundId Mixer::AddSoundInPieces(SoundPieces pieces, const SoundOptions& options) {
     const uint32_t count = _soundCount.load(std::memory_order_relaxed);
-    if (count >= kMaxSounds || !recipe) return 0;
+    if (count >= kMaxSounds || !pieces) return 0;
     auto s = std::make_unique<Sound>();
     s->Options = options;
     s->Options.MaxInstances = std::max(1, s->Options.MaxInstances);
     {
         const std::lock_guard<std::mutex> lock(_pendingMutex);
-        _pending.push_back({s.get(), std::move(recipe)});
+        _pending.push_back({s.get(), std::move(pieces)});
     }
     _sounds[count] = std::move(s);
     // Published with Ready false: the audio thread drops its plays until the samples are set.
@@ -90,15 +110,23 @@ SoundId Mixer::AddSoundLater(SoundRecipe recipe, const SoundOptions& options) {
     return count + 1;
 }
 
-bool Mixer::SetMusicLater(SoundRecipe recipe) {
-    if (_musicSet || !recipe) return false;
+bool Mixer::SetMusicInPieces(SoundPieces pieces) {
+    if (_musicSet || !pieces) return false;
     _musicSet = true;
     const std::lock_guard<std::mutex> lock(_pendingMutex);
-    _pending.push_back({nullptr, std::move(recipe)});
+    _pending.push_back({nullptr, std::move(pieces)});
     return true;
 }
 
 bool Mixer::RenderPending() {
+    return RenderPendingWork(std::numeric_limits<long>::max());
+}
+
+bool Mixer::RenderPendingPiece(long work) {
+    return RenderPendingWork(std::max(work, 1L));
+}
+
+bool Mixer::RenderPendingWork(long work) {
     PendingSound next;
     {
         const std::lock_guard<std::mutex> lock(_pendingMutex);
@@ -107,21 +135,32 @@ bool Mixer::RenderPending() {
         _pending.pop_front();
         ++_rendering;
     }
-    SoundBuffer samples = Resampled(next.Recipe(), _def.SampleRate);
-    {
-        // Published under the lock, so SoundsPending never sees a sound neither waiting nor
-        // ready.
-        const std::lock_guard<std::mutex> lock(_pendingMutex);
-        if (next.Target) {
-            next.Target->Buffer = std::move(samples);
-            next.Target->Ready.store(true, std::memory_order_release);
-        } else {
-            _music = std::make_unique<SoundBuffer>(std::move(samples));
-            _musicPublished.store(_music.get(), std::memory_order_release);
-        }
-        --_rendering;
+    SoundBuffer samples;
+    // A piece of the whole when `work` is short of it; the whole at once otherwise.
+    bool finished = next.Pieces(work, samples);
+    while (!finished && work == std::numeric_limits<long>::max())
+        finished = next.Pieces(work, samples);
+    if (finished) samples = Resampled(std::move(samples), _def.SampleRate);
+    const std::lock_guard<std::mutex> lock(_pendingMutex);
+    if (!finished) {
+        // Back at the front, so the sounds still come in the order they were registered.
+        _pending.push_front(std::move(next));
+    } else {
+        Publish(next, std::move(samples));
     }
+    --_rendering;
     return true;
+}
+
+void Mixer::Publish(PendingSound& done, SoundBuffer samples) {
+    // Called under the lock, so SoundsPending never sees a sound neither waiting nor ready.
+    if (done.Target) {
+        done.Target->Buffer = std::move(samples);
+        done.Target->Ready.store(true, std::memory_order_release);
+    } else {
+        _music = std::make_unique<SoundBuffer>(std::move(samples));
+        _musicPublished.store(_music.get(), std::memory_order_release);
+    }
 }
 
 void Mixer::RenderPendingInBackground() {
@@ -306,6 +345,21 @@ void Mixer::Render(float* out, int frames) {
     for (const Voice& v : _voices)
         if (v.Source && !v.Ending) ++playing;
     RaiseMax(_mostVoices, playing);
+    float peak = _peakOut.load(std::memory_order_relaxed);
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, kChunkFrames);
+        RenderChunk(out + size_t(done) * kChannels, n, peak);
+        done += n;
+    }
+    int active = 0;
+    for (const Voice& v : _voices)
+        if (v.Source) ++active;
+    _activeVoices.store(active, std::memory_order_relaxed);
+    _peakOut.store(peak, std::memory_order_relaxed);
+    _framesRendered.fetch_add(uint64_t(std::max(frames, 0)), std::memory_order_relaxed);
+}
+
+void Mixer::RenderChunk(float* out, int frames, float& peak) {
     const float rate = float(_def.SampleRate);
     auto stepOf = [rate](float seconds) { return seconds > 0 ? 1.0f / (seconds * rate) : 1.0f; };
     const float switchStep = stepOf(_def.SwitchFadeSeconds);
@@ -317,79 +371,123 @@ void Mixer::Render(float* out, int frames) {
     const float threshold = std::clamp(_def.LimiterThreshold, 0.05f, 1.0f);
     const SoundBuffer* music = _musicPublished.load(std::memory_order_acquire);
     const float musicSize = music ? float(music->Samples.size()) : 0.0f;
-    float peak = _peakOut.load(std::memory_order_relaxed);
 
-    for (int i = 0; i < frames; ++i) {
-        float left = 0, right = 0;
-        _effectsLevel = Approach(_effectsLevel, _effectsWanted ? 1.0f : 0.0f, switchStep);
-        if (_effectsLevel > 0) {
-            for (Voice& v : _voices) {
-                if (!v.Source) continue;
-                if (v.Wait > 0) {
-                    --v.Wait;
-                    continue;
-                }
-                const std::vector<float>& s = v.Source->Buffer.Samples;
-                const size_t k = size_t(v.Position);
-                if (k + 1 >= s.size()) {
-                    v.Source = nullptr;
-                    continue;
-                }
-                const float f = float(v.Position - double(k));
-                float sample = s[k] + (s[k + 1] - s[k]) * f;
-                if (v.Ending) {
-                    v.Fade -= stealStep;
-                    if (v.Fade <= 0) {
-                        v.Source = nullptr;
-                        continue;
-                    }
-                    sample *= v.Fade;
-                }
-                left += sample * v.Left;
-                right += sample * v.Right;
-                v.Position += v.Step;
-            }
-            left *= _def.EffectsGain * _effectsLevel;
-            right *= _def.EffectsGain * _effectsLevel;
-        } else {
-            // Switched off and faded: what was playing is gone, not resumed later.
-            for (Voice& v : _voices) v.Source = nullptr;
+    // The effects switch's level for each frame, and the frame at which it reaches silence
+    // (then what was playing is gone, not resumed later). It moves toward one target in a
+    // block, so once silent it stays silent to the block's end. A settled level (the usual
+    // case) is one number for the whole chunk.
+    float* effectsGain = _effectsGain.data();
+    float* left = _left.data();
+    float* right = _right.data();
+    const float effectsTarget = _effectsWanted ? 1.0f : 0.0f;
+    const bool effectsSettled = _effectsLevel == effectsTarget;
+    const float settledEffectsGain = _def.EffectsGain * _effectsLevel;
+    int silentFrom = frames;
+    if (effectsSettled) {
+        if (_effectsLevel <= 0) silentFrom = 0;
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            _effectsLevel = Approach(_effectsLevel, effectsTarget, switchStep);
+            if (_effectsLevel <= 0 && silentFrom == frames) silentFrom = i;
+            effectsGain[i] = _def.EffectsGain * _effectsLevel;
         }
+    }
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
+    // Each voice in turn over the frames it sounds in: the same sums, in the same order, as
+    // adding every voice into each frame, without visiting the idle voices at every frame.
+    for (Voice& v : _voices)
+        if (v.Source) MixVoice(v, left, right, silentFrom, stealStep);
+    if (silentFrom < frames)
+        for (Voice& v : _voices) v.Source = nullptr;
 
-        _musicSwitch = Approach(_musicSwitch, _musicWanted ? 1.0f : 0.0f, switchStep * 0.25f);
-        _duckLevel = Approach(_duckLevel, _duckWanted ? _def.DuckedMusic : 1.0f, duckStep);
-        _pauseLevel = Approach(_pauseLevel, _pauseWanted ? 0.0f : 1.0f, pauseStep);
+    const float musicTarget = _musicWanted ? 1.0f : 0.0f;
+    const float duckTarget = _duckWanted ? _def.DuckedMusic : 1.0f;
+    const float pauseTarget = _pauseWanted ? 0.0f : 1.0f;
+    const bool musicSettled =
+        _musicSwitch == musicTarget && _duckLevel == duckTarget && _pauseLevel == pauseTarget;
+    const float* loop = music ? music->Samples.data() : nullptr;
+    for (int i = 0; i < frames; ++i) {
+        float l = left[i], r = right[i];
+        if (i < silentFrom) {
+            const float g = effectsSettled ? settledEffectsGain : effectsGain[i];
+            l *= g;
+            r *= g;
+        }
+        if (!musicSettled) {
+            _musicSwitch = Approach(_musicSwitch, musicTarget, switchStep * 0.25f);
+            _duckLevel = Approach(_duckLevel, duckTarget, duckStep);
+            _pauseLevel = Approach(_pauseLevel, pauseTarget, pauseStep);
+        }
         const float musicLevel = _musicSwitch * _duckLevel * _pauseLevel;
-        if (music && musicSize > 1 && musicLevel > 0) {
+        if (loop && musicSize > 1 && musicLevel > 0) {
             // A silent music holds its place, so a resume carries on where the pause began.
-            const float m = music->Samples[size_t(_musicPosition)] * _def.MusicGain * musicLevel;
-            left += m;
-            right += m;
+            const float m = loop[size_t(int64_t(_musicPosition))] * _def.MusicGain * musicLevel;
+            l += m;
+            r += m;
             _musicPosition += 1.0;
             if (_musicPosition >= musicSize) _musicPosition -= musicSize;
         }
 
         // The limiter: instant attack, smooth release, so the sum never exceeds the threshold.
-        const float level = std::max(std::fabs(left), std::fabs(right));
+        const float level = std::max(std::fabs(l), std::fabs(r));
         const float wanted = level > threshold ? threshold / level : 1.0f;
         if (wanted < _limiterGain)
             _limiterGain = wanted;
         else
             _limiterGain += (wanted - _limiterGain) * releaseCoef;
-        left *= _limiterGain;
-        right *= _limiterGain;
-        out[2 * i] = left;
-        out[2 * i + 1] = right;
-        peak = std::max(peak, std::max(std::fabs(left), std::fabs(right)));
+        l *= _limiterGain;
+        r *= _limiterGain;
+        out[2 * i] = l;
+        out[2 * i + 1] = r;
+        peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
         ++_frame;
     }
+}
 
-    int active = 0;
-    for (const Voice& v : _voices)
-        if (v.Source) ++active;
-    _activeVoices.store(active, std::memory_order_relaxed);
-    _peakOut.store(peak, std::memory_order_relaxed);
-    _framesRendered.fetch_add(uint64_t(std::max(frames, 0)), std::memory_order_relaxed);
+void Mixer::MixVoice(Voice& v, float* left, float* right, int frames, float stealStep) {
+    int i = 0;
+    if (v.Wait > 0) {
+        i = std::min(v.Wait, frames);
+        v.Wait -= i;
+    }
+    const std::vector<float>& s = v.Source->Buffer.Samples;
+    const size_t size = s.size();
+    const float* samples = s.data();
+    // A position is never negative: its whole part as a signed number is the same index.
+    if (!v.Ending) {
+        for (; i < frames; ++i) {
+            const size_t k = size_t(int64_t(v.Position));
+            if (k + 1 >= size) {
+                v.Source = nullptr;
+                return;
+            }
+            const float f = float(v.Position - double(k));
+            const float sample = samples[k] + (samples[k + 1] - samples[k]) * f;
+            left[i] += sample * v.Left;
+            right[i] += sample * v.Right;
+            v.Position += v.Step;
+        }
+        return;
+    }
+    for (; i < frames; ++i) {
+        const size_t k = size_t(int64_t(v.Position));
+        if (k + 1 >= size) {
+            v.Source = nullptr;
+            return;
+        }
+        const float f = float(v.Position - double(k));
+        float sample = samples[k] + (samples[k + 1] - samples[k]) * f;
+        v.Fade -= stealStep;
+        if (v.Fade <= 0) {
+            v.Source = nullptr;
+            return;
+        }
+        sample *= v.Fade;
+        left[i] += sample * v.Left;
+        right[i] += sample * v.Right;
+        v.Position += v.Step;
+    }
 }
 
 bool Mixer::SteadyMusic(float& gain, double& position) const {

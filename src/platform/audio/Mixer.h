@@ -32,6 +32,9 @@ using SoundId = uint32_t;
 
 /// Renders one sound's samples when called: how a sound is made, kept until it is needed.
 using SoundRecipe = std::function<SoundBuffer()>;
+/// Renders one sound's samples a piece at a time: each call does about `work` units of it (a
+/// sample of a tone, say) and returns true once it has put the finished samples in `out`.
+using SoundPieces = std::function<bool(long work, SoundBuffer& out)>;
 
 struct MixerDef {
     int SampleRate = 44100;
@@ -88,9 +91,17 @@ public:
     SoundId AddSoundLater(SoundRecipe recipe, const SoundOptions& options = {});
     /// The music loop, rendered later like AddSoundLater's sounds; it starts once it is there.
     bool SetMusicLater(SoundRecipe recipe);
+    /// AddSoundLater and SetMusicLater for sounds that can be rendered a piece at a time
+    /// (RenderPendingPiece); RenderPending and the background renderer render them whole.
+    SoundId AddSoundInPieces(SoundPieces pieces, const SoundOptions& options = {});
+    bool SetMusicInPieces(SoundPieces pieces);
     /// Renders the next sound still waiting for its samples, on the calling thread; false when
     /// none waits. Safe beside the background renderer.
     bool RenderPending();
+    /// Renders a piece of about `work` units of the first sound still waiting (a recipe that
+    /// cannot be cut renders whole); false when none waits. Safe beside the background
+    /// renderer. A page renders its sounds this way in its idle time, so that no task is long.
+    bool RenderPendingPiece(long work);
     /// Renders every waiting sound on a worker thread of the mixer's own, which the destructor
     /// joins. Where the platform has no threads (a page without them) it does nothing and the
     /// caller renders them with RenderPending, a few at a time.
@@ -157,7 +168,7 @@ private:
     /// A sound waiting for its samples; Target null for the music.
     struct PendingSound {
         Sound* Target = nullptr;
-        SoundRecipe Recipe;
+        SoundPieces Pieces;
     };
     struct Voice {
         const Sound* Source = nullptr;
@@ -171,10 +182,18 @@ private:
         uint64_t Started = 0;  ///< serial of its start, for "oldest"
     };
 
+    /// Does `work` units of the first waiting sound, publishing it once finished; false when
+    /// none waits.
+    bool RenderPendingWork(long work);
+    void Publish(PendingSound& done, SoundBuffer samples);
     void Push(const Command& c);
     void DrainCommands();
     void StartVoice(const Command& c);
     void EndVoice(Voice& v);
+    /// Render's work for at most kChunkFrames frames.
+    void RenderChunk(float* out, int frames, float& peak);
+    /// Adds voice `v` into the first `frames` frames of `left` and `right`.
+    static void MixVoice(Voice& v, float* left, float* right, int frames, float stealStep);
     /// Moves a gain toward its target by at most `step`.
     static float Approach(float value, float target, float step);
 
@@ -204,6 +223,9 @@ private:
 
     // Audio-thread state.
     std::vector<Voice> _voices;
+    /// Render works in chunks of this many frames, its scratch sums kept here.
+    static constexpr int kChunkFrames = 512;
+    std::array<float, kChunkFrames> _effectsGain{}, _left{}, _right{};
     std::array<uint64_t, kMaxSounds> _lastStart{};  ///< frame of each sound's last start
     std::array<bool, kMaxSounds> _everStarted{};
     uint64_t _frame = 0, _serial = 0;

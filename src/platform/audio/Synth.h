@@ -2,8 +2,11 @@
 /// The game's sound synthesis: short tones (a waveform with a pitch sweep, an ADSR envelope and a
 /// low-pass filter) layered into sound effects, and a seamless music loop of chords, a bass line
 /// and an arpeggio. Everything is rendered once, at start, into SoundBuffers. Noise comes from a
-/// generator of its own, so synthesis never draws from the game's random generator.
+/// generator of its own, so synthesis never draws from the game's random generator. A page,
+/// which has no thread for it, synthesises a piece at a time instead (SynthJob): the same
+/// samples, bit for bit.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,31 @@ public:
     /// go on at the start (a loop's tails).
     static void AddTone(const ToneDef& tone, int sampleRate, long start, std::vector<float>& out,
                         bool wrap, unsigned noiseSeed = 1);
+
+    /// AddTone a stretch of samples at a time: the oscillator's, the filter's and the
+    /// envelope's state are kept between stretches, so the samples are AddTone's whatever the
+    /// stretches are.
+    class ToneWriter {
+    public:
+        ToneWriter(const ToneDef& tone, int sampleRate, long start, bool wrap,
+                   unsigned noiseSeed = 1);
+        /// Adds the tone's next `samples` samples (fewer at its end) into `out`, which must
+        /// keep its size from one call to the next; returns how many it went through.
+        long Write(std::vector<float>& out, long samples);
+        bool Done() const { return _done; }
+
+    private:
+        ToneDef _tone;
+        int _rate;
+        long _start;
+        bool _wrap;
+        long _count, _next = 0;
+        double _a, _lp1 = 0, _lp2 = 0, _phase = 0;
+        uint32_t _noise;
+        double _sweepPerSample, _sweptFrequency;
+        double _vibratoDepth, _rotC, _rotS, _vibC = 1, _vibS = 0;
+        bool _done = false;
+    };
     /// The frequency of a MIDI note number (69 = A4 = 440 Hz).
     static float NoteFrequency(float note);
 };

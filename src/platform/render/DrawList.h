@@ -4,7 +4,10 @@
 /// particles over them, the user interface in view pixels). The GL renderer draws each part
 /// with one call, so the number of calls does not grow with the scene.
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Math.h"
@@ -98,5 +101,48 @@ struct DrawList {
         ui.vertices.clear();
     }
 };
+
+/// True when `a` and `b` hold the same bytes, compared eight at a time (a browser build's
+/// memcmp goes byte by byte, and a frame compares tens of kilobytes).
+inline bool SameBytes(const void* a, const void* b, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < bytes; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+template <typename T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size() * sizeof(T));
+}
+
+template <typename T>
+bool SameValue(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return SameBytes(&a, &b, sizeof(T));
+}
+
+/// True when the two lists draw the same picture: every number the renderer reads is equal,
+/// bit for bit.
+inline bool SamePicture(const DrawList& a, const DrawList& b) {
+    return a.viewWidth == b.viewWidth && a.viewHeight == b.viewHeight &&
+           a.hasCamera == b.hasCamera && a.mirrored == b.mirrored &&
+           SameValue(a.background, b.background) && SameValue(a.viewProjection, b.viewProjection) &&
+           SameValue(a.cameraPosition, b.cameraPosition) &&
+           SameValue(a.uiProjection, b.uiProjection) && SameValue(a.boxClipMin, b.boxClipMin) &&
+           SameValue(a.boxClipMax, b.boxClipMax) && SameBytes(a.boxes, b.boxes) &&
+           SameBytes(a.under.vertices, b.under.vertices) &&
+           SameBytes(a.over.vertices, b.over.vertices) && SameBytes(a.ui.vertices, b.ui.vertices) &&
+           a.arts == b.arts;
+}
 
 }  // namespace upshot::render

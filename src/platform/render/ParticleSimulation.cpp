@@ -89,21 +89,30 @@ void ParticleSimulation::Advance(const ParticleSystem& effect, Vec3 origin, Vec3
 }
 
 void ParticleSimulation::Update(const Engine& engine) {
+    std::vector<const ParticleSystem*> effects;
+    engine.FindComponent<ParticleSystem>([&](const ParticleSystem& effect) {
+        effects.push_back(&effect);
+        return false;  // visit them all
+    });
+    Update(engine, effects);
+}
+
+void ParticleSimulation::Update(const Engine& engine,
+                                const std::vector<const ParticleSystem*>& effects) {
     const double now = engine.Time().GameTime;
     const float elapsed = _lastGameTime < 0 ? 0.0f : float(std::max(0.0, now - _lastGameTime));
     _lastGameTime = now;
     Integrate(elapsed);
 
     for (auto& [id, em] : _emitters) em.seen = false;
-    engine.FindComponent<ParticleSystem>([this](const ParticleSystem& effect) {
-        if (effect.GetGameObject().ActiveInHierarchy()) {
-            const Transform& t = effect.GetTransform();
-            Advance(effect, t.Position(), t.Up());
-        } else if (auto it = _emitters.find(effect.GetGameObject().Id()); it != _emitters.end()) {
+    for (const ParticleSystem* effect : effects) {
+        if (effect->GetGameObject().ActiveInHierarchy()) {
+            const Transform& t = effect->GetTransform();
+            Advance(*effect, t.Position(), t.Up());
+        } else if (auto it = _emitters.find(effect->GetGameObject().Id()); it != _emitters.end()) {
             it->second.seen = true;  // keeps its play, so it does not burst again when shown
         }
-        return false;  // visit them all
-    });
+    }
     std::erase_if(_emitters, [](const auto& entry) { return !entry.second.seen; });
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 }

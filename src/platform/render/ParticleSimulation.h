@@ -39,6 +39,9 @@ public:
 
     /// Brings every particle effect of `engine` to its current game time.
     void Update(const Engine& engine);
+    /// The same with `effects`, every particle effect of the scene (active or not) in the
+    /// scene's order, found by the caller's own walk over the scene.
+    void Update(const Engine& engine, const std::vector<const ParticleSystem*>& effects);
     /// Emits and moves the particles of one effect up to `playTime` seconds after its play;
     /// the first call after a (re)play starts over with the burst.
     void Advance(const ParticleSystem& effect, Vec3 origin, Vec3 up);

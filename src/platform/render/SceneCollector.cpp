@@ -6,6 +6,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Log.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "platform/UiEvents.h"
@@ -24,12 +25,6 @@ Vec4 ToVec4(const Color& c) {
 Color Multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
-
-struct SpriteItem {
-    const SpriteRenderer* sprite;
-    float depth;
-    size_t order;
-};
 
 void AddSprite(const SpriteRenderer& s, const SpriteArtTable& arts, int art, QuadBatch& batch) {
     const SpriteArt& look = arts.At(art);
@@ -109,19 +104,6 @@ void AddShadows(DrawList& out) {
 
 }  // namespace
 
-struct SceneCollector::Drawn {
-    struct UiItem {
-        const GameObject* object;
-        const UiImage* image;
-        const Label* label;
-        std::vector<uint32_t> key;
-    };
-    const Camera* camera = nullptr;
-    std::vector<const MeshRenderer*> meshes;
-    std::vector<const SpriteRenderer*> sprites;
-    std::vector<UiItem> ui;
-};
-
 SceneCollector::SceneCollector(FontAtlas* font, ParticleSimulation* particles)
     : _font(font), _particles(particles) {}
 
@@ -198,20 +180,20 @@ void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) co
 
 void SceneCollector::Collect(const Engine& engine, Vec2 viewSize, DrawList& out) {
     _layout = engine.LayoutFor(viewSize);
+    FindDrawn(engine);
     BeginFrame(engine, viewSize, out);
     out.arts = engine.SpriteArts();
-    Drawn drawn = FindDrawn(engine);
-    if (drawn.camera && viewSize.x > 0 && viewSize.y > 0) {
-        const Transform& eye = drawn.camera->GetTransform();
-        SetUpCamera(*drawn.camera, viewSize, out);
+    if (_drawn.camera && viewSize.x > 0 && viewSize.y > 0) {
+        const Transform& eye = _drawn.camera->GetTransform();
+        SetUpCamera(*_drawn.camera, viewSize, out);
         SetBoxClip(engine.LayoutNeeds(), out);
         AddBackdrop(out);
-        CollectBoxes(drawn.meshes, drawn.camera->ShowSymbols, out);
-        CollectSprites(drawn.sprites, eye.Forward(), out);
+        CollectBoxes(_drawn.meshes, _drawn.camera->ShowSymbols, out);
+        CollectSprites(_drawn.sprites, eye.Forward(), out);
         AddShadows(out);
         CollectParticles(eye.LocalToWorldMatrix(), out);
     }
-    CollectUi(drawn, viewSize, out);
+    CollectUi(viewSize, out);
 }
 
 void SceneCollector::BeginFrame(const Engine& engine, Vec2 viewSize, DrawList& out) const {
@@ -219,35 +201,71 @@ void SceneCollector::BeginFrame(const Engine& engine, Vec2 viewSize, DrawList& o
     out.viewWidth = int(viewSize.x);
     out.viewHeight = int(viewSize.y);
     out.uiProjection = glm::ortho(0.0f, viewSize.x, 0.0f, viewSize.y, -1.0f, 1.0f);
-    if (_particles) _particles->Update(engine);
+    if (_particles) _particles->Update(engine, _drawn.effects);
 }
 
-SceneCollector::Drawn SceneCollector::FindDrawn(const Engine& engine) {
-    Drawn drawn;
-    // One pass over every component; the drawn types are final, so typeid is an exact test.
+SceneCollector::Kind SceneCollector::KindOf(const Component& c) const {
+    const std::type_info& type = typeid(c);
+    // Type information objects are at least 16 bytes apart.
+    KindSlot& slot = _kinds[(reinterpret_cast<uintptr_t>(&type) >> 4) % _kinds.size()];
+    if (slot.type == &type) return slot.kind;
+    const Kind kind = type == typeid(MeshRenderer)     ? Kind::Mesh
+                      : type == typeid(SpriteRenderer) ? Kind::Sprite
+                      : type == typeid(UiImage)        ? Kind::Image
+                      : type == typeid(Label)          ? Kind::Label
+                      : type == typeid(Camera)         ? Kind::Camera
+                      : type == typeid(ParticleSystem) ? Kind::Effect
+                                                       : Kind::Other;
+    slot = {&type, kind};
+    return kind;
+}
+
+void SceneCollector::FindDrawn(const Engine& engine) const {
+    Drawn& drawn = _drawn;
+    drawn.camera = nullptr;
+    drawn.meshes.clear();
+    drawn.sprites.clear();
+    drawn.ui.clear();
+    drawn.keys.clear();
+    drawn.effects.clear();
+    // One pass over every component, each told apart by its type alone: most are neither
+    // drawn nor effects, and cost a look-up of their type.
     engine.FindComponent<Component>([&](const Component& c) {
-        const std::type_info& type = typeid(c);
-        if (type == typeid(MeshRenderer)) {
-            if (c.GetGameObject().ActiveInHierarchy())
-                drawn.meshes.push_back(static_cast<const MeshRenderer*>(&c));
-        } else if (type == typeid(SpriteRenderer)) {
-            if (c.GetGameObject().ActiveInHierarchy())
-                drawn.sprites.push_back(static_cast<const SpriteRenderer*>(&c));
-        } else if (type == typeid(UiImage) || type == typeid(Label)) {
-            if (c.GetGameObject().ActiveInHierarchy())
-                drawn.ui.push_back(
-                    {&c.GetGameObject(),
-                     type == typeid(UiImage) ? static_cast<const UiImage*>(&c) : nullptr,
-                     type == typeid(Label) ? static_cast<const Label*>(&c) : nullptr,
-                     {}});
-        } else if (type == typeid(Camera)) {
-            const auto& cam = static_cast<const Camera&>(c);
-            if (!drawn.camera && cam.IsMain && cam.GetGameObject().ActiveInHierarchy())
-                drawn.camera = &cam;
+        switch (KindOf(c)) {
+            case Kind::Other:
+                break;
+            case Kind::Mesh:
+                if (c.GetGameObject().ActiveInHierarchy())
+                    drawn.meshes.push_back(static_cast<const MeshRenderer*>(&c));
+                break;
+            case Kind::Sprite:
+                if (c.GetGameObject().ActiveInHierarchy())
+                    drawn.sprites.push_back(static_cast<const SpriteRenderer*>(&c));
+                break;
+            case Kind::Image:
+            case Kind::Label:
+                if (c.GetGameObject().ActiveInHierarchy()) {
+                    const bool image = KindOf(c) == Kind::Image;
+                    const auto at = uint32_t(drawn.keys.size());
+                    AppendHierarchyKey(c.GetGameObject(), drawn.keys);
+                    drawn.ui.push_back({&c.GetGameObject(),
+                                        image ? static_cast<const UiImage*>(&c) : nullptr,
+                                        image ? nullptr : static_cast<const Label*>(&c), at,
+                                        uint32_t(drawn.keys.size()) - at});
+                }
+                break;
+            case Kind::Camera: {
+                const auto& cam = static_cast<const Camera&>(c);
+                if (!drawn.camera && cam.IsMain && cam.GetGameObject().ActiveInHierarchy())
+                    drawn.camera = &cam;
+                break;
+            }
+            case Kind::Effect:
+                drawn.effects.push_back(static_cast<const ParticleSystem*>(&c));
+                break;
         }
         return false;  // visit them all
     });
-    return drawn;
 }
 
 void SceneCollector::SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out) {
@@ -277,8 +295,8 @@ void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes
 
 void SceneCollector::CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
                                     DrawList& out) const {
-    std::vector<SpriteItem> items;
-    items.reserve(sprites.size());
+    std::vector<SpriteItem>& items = _spriteItems;
+    items.clear();
     for (size_t i = 0; i < sprites.size(); ++i)
         if (sprites[i]->Color.a > 0)
             items.push_back(
@@ -297,13 +315,20 @@ void SceneCollector::CollectSprites(const std::vector<const SpriteRenderer*>& sp
                       item.sprite->SortingOrder > 0 ? out.over : out.under);
 }
 
-void SceneCollector::CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const {
-    for (Drawn::UiItem& item : drawn.ui) item.key = HierarchyKey(*item.object);
-    std::stable_sort(drawn.ui.begin(), drawn.ui.end(),
-                     [](const Drawn::UiItem& a, const Drawn::UiItem& b) { return a.key < b.key; });
+void SceneCollector::CollectUi(Vec2 viewSize, DrawList& out) const {
+    // Hierarchy order; an object's image before its label, as the walk found them (a sort by
+    // key and then place, which allocates nothing, unlike a stable sort).
+    std::vector<Drawn::UiItem>& ui = _drawn.ui;
+    const uint32_t* keys = _drawn.keys.data();
+    std::sort(ui.begin(), ui.end(), [keys](const Drawn::UiItem& a, const Drawn::UiItem& b) {
+        const uint32_t *ak = keys + a.keyAt, *bk = keys + b.keyAt;
+        if (std::lexicographical_compare(ak, ak + a.keyLength, bk, bk + b.keyLength)) return true;
+        if (std::lexicographical_compare(bk, bk + b.keyLength, ak, ak + a.keyLength)) return false;
+        return a.keyAt < b.keyAt;
+    });
     const float canvasScale = UiCanvas::Scale(viewSize, _layout);
     for (auto& [label, laidOut] : _labels) laidOut.used = false;
-    for (const Drawn::UiItem& item : drawn.ui) {
+    for (const Drawn::UiItem& item : ui) {
         const float alpha = GroupAlpha(*item.object);
         if (alpha <= 0) continue;
         const UiRect r = RectOf(*item.object, viewSize);

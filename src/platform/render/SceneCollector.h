@@ -4,8 +4,11 @@
 /// out from the 1080 x 1920 reference canvas. Only objects active in the hierarchy are drawn
 /// (templates never are).
 
+#include <array>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +23,7 @@ namespace upshot {
 class Camera;
 class Label;
 class MeshRenderer;
+class ParticleSystem;
 class SpriteRenderer;
 class UiImage;
 }  // namespace upshot
@@ -56,13 +60,32 @@ public:
     long LabelLayouts() const { return _labelLayouts; }
 
 private:
-    /// What one pass over the scene found to draw, in scene order.
-    struct Drawn;
+    /// What one pass over the scene found to draw, in scene order; kept from frame to frame
+    /// so that its lists' storage is reused.
+    struct Drawn {
+        struct UiItem {
+            const GameObject* object;
+            const UiImage* image;
+            const Label* label;
+            uint32_t keyAt, keyLength;  ///< its hierarchy key in `keys`
+        };
+        const Camera* camera = nullptr;
+        std::vector<const MeshRenderer*> meshes;
+        std::vector<const SpriteRenderer*> sprites;
+        std::vector<UiItem> ui;
+        std::vector<uint32_t> keys;
+        /// Every particle effect, active or not: the simulation keeps an inactive one's play.
+        std::vector<const ParticleSystem*> effects;
+    };
+    /// What a component's type draws; the drawn types are final, so the type is an exact test.
+    enum class Kind : uint8_t { Other, Mesh, Sprite, Image, Label, Camera, Effect };
+    Kind KindOf(const Component& component) const;
 
     /// Empties `out` for a view of `viewSize` and brings the particles up to the engine's time.
     void BeginFrame(const Engine& engine, Vec2 viewSize, DrawList& out) const;
-    /// The main camera and every drawing component active in the hierarchy.
-    static Drawn FindDrawn(const Engine& engine);
+    /// The main camera, every drawing component active in the hierarchy and every particle
+    /// effect, in one walk over the scene, into `_drawn`.
+    void FindDrawn(const Engine& engine) const;
     /// The camera's matrices, position and background colour.
     static void SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out);
     /// One box per mesh renderer, in scene order; with `symbols`, boxes that show symbols
@@ -76,7 +99,7 @@ private:
     /// The particles as quads facing the camera, over the boxes.
     void CollectParticles(const Mat4& cameraWorld, DrawList& out) const;
     /// The user-interface images and labels in hierarchy order, faded by their view groups.
-    void CollectUi(Drawn& drawn, Vec2 viewSize, DrawList& out) const;
+    void CollectUi(Vec2 viewSize, DrawList& out) const;
     /// The rectangle an element is drawn inside: that of the nearest region around it that
     /// clips, or one past the whole view.
     static UiRect ClipOf(const GameObject& object, Vec2 viewSize);
@@ -100,6 +123,22 @@ private:
 
     FontAtlas* _font;
     ParticleSimulation* _particles;
+    mutable Drawn _drawn;
+    /// The kinds of the component types met, by the address of the type's information: a type
+    /// is told by its name once, not at every component of every frame (a slot that two types
+    /// share only tells the later one by name again).
+    struct KindSlot {
+        const std::type_info* type = nullptr;
+        Kind kind = Kind::Other;
+    };
+    mutable std::array<KindSlot, 128> _kinds{};
+    /// A visible sprite, where it sorts.
+    struct SpriteItem {
+        const SpriteRenderer* sprite;
+        float depth;
+        size_t order;
+    };
+    mutable std::vector<SpriteItem> _spriteItems;
     /// By label: a label that is gone drops out at the end of the frame that no longer drew it.
     mutable std::unordered_map<const Label*, LaidOutLabel> _labels;
     mutable long _labelLayouts = 0;

@@ -6,11 +6,16 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/audio/AudioFeed.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #ifdef __EMSCRIPTEN__
 // BrowserPage.js: the page's AudioWorklet and its queue of stereo frames.
 extern "C" int upshot_audio_open(int sampleRate);
-extern "C" int upshot_audio_queued_frames(int target);
+extern "C" int upshot_audio_queued_frames();
 extern "C" void upshot_audio_push(const float* frames, int count);
 extern "C" void upshot_audio_set_paused(int paused);
 extern "C" void upshot_audio_close();
@@ -27,17 +32,12 @@ namespace upshot::sdl {
 #ifdef __EMSCRIPTEN__
 
 namespace {
-/// The queue the page keeps ahead of the worklet: enough to ride out a late frame or two at
-/// 60 frames a second, short enough that a sound follows its event closely.
-constexpr int kQueueFrames = 3072;
-/// While the window rests the queue is longer and refilled in larger blocks, each after a report
-/// of the worklet: a few messages a second between the threads instead of one a frame. A sound
-/// that starts as the rest ends waits behind at most this much of the music (about 0.19 s).
-constexpr int kRestQueueFrames = 8192;
-constexpr int kRestRefillFrames = 4096;
-/// Frames between two reports of the worklet while it plays the music itself: only what the
-/// game's frames do not see.
-constexpr int kHandedReportFrames = 16384;
+/// Frames between two reports of the worklet of what it played, while the game plays: the page
+/// counts what was played since the last report by its own clock.
+constexpr int kPlayReportFrames = 2048;
+/// None while the worklet plays the music itself: nothing is consumed from its queue, and the
+/// rest's ticks look for sounds to play (the take-back reads the audio clock, not reports).
+constexpr int kHandedReportFrames = 0;
 /// How far ahead of what the worklet has played of its own music the game's mix takes over
 /// again: time enough for the message to reach it (about 46 ms).
 constexpr int kTakeBackMarginFrames = 2048;
@@ -71,12 +71,29 @@ void AudioDevice::Pump() {
     } else if (_resting && HandOver()) {
         return;
     }
-    const int target = _resting ? kRestQueueFrames : kQueueFrames;
-    const int missing = target - upshot_audio_queued_frames(target);
-    if (missing <= 0 || (_resting && missing < kRestRefillFrames)) return;
-    _block.resize(size_t(missing) * Mixer::kChannels);
-    _mixer.Render(_block.data(), missing);
-    upshot_audio_push(_block.data(), missing);
+    const bool running = upshot_audio_running();
+    int queued = 0;
+    if (running) {
+        queued = upshot_audio_queued_frames();
+    } else {
+        // No worklet plays yet (the player has not touched the page): the mix keeps the
+        // game's time as if the queue had been played, and what is rendered is dropped, so
+        // that the sounds of that time do not all play at the first touch.
+        const double now = emscripten_get_now();
+        const int target = AudioFeed::QueueFrames(_resting);
+        if (_clock > 0)
+            _owed = std::min(_owed + (now - _clock) * _mixer.SampleRate() / 1000.0, double(target));
+        _clock = now;
+        queued = target - int(_owed);
+    }
+    const int frames = AudioFeed::FramesToSend(queued, _resting);
+    if (frames <= 0) return;
+    _block.resize(size_t(frames) * Mixer::kChannels);
+    _mixer.Render(_block.data(), frames);
+    if (running)
+        upshot_audio_push(_block.data(), frames);
+    else
+        _owed = std::max(0.0, _owed - frames);
 }
 
 bool AudioDevice::HandOver() {
@@ -95,8 +112,8 @@ bool AudioDevice::HandOver() {
 
 void AudioDevice::TakeBack() {
     _handedOver = false;
-    const int played =
-        upshot_audio_take_back(kTakeBackMarginFrames, _resting ? kRestRefillFrames : 1024);
+    const int played = upshot_audio_take_back(
+        kTakeBackMarginFrames, _resting ? AudioFeed::kRestBlockFrames : kPlayReportFrames);
     _mixer.SkipMusic(uint64_t(std::max(played, 0)));
 }
 
@@ -106,7 +123,7 @@ void AudioDevice::SetResting(bool resting) {
     if (!resting && _handedOver) TakeBack();
     void (*refill)(void*) = [](void* device) { static_cast<AudioDevice*>(device)->Pump(); };
     upshot_audio_refill_when_played(resting ? refill : nullptr, this,
-                                    resting ? kRestRefillFrames : 1024);
+                                    resting ? AudioFeed::kRestBlockFrames : kPlayReportFrames);
     // A long queue filled now lets the worklet's reports come seldom from the start.
     if (resting) Pump();
 }

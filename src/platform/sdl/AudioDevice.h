@@ -23,8 +23,9 @@ public:
     bool Ok() const { return _device != 0; }
     /// Stops pulling (the window is hidden) or starts again; the mixer keeps its state.
     void SetPaused(bool paused);
-    /// Once a frame: in a page, tops the worklet's queue up to about 70 ms of sound; nothing on
-    /// the desktop, where the device pulls by itself.
+    /// Once a frame: in a page, tops the worklet's queue up to about 70 ms of sound once it has
+    /// played a block of it (AudioFeed), and does nothing otherwise; nothing on the desktop,
+    /// where the device pulls by itself.
     void Pump();
     /// In a page: while the window rests its frames come a few times a second, too seldom to
     /// keep the worklet's queue filled, so the worklet's own reports of what it played refill
@@ -47,6 +48,9 @@ private:
     void TakeBack();
     bool _handedOver = false;
     const SoundBuffer* _musicSent = nullptr;  ///< the music loop the worklet holds
+    /// Before a worklet plays: frames of the game's time not yet rendered, and the clock
+    /// (milliseconds) they were counted to.
+    double _owed = 0, _clock = 0;
 #endif
     std::vector<float> _block;  ///< the page's frames rendered for the worklet, reused
 };

@@ -90,18 +90,21 @@ mergeInto(LibraryManager.library, {
   },
 
   // Runs `work(arg)` in the page's idle time between frames (requestIdleCallback, or a timer
-  // where the browser has none) until it returns 0: another piece while the idle period lasts,
-  // the rest in later ones. The timeout lets it run on a page too busy to be idle.
+  // where the browser has none) until it returns 0: another piece while the idle period lasts
+  // and the task is short, the rest in later ones. A task stops after about 6 ms of pieces, so
+  // that a tap never waits long for it; the timeout lets it run on a page too busy to be idle.
   upshot_when_idle: function (work, arg) {
     const schedule = function () {
       if (typeof requestIdleCallback === 'function') requestIdleCallback(run, { timeout: 250 });
       else setTimeout(run, 0);
     };
     const run = function (deadline) {
+      const start = performance.now();
       let more;
       do {
         more = {{{ makeDynCall('ii', 'work') }}}(arg);
-      } while (more && deadline && !deadline.didTimeout && deadline.timeRemaining() > 10);
+      } while (more && deadline && !deadline.didTimeout && deadline.timeRemaining() > 10 &&
+               performance.now() - start < 6);
       if (more) schedule();
     };
     schedule();
@@ -132,7 +135,7 @@ mergeInto(LibraryManager.library, {
   // touch, click or key (a browser refuses to start one before); until then the frames the game
   // renders are dropped, so sounds of that time do not all play at the first touch.
   $upshotAudio: {
-    context: null, node: null, sent: 0, played: 0, paused: false, last: 0, rate: 44100,
+    context: null, node: null, sent: 0, played: 0, reportAt: 0, paused: false, rate: 44100,
     refill: 0, refillArg: 0, every: 0,
     // The worklet's code, given to it as a blob: no file more for the page to fetch.
     // While the game rests with the music alone playing, the worklet loops the music itself
@@ -142,7 +145,7 @@ mergeInto(LibraryManager.library, {
       'class UpshotOutput extends AudioWorkletProcessor {',
       '  constructor() {',
       '    super(); this.queue = []; this.offset = 0; this.played = 0; this.since = 0;',
-      '    this.every = 1024;',  // frames between two reports of what was played
+      '    this.every = 2048;',  // frames between two reports of what was played
       '    this.music = null; this.musicAt = 0; this.gain = 0;',
       "    this.mode = 'queue';",  // 'queue'; 'handing': queue first, then the music; 'music'
       '    this.before = 0; this.continued = 0; this.stopAt = -1; this.drop = 0;',
@@ -206,7 +209,9 @@ mergeInto(LibraryManager.library, {
       '    }',
       '    for (let k = i; k < n; ++k) { left[k] = 0; right[k] = 0; }',
       '    this.played += fromQueue; this.since += n;',
-      '    if (this.since >= this.every) { this.since = 0; this.port.postMessage(this.played); }',
+      '    if (this.every > 0 && this.since >= this.every) {',  // 0: no reports
+      '      this.since = 0; this.port.postMessage(this.played);',
+      '    }',
       '    return true;',
       '  }',
       '}',
@@ -219,7 +224,6 @@ mergeInto(LibraryManager.library, {
     if (!Context || typeof AudioWorkletNode === 'undefined') return 0;
     const audio = upshotAudio;
     audio.rate = sampleRate;
-    audio.last = performance.now();
     const start = function () {
       if (audio.context) {
         if (audio.context.state === 'suspended' && !audio.paused) audio.context.resume();
@@ -240,11 +244,13 @@ mergeInto(LibraryManager.library, {
                                           { numberOfInputs: 0, outputChannelCount: [2] });
         node.port.onmessage = function (event) {
           audio.played = event.data;
+          audio.reportAt = performance.now();
           // A resting window's frames are too few to keep the queue filled: each report does.
           if (audio.refill) {{{ makeDynCall('vi', 'audio.refill') }}}(audio.refillArg);
         };
         node.connect(context.destination);
         audio.sent = audio.played = 0;
+        audio.reportAt = performance.now();
         audio.node = node;
         if (audio.every) node.port.postMessage(audio.every);
         if (audio.paused) context.suspend();
@@ -261,17 +267,15 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // How many frames are waiting to be played. Without a running worklet it answers as if the
-  // frames of the time since the last call had been played, so the game renders that many and
-  // they are dropped: the mixer keeps the game's time.
+  // How many frames are waiting to be played (the game asks only while the worklet runs): what
+  // was sent less what the worklet's last report said it played, less what it has played
+  // since by the page's clock, so that the reports need not come often.
   upshot_audio_queued_frames__deps: ['$upshotAudio'],
-  upshot_audio_queued_frames: function (target) {
+  upshot_audio_queued_frames: function () {
     const audio = upshotAudio;
-    const now = performance.now();
-    const elapsed = Math.round((now - audio.last) / 1000 * audio.rate);
-    audio.last = now;
-    if (!audio.node || audio.context.state !== 'running') return Math.max(0, target - elapsed);
-    return audio.sent - audio.played;
+    const reported = audio.sent - audio.played;
+    const since = Math.round((performance.now() - audio.reportAt) / 1000 * audio.rate);
+    return Math.max(0, Math.min(reported, reported - since));
   },
 
   upshot_audio_push__deps: ['$upshotAudio'],

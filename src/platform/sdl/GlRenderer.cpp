@@ -506,27 +506,24 @@ GlRenderer::GlRenderer() {
     }
 
     glGenBuffers(1, &_quadIndices);
-    for (Batch* b : {&_under, &_over, &_ui}) {
-        glGenVertexArrays(1, &b->vao);
-        glBindVertexArray(b->vao);
-        glGenBuffers(1, &b->vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
-        const GLsizei qs = sizeof(render::QuadVertex);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(
-            0, 3, GL_FLOAT, GL_FALSE, qs,
-            reinterpret_cast<const void*>(offsetof(render::QuadVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, qs,
-                              reinterpret_cast<const void*>(offsetof(render::QuadVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, qs,
-                              reinterpret_cast<const void*>(offsetof(render::QuadVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, qs,
-                              reinterpret_cast<const void*>(offsetof(render::QuadVertex, params)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndices);
-    }
+    glGenVertexArrays(1, &_quadVao);
+    glBindVertexArray(_quadVao);
+    glGenBuffers(1, &_quadVertices);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadVertices);
+    const GLsizei qs = sizeof(render::QuadVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, qs,
+                          reinterpret_cast<const void*>(offsetof(render::QuadVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, qs,
+                          reinterpret_cast<const void*>(offsetof(render::QuadVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, qs,
+                          reinterpret_cast<const void*>(offsetof(render::QuadVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, qs,
+                          reinterpret_cast<const void*>(offsetof(render::QuadVertex, params)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndices);
     glBindVertexArray(0);
     EnsureQuadIndices(256);
 
@@ -539,22 +536,114 @@ GlRenderer::GlRenderer() {
     const uint8_t empty = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &empty);
+
+    // The state no frame changes, set once: the font on texture unit 0 (the only texture), the
+    // light, the blending of the quads, the depth test of the boxes. The depth mask stays on:
+    // with the depth test off nothing writes depth anyway.
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(_quadProgram);
+    glUniform1i(_quadFont, 0);
+    glUseProgram(_boxProgram);
+    const Vec3 light = LightDirection();
+    glUniform3f(_boxLight, light.x, light.y, light.z);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1);
+    glCullFace(GL_BACK);
+    // And the state frames change, to the values _state starts from.
+    glViewport(0, 0, 0, 0);
+    glScissor(0, 0, 0, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glClearColor(0, 0, 0, 0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Uniforms start at zero, as _state's copies of them do.
     _ok = glGetError() == GL_NO_ERROR;
     if (!_ok) Log::Error("renderer: GL resources could not be created");
 }
 
 GlRenderer::~GlRenderer() {
-    for (Batch* b : {&_under, &_over, &_ui}) {
-        if (b->vbo) glDeleteBuffers(1, &b->vbo);
-        if (b->vao) glDeleteVertexArrays(1, &b->vao);
-    }
-    const GLuint buffers[] = {_boxVertices, _boxIndices, _boxInstances, _quadIndices, _artBuffer};
+    const GLuint buffers[] = {_boxVertices, _boxIndices,   _boxInstances,
+                              _quadIndices, _quadVertices, _artBuffer};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
-    if (_boxVao) glDeleteVertexArrays(1, &_boxVao);
+    for (GLuint a : {_boxVao, _quadVao})
+        if (a) glDeleteVertexArrays(1, &a);
     if (_fontTexture) glDeleteTextures(1, &_fontTexture);
     if (_boxProgram) glDeleteProgram(_boxProgram);
     if (_quadProgram) glDeleteProgram(_quadProgram);
+}
+
+void GlRenderer::SetViewport(int x, int y, int width, int height) {
+    int* v = _state.viewport;
+    if (v[0] == x && v[1] == y && v[2] == width && v[3] == height) return;
+    glViewport(x, y, width, height);
+    v[0] = x, v[1] = y, v[2] = width, v[3] = height;
+}
+
+void GlRenderer::SetScissor(int x, int y, int width, int height) {
+    int* s = _state.scissor;
+    if (s[0] == x && s[1] == y && s[2] == width && s[3] == height) return;
+    glScissor(x, y, width, height);
+    s[0] = x, s[1] = y, s[2] = width, s[3] = height;
+}
+
+namespace {
+void SetCapability(GLenum capability, bool& state, bool on) {
+    if (state == on) return;
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+    state = on;
+}
+}  // namespace
+
+void GlRenderer::SetScissorTest(bool on) {
+    SetCapability(GL_SCISSOR_TEST, _state.scissorTest, on);
+}
+
+void GlRenderer::SetBlend(bool on) {
+    SetCapability(GL_BLEND, _state.blend, on);
+}
+
+void GlRenderer::SetDepthTest(bool on) {
+    SetCapability(GL_DEPTH_TEST, _state.depthTest, on);
+}
+
+void GlRenderer::SetCullFace(bool on) {
+    SetCapability(GL_CULL_FACE, _state.cullFace, on);
+}
+
+void GlRenderer::SetClearColor(const Color& c) {
+    const Color& k = _state.clearColor;
+    if (k.r == c.r && k.g == c.g && k.b == c.b && k.a == c.a) return;
+    glClearColor(c.r, c.g, c.b, c.a);
+    _state.clearColor = c;
+}
+
+void GlRenderer::UseProgram(uint32_t program) {
+    if (_state.program == program) return;
+    glUseProgram(program);
+    _state.program = program;
+}
+
+void GlRenderer::BindVertexArray(uint32_t vertexArray) {
+    if (_state.vertexArray == vertexArray) return;
+    glBindVertexArray(vertexArray);
+    _state.vertexArray = vertexArray;
+}
+
+void GlRenderer::BindArrayBuffer(uint32_t buffer) {
+    if (_state.arrayBuffer == buffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    _state.arrayBuffer = buffer;
 }
 
 void GlRenderer::EnsureQuadIndices(size_t quads) {
@@ -567,21 +656,41 @@ void GlRenderer::EnsureQuadIndices(size_t quads) {
         const uint32_t b = q * 4;
         indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
-    glBindVertexArray(0);
+    // The element buffer binding belongs to the bound vertex array: none while it is filled.
+    BindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
     _quadIndexCapacity = capacity;
 }
 
-void GlRenderer::UploadQuads(Batch& batch, const render::QuadBatch& quads) {
-    const size_t bytes = quads.vertices.size() * sizeof(render::QuadVertex);
-    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-    if (bytes > batch.capacity) {
-        batch.capacity = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.capacity), nullptr, GL_DYNAMIC_DRAW);
+void GlRenderer::UploadQuads(const render::DrawList& list) {
+    const std::vector<render::QuadVertex>* parts[] = {&list.under.vertices, &list.over.vertices,
+                                                      &list.ui.vertices};
+    const std::vector<render::QuadVertex>* only = nullptr;
+    size_t count = 0, filled = 0;
+    for (const auto* part : parts)
+        if (!part->empty()) {
+            count += part->size();
+            only = part;
+            ++filled;
+        }
+    if (count == 0) return;
+    // One batch goes up as it is; more are put in a row first (a copy costs less than a call).
+    const render::QuadVertex* data = only->data();
+    if (filled > 1) {
+        _quadStage.clear();
+        for (const auto* part : parts)
+            _quadStage.insert(_quadStage.end(), part->begin(), part->end());
+        data = _quadStage.data();
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), quads.vertices.data());
+    const size_t bytes = count * sizeof(render::QuadVertex);
+    BindArrayBuffer(_quadVertices);
+    if (bytes > _quadCapacity) {
+        _quadCapacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_quadCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
 }
 
 void GlRenderer::UploadArts(const std::shared_ptr<const SpriteArtTable>& arts) {
@@ -596,20 +705,23 @@ void GlRenderer::UploadArts(const std::shared_ptr<const SpriteArtTable>& arts) {
 
 void GlRenderer::UploadFont(render::FontAtlas& font) {
     if (!font.TakeDirty() && _fontUploaded) return;
-    glBindTexture(GL_TEXTURE_2D, _fontTexture);
+    // The font is the only texture, bound to unit 0 since the start.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, render::FontAtlas::kSize, render::FontAtlas::kSize, 0,
                  GL_RED, GL_UNSIGNED_BYTE, font.Pixels().data());
     _fontUploaded = true;
 }
 
-int GlRenderer::DrawQuads(Batch& batch, const render::QuadBatch& quads, const Mat4& matrix) {
-    if (quads.Empty()) return 0;
-    EnsureQuadIndices(quads.QuadCount());
-    UploadQuads(batch, quads);
-    glUniformMatrix4fv(_quadMatrix, 1, GL_FALSE, &matrix[0][0]);
-    glBindVertexArray(batch.vao);
-    glDrawElements(GL_TRIANGLES, GLsizei(quads.QuadCount() * 6), GL_UNSIGNED_INT, nullptr);
+int GlRenderer::DrawQuads(size_t first, size_t count, const Mat4& matrix) {
+    if (count == 0) return 0;
+    UseProgram(_quadProgram);
+    if (_state.quadMatrix != matrix) {
+        glUniformMatrix4fv(_quadMatrix, 1, GL_FALSE, &matrix[0][0]);
+        _state.quadMatrix = matrix;
+    }
+    BindVertexArray(_quadVao);
+    glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first * 6 * sizeof(uint32_t)));
     return 1;
 }
 
@@ -617,59 +729,66 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
                        render::FontAtlas* font) {
     if (!_ok) return 0;
     int calls = 0;
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, view.drawableWidth, view.drawableHeight);
-    glClearColor(0, 0, 0, 1);
-    glClearDepthf(1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (view.width <= 0 || view.height <= 0) return 0;
-
-    glViewport(view.x, view.y, view.width, view.height);
-    glScissor(view.x, view.y, view.width, view.height);
-    glEnable(GL_SCISSOR_TEST);
     const Color& bg = list.hasCamera ? list.background : Color{0, 0, 0, 1};
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    const bool whole = view.x == 0 && view.y == 0 && view.width == view.drawableWidth &&
+                       view.height == view.drawableHeight;
+    SetScissorTest(false);
+    if (whole && view.width > 0 && view.height > 0) {
+        // No bars: one clear of the background and the depth.
+        SetViewport(0, 0, view.width, view.height);
+        SetClearColor({bg.r, bg.g, bg.b, 1});
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        SetViewport(0, 0, view.drawableWidth, view.drawableHeight);
+        SetClearColor({0, 0, 0, 1});
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (view.width <= 0 || view.height <= 0) return 0;
+        SetViewport(view.x, view.y, view.width, view.height);
+        SetScissor(view.x, view.y, view.width, view.height);
+        SetScissorTest(true);
+        SetClearColor({bg.r, bg.g, bg.b, 1});
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-
+    SetBlend(true);
+    SetDepthTest(false);
+    SetCullFace(false);
     if (font) UploadFont(*font);
     UploadArts(list.arts);
-    glUseProgram(_quadProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, _fontTexture);
-    glUniform1i(_quadFont, 0);
-    if (list.hasCamera) calls += DrawQuads(_under, list.under, list.viewProjection);
+    const size_t under = list.under.QuadCount(), over = list.over.QuadCount();
+    EnsureQuadIndices(under + over + list.ui.QuadCount());
+    UploadQuads(list);
+    if (list.hasCamera) calls += DrawQuads(0, under, list.viewProjection);
 
     if (list.hasCamera && !list.boxes.empty()) {
         if (list.ClipsBoxes()) {
-            // Only over the board's frame (the view's scissor already holds the rest).
+            // Only over the board's frame, which lies inside the view.
             const int x0 = view.x + int(std::floor(list.boxClipMin.x));
             const int y0 = view.y + int(std::floor(list.boxClipMin.y));
             const int x1 = view.x + int(std::ceil(list.boxClipMax.x));
             const int y1 = view.y + int(std::ceil(list.boxClipMax.y));
-            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            SetScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            SetScissorTest(true);
         }
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(list.mirrored ? GL_CW : GL_CCW);
-        glUseProgram(_boxProgram);
-        glUniformMatrix4fv(_boxViewProj, 1, GL_FALSE, &list.viewProjection[0][0]);
-        const Vec3 light = LightDirection();
-        glUniform3f(_boxLight, light.x, light.y, light.z);
-        glUniform3f(_boxCamera, list.cameraPosition.x, list.cameraPosition.y,
-                    list.cameraPosition.z);
-        glBindVertexArray(_boxVao);
-        glBindBuffer(GL_ARRAY_BUFFER, _boxInstances);
+        SetBlend(false);
+        SetDepthTest(true);
+        SetCullFace(true);
+        if (_state.clockwise != list.mirrored) {
+            glFrontFace(list.mirrored ? GL_CW : GL_CCW);
+            _state.clockwise = list.mirrored;
+        }
+        UseProgram(_boxProgram);
+        if (_state.boxViewProjection != list.viewProjection) {
+            glUniformMatrix4fv(_boxViewProj, 1, GL_FALSE, &list.viewProjection[0][0]);
+            _state.boxViewProjection = list.viewProjection;
+        }
+        if (_state.boxCamera != list.cameraPosition) {
+            glUniform3f(_boxCamera, list.cameraPosition.x, list.cameraPosition.y,
+                        list.cameraPosition.z);
+            _state.boxCamera = list.cameraPosition;
+        }
+        BindVertexArray(_boxVao);
+        BindArrayBuffer(_boxInstances);
         const size_t bytes = list.boxes.size() * sizeof(render::BoxInstance);
         if (bytes > _instanceCapacity) {
             _instanceCapacity = bytes * 2;
@@ -679,19 +798,22 @@ int GlRenderer::Render(const render::DrawList& list, const render::Letterbox& vi
         glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr,
                                 GLsizei(list.boxes.size()));
         ++calls;
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glUseProgram(_quadProgram);
-        glScissor(view.x, view.y, view.width, view.height);
+        SetCullFace(false);
+        SetDepthTest(false);
+        SetBlend(true);
+        if (list.ClipsBoxes()) {
+            if (whole)
+                SetScissorTest(false);
+            else
+                SetScissor(view.x, view.y, view.width, view.height);
+        }
     }
 
-    if (list.hasCamera) calls += DrawQuads(_over, list.over, list.viewProjection);
-    calls += DrawQuads(_ui, list.ui, list.uiProjection);
+    if (list.hasCamera) calls += DrawQuads(under, over, list.viewProjection);
+    calls += DrawQuads(under + over, list.ui.QuadCount(), list.uiProjection);
 
-    glBindVertexArray(0);
-    glDisable(GL_SCISSOR_TEST);
+    // What comes after (a multisampled frame's copy into the window) is not cut.
+    SetScissorTest(false);
 #ifndef NDEBUG
     // Debug builds only: asking for the error waits for the GPU (in a browser, a round trip to
     // its GPU process), which would cost a phone most of its frame.

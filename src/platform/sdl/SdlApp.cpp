@@ -49,6 +49,12 @@ constexpr double kRestTickSeconds = 0.25;
 /// The most game time one frame after a rest catches up (a hidden page's timers may stall).
 constexpr double kMaxRestCatchUpSeconds = 1.0;
 
+#ifdef __EMSCRIPTEN__
+/// A piece of the sounds' synthesis in a page's idle time, in samples of work: a few
+/// milliseconds of a phone's main thread (the music loop is about 7 million of them).
+constexpr long kSynthesisPiece = 32768;
+#endif
+
 #ifndef __EMSCRIPTEN__
 bool NonEmptyEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -409,10 +415,13 @@ private:
     void OpenAfterFirstFrame() {
 #ifdef __EMSCRIPTEN__
         // A page has no worker thread for the sounds left to synthesise: they are rendered in
-        // the page's idle time between frames, one at a time, so that no frame waits for them.
+        // the page's idle time between frames, a piece at a time, so that neither a frame nor
+        // a tap waits for them.
         if (_mixer)
             upshot_when_idle(
-                [](void* mixer) { return static_cast<Mixer*>(mixer)->RenderPending() ? 1 : 0; },
+                [](void* mixer) {
+                    return static_cast<Mixer*>(mixer)->RenderPendingPiece(kSynthesisPiece) ? 1 : 0;
+                },
                 _mixer);
 #endif
         if (_mixer) {
