@@ -11,12 +11,14 @@ page served by scripts/serve-web (precompressed copies chosen by Accept-Encoding
   all responses share 1.6 Mbit/s), because DevTools' network throttling does not reach the
   service worker's own fetches;
 - the frame's own work during play (a requestAnimationFrame callback's time minus the time
-  spent inside WebGL calls) over the tutorial's drag, its clears and debris, at 1x, 4x and 6x;
+  spent inside WebGL calls) over a play: the tutorial's drag, then standing lines drawn for
+  rows (their flights, clears, debris and new figures), the frames of several plays pooled,
+  at 1x, 4x and 6x;
 - the page's main-thread time a second at rest (DevTools' TaskDuration), once the page says its
   picture stands still (Module.resting) after the tutorial's drawing, clears and popups.
 
     bench/WebBench.py [--loads N] [--slow-loads N] [--only PARTS] [--baseline DIR] [--no-write]
-                      [BUILD_WEB_DIR]
+                      [--rates 1,4,6] [--drawings N] [--frame-runs N] [BUILD_WEB_DIR]
 
 --only takes a comma-separated list of files, start, frames and rest and measures only those
 (printed, never written into the document): a quick comparison while working on one of them.
@@ -58,7 +60,8 @@ SLOW_4G_BYTES_PER_SECOND = 1_600_000 / 8
 SLOW_4G_ROUND_TRIP = 0.150
 
 # Runs before the page's own scripts: times every animation-frame callback and the WebGL calls
-# made inside it.
+# made inside it, and keeps the game's own timers of the frame's parts (upshot_web_frame_split:
+# input, step, audio, draw list, draw, after) once the bench switches them on.
 FRAME_PROBE = """
 (() => {
   const probe = { recording: false, frames: [], gl: 0 };
@@ -81,7 +84,12 @@ FRAME_PROBE = """
     return raf(function (now) {
       const gl = probe.gl, t = performance.now();
       try { callback(now); } finally {
-        if (probe.recording) probe.frames.push([performance.now() - t, probe.gl - gl]);
+        if (probe.recording) {
+          const frame = [performance.now() - t, probe.gl - gl];
+          // The game's own timers of its frame's parts, where the build has them.
+          if (probe.split) frame.push(Array.from(probe.split()));
+          probe.frames.push(frame);
+        }
       }
     });
   };
@@ -263,20 +271,106 @@ def floor_first_frame(loads):
             server.server_close()
 
 
-def frame_work(url, cpu_rate, cells):
-    """Milliseconds of each frame's own work over the tutorial's drag and the 3 s after it."""
+BAND_ROWS = 5  # scenes/game.json's DrawingAreaHeight: the rows the player draws in
+
+
+def standing_line(grid):
+    """A drawing for the board `grid` (the dump's rows, top first): a standing line of four in
+    the column where it fills the most rows (the most room on a tie), as a player going for
+    rows would draw; None when no column has room."""
+    height, width = len(grid), len(grid[0])
+
+    def taken(x, y):
+        return grid[height - 1 - y][x] != "."
+
+    best = None
+    for x in range(width):
+        if any(taken(x, y) for y in range(1, BAND_ROWS)):
+            continue
+        # The line flies up its column to the first cube above the band.
+        top = next((y - 1 for y in range(BAND_ROWS, height) if taken(x, y)), height - 1)
+        if top < 4:
+            continue
+        filled = sum(all(taken(c, y) for c in range(width) if c != x)
+                     for y in range(top - 3, top + 1))
+        key = (filled, top, -x)
+        if best is None or key > best[0]:
+            best = (key, x)
+    return None if best is None else [[best[1], y] for y in range(1, 5)]
+
+
+def turn_over(page, turns):
+    """Until the game has taken `turns` drawings and takes the next one, or its game ended."""
+    def done():
+        state = page.dump()
+        if state.get("panel"):
+            return state
+        game = state.get("game") or {}
+        if state["canDraw"] and not state["drawing"] and game.get("turns", turns) >= turns:
+            return state
+        return None
+    return page.wait(f"turn {turns} to end", done, 60)
+
+
+def frame_work(url, cpu_rate, cells, drawings):
+    """Milliseconds of each frame's own work over a play: the tutorial's drag, then `drawings`
+    standing lines chosen for rows (each drag as a finger makes it, then the turn: the figure's
+    flight, the rows cleared, the debris, the new figures), and the debris's last seconds."""
     with tempfile.TemporaryDirectory() as work:
         driver, page = open_page(work, url, cpu_rate, probe=True)
         try:
             page.load()
             page.settle()
+            page.js(SPLIT_ON)
             page.js("upshotProbe.frames = []; upshotProbe.recording = true;")
             page.touch_drag(cells)
-            time.sleep(3)
-            frames = page.js("upshotProbe.recording = false; return upshotProbe.frames;")
-            return sorted(total - gl for total, gl in frames)
+            state = turn_over(page, 1)
+            for turn in range(drawings):
+                drawing = None if state.get("panel") else standing_line(state["grid"])
+                if not drawing:
+                    break
+                page.touch_drag(drawing)
+                state = turn_over(page, (state.get("game") or {}).get("turns", 0) + 1)
+            time.sleep(4.5)  # the last debris's life
+            return page.js("upshotProbe.recording = false; return upshotProbe.frames;")
         finally:
             driver.quit()
+
+
+# The game's timers of its frame's parts, in the order upshot_web_frame_split keeps them.
+SPLIT_PARTS = ("input", "step", "audio", "draw list", "draw", "after")
+SPLIT_ON = """
+if (Module._upshot_web_frame_split) {
+  const at = Module._upshot_web_frame_split() >> 3;
+  upshotProbe.split = () => Module.HEAPF64.subarray(at, at + 6);
+}
+"""
+
+
+def pooled_frame_work(url, cpu_rate, cells, drawings, runs):
+    """The frames of `runs` plays, each on a fresh profile (a new board each): their own work
+    sorted, and where the build times its parts, the mean of each part (milliseconds a frame, WebGL
+    taken out of the drawing; "other" is the callback's time outside the game's frame) over all
+    frames and over the slowest 5 %."""
+    frames = []
+    for _ in range(runs):
+        frames += frame_work(url, cpu_rate, cells, drawings)
+    work = sorted(total - gl for total, gl, *_ in frames)
+    split = None
+    timed = [f for f in frames if len(f) > 2]
+    if timed and len(timed) == len(frames):
+        def means(chosen):
+            sums = [0.0] * (len(SPLIT_PARTS) + 1)
+            for total, gl, parts in chosen:
+                own = list(parts)
+                own[SPLIT_PARTS.index("draw")] -= gl
+                for i, v in enumerate(own):
+                    sums[i] += v
+                sums[-1] += total - sum(parts)
+            return [v / len(chosen) for v in sums]
+        slowest = sorted(timed, key=lambda f: f[0] - f[1])[-max(1, len(timed) // 20):]
+        split = {"all": means(timed), "slowest": means(slowest)}
+    return work, split
 
 
 def at_rest(url, cells):
@@ -315,7 +409,8 @@ def percentile(values, p):
 PARTS = ("files", "start", "frames", "rest")
 
 
-def measure(folder, loads, slow_loads, cells, parts=PARTS):
+def measure(folder, loads, slow_loads, cells, parts=PARTS, rates=(1, 4, 6), drawings=3,
+            frame_runs=1):
     figures = {"files": sizes(folder)} if "files" in parts else {}
     MeteredHandler.link = None
     server, url = serve_web.serve(folder, 0, MeteredHandler)
@@ -334,7 +429,13 @@ def measure(folder, loads, slow_loads, cells, parts=PARTS):
             figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
             MeteredHandler.link = None
         if "frames" in parts:
-            figures["work"] = {rate: frame_work(url, rate, cells) for rate in (1, 4, 6)}
+            figures["work"], figures["split"] = {}, {}
+            for rate in rates:
+                work, split = pooled_frame_work(url, rate, cells, drawings, frame_runs)
+                figures["work"][rate] = work
+                if split:
+                    figures["split"][rate] = split
+            figures["work_runs"] = frame_runs
         if "rest" in parts:
             figures["rest"] = sorted(at_rest(url, cells) for _ in range(3))
     finally:
@@ -367,7 +468,7 @@ def file_table(label, f):
     return lines
 
 
-def report(columns, loads, slow_loads, browser_version):
+def report(columns, loads, slow_loads, browser_version, drawings=3):
     load = os.getloadavg()
     try:
         commit = subprocess.run(["git", "-C", ROOT, "describe", "--always", "--dirty"],
@@ -407,9 +508,20 @@ def report(columns, loads, slow_loads, browser_version):
     row(f"a bare page that only makes the same WebGL 2 context and clears it, unthrottled "
         f"({loads} loads): the browser's own start here, below which no page gets",
         lambda f: ms_range(f["floor"]) if "floor" in f else "—")
-    for rate in (1, 4, 6):
-        row(f"the frame's own work during play (animation-frame callback minus WebGL), CPU {rate}×",
-            lambda f, rate=rate: work_text(f["work"][rate]))
+    rates = sorted({rate for _, f in columns for rate in f.get("work", {})})
+    for rate in rates:
+        runs = next(f["work_runs"] for _, f in columns if "work_runs" in f)
+        row(f"the frame's own work during play (animation-frame callback minus WebGL; the "
+            f"tutorial and {drawings} drawings with their rows and debris, {runs} plays), "
+            f"CPU {rate}×",
+            lambda f, rate=rate: work_text(f["work"][rate]) if rate in f["work"] else "—")
+    for rate in rates:
+        for which, label in (("all", "every frame"), ("slowest", "the slowest 5 %")):
+            row(f"of it, CPU {rate}×, {label}: mean ms a frame of " +
+                ", ".join(SPLIT_PARTS + ("other",)),
+                lambda f, rate=rate, which=which: " / ".join(
+                    f"{v:.1f}" for v in f["split"][rate][which])
+                if rate in f.get("split", {}) else "—")
     row("main-thread time a second at rest (3 runs, median (min – max))",
         lambda f: ms_range(f["rest"]))
     lines += ["", "The times are those of a shared machine without a GPU; the byte counts and the "
@@ -438,7 +550,14 @@ def main():
     parser.add_argument("--no-write", action="store_true", help="print only")
     parser.add_argument("--only", help="comma-separated: " + ", ".join(PARTS) +
                         " (printed only)")
+    parser.add_argument("--rates", default="1,4,6",
+                        help="the CPU slowdowns the frames are measured at (default 1,4,6)")
+    parser.add_argument("--drawings", type=int, default=3,
+                        help="drawings played after the tutorial's in each play (default 3)")
+    parser.add_argument("--frame-runs", type=int, default=1,
+                        help="plays pooled for each frame figure, a fresh board each (default 1)")
     args = parser.parse_args()
+    rates = tuple(float(r) if "." in r else int(r) for r in args.rates.split(","))
     parts = PARTS
     if args.only:
         parts = tuple(p.strip() for p in args.only.split(","))
@@ -458,10 +577,11 @@ def main():
     columns = []
     if args.baseline:
         columns.append(("before", measure(args.baseline, args.loads, args.slow_loads, cells,
-                                          parts)))
+                                          parts, rates, args.drawings, args.frame_runs)))
     columns.append(("this build" if args.baseline else "build-web",
-                    measure(args.build, args.loads, args.slow_loads, cells, parts)))
-    section = report(columns, args.loads, args.slow_loads, version)
+                    measure(args.build, args.loads, args.slow_loads, cells, parts, rates,
+                            args.drawings, args.frame_runs)))
+    section = report(columns, args.loads, args.slow_loads, version, args.drawings)
     print(section)
     if not args.no_write:
         write_doc(section)

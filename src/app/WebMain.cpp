@@ -91,6 +91,15 @@ void TellPageStartFailed(const char* kind, const std::string& detail) {
     upshot_page_start_failed(kind, detail.c_str());
 }
 
+/// Marks a moment of the page's start on the browser's performance timeline (the start-up
+/// benchmark, bench/WebStartTrace.py, reads the marks).
+void Mark(const char* name) {
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+    EM_ASM({ performance.mark(UTF8ToString($0)); }, name);
+#pragma clang diagnostic pop
+}
+
 upshot::sdl::WindowOptions WindowOptions() {
     upshot::sdl::WindowOptions window;
     window.fontDir = std::string(kAssetsDir) + "/fonts";
@@ -105,6 +114,7 @@ extern "C" {
 /// cannot start, the page is told why (Module.onStartFailed) and shows it to the player.
 EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
     if (s_session) return;
+    Mark("upshot:saves-read");
     upshot::GameSessionOptions options;
     options.data.shippedDir = kAssetsDir;
     options.loaded = s_data;
@@ -132,8 +142,10 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
         else
             upshot::GameMenuController::ShowNotice(problem);
     }
+    Mark("upshot:session");
     const double building = emscripten_get_now();
     s_session->Start();
+    Mark("upshot:scene");
     // How long the game's scene took to build, a saved game's rebuild included (the benchmarks
     // read it).
 #pragma clang diagnostic push
@@ -309,18 +321,16 @@ EMSCRIPTEN_KEEPALIVE const char* upshot_web_button_to_page(const char* action) {
 }  // extern "C"
 
 int main() {
+    Mark("upshot:main");
     // The saved data first: the tutorial flag decides how the game starts. The browser reads it
     // while main() goes on; the game starts once it is in.
     upshot::sdl::MountPersistentFolder(kSaveDir, [] { upshot_web_start(); });
-    // Meanwhile the window is opened (the browser's GPU process makes the canvas's context and
-    // compiles the shaders) and the designer data is read and checked; unless the browser had
-    // no saved data to wait for and the game already runs.
+    // Meanwhile the designer data is read and checked, then the window is opened (the canvas's
+    // context, which the page made while the game's code compiled, the shaders and the fonts);
+    // unless the browser had no saved data to wait for and the game already runs. The data
+    // comes first: the browser's GPU process may still be setting up the context, and the
+    // shaders' build waits for that.
     if (s_session) return 0;
-    const int sink = upshot::Log::AddSink([](upshot::LogLevel level, const std::string& line) {
-        if (level == upshot::LogLevel::Error) s_windowError = line;
-    });
-    upshot::sdl::OpenWindow(WindowOptions());
-    upshot::Log::RemoveSink(sink);
     upshot::DataSource source;
     source.shippedDir = kAssetsDir;
     try {
@@ -328,5 +338,12 @@ int main() {
     } catch (const upshot::DataError& e) {
         s_dataFaults = e.Lines();
     }
+    Mark("upshot:designer-data");
+    const int sink = upshot::Log::AddSink([](upshot::LogLevel level, const std::string& line) {
+        if (level == upshot::LogLevel::Error) s_windowError = line;
+    });
+    upshot::sdl::OpenWindow(WindowOptions());
+    upshot::Log::RemoveSink(sink);
+    Mark("upshot:window");
     return 0;
 }

@@ -30,11 +30,16 @@ private:
         Vec3 meshScale{1, 1, 1};  ///< the piece's own size, before any shrinking
         float shown = 1;          ///< only ever shrinks: a piece does not come back
     };
-    /// Where `world` is seen in the edge's plane.
-    Vec2 Project(Vec3 world) const;
+    /// Where the main camera sees from: its position when it projects in perspective.
+    struct Eye {
+        bool perspective = false;
+        Vec3 position{0};
+    };
+    /// Where `world` is seen in the edge's plane from `eye`.
+    Vec2 Project(const Eye& eye, Vec3 world) const;
     /// How much of the unit box placed by `box` (a world matrix), moving at `velocity` for the
     /// next `seconds`, may be shown without crossing the edge: 0 to 1.
-    float RoomFor(const Mat4& box, Vec3 velocity, float seconds) const;
+    float RoomFor(const Eye& eye, const Mat4& box, Vec3 velocity, float seconds) const;
 
     std::vector<Piece> _pieces;
 };

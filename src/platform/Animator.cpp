@@ -1,5 +1,8 @@
 #include "platform/Animator.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
@@ -53,6 +56,46 @@ float Animator::NormalizedTime(int layer) const {
 const std::vector<AnimationClip>& Animator::Clips() const {
     static const std::vector<AnimationClip> kNone;
     return Controller ? Controller->Clips : kNone;
+}
+
+namespace {
+/// Every animator that exists, of every engine. Never freed: an engine kept in a static may
+/// outlive any other static.
+std::vector<Animator*>& AllAnimators() {
+    static auto* animators = new std::vector<Animator*>;
+    return *animators;
+}
+}  // namespace
+
+Animator::Animator() {
+    AllAnimators().push_back(this);
+}
+
+// Every field is copied as the implicit copy would (a new field goes here too).
+Animator::Animator(const Animator& other)
+    : Cloneable(other),
+      Controller(other.Controller),
+      Speed(other.Speed),
+      _layers(other._layers),
+      _ints(other._ints),
+      _playCount(other._playCount) {
+    AllAnimators().push_back(this);
+}
+
+Animator::~Animator() {
+    auto& animators = AllAnimators();
+    animators.erase(std::find(animators.begin(), animators.end(), this));
+}
+
+bool Animator::AnyAnimating(const Engine& engine) {
+    for (const Animator* a : AllAnimators()) {
+        if (!a->HasOwner()) continue;
+        const GameObject& go = a->GetGameObject();
+        if (&go.GetEngine() != &engine || go.IsTemplate() || engine.Resolve(go.Id()) != &go)
+            continue;
+        if (a->IsActiveAndEnabled() && a->Animating()) return true;
+    }
+    return false;
 }
 
 bool Animator::Animating() const {

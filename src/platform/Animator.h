@@ -56,6 +56,16 @@ struct AnimatorController {
 
 class Animator final : public Cloneable<Animator, Behaviour> {
 public:
+    Animator();
+    Animator(const Animator& other);
+    Animator& operator=(const Animator&) = delete;
+    ~Animator() override;
+
+    /// Whether an active and enabled animator of a live object of `engine` is Animating(): asked
+    /// every frame by a window to know whether its picture will change on its own, it looks
+    /// through the animators alone, not through every object.
+    static bool AnyAnimating(const Engine& engine);
+
     std::shared_ptr<const AnimatorController> Controller;
     float Speed = 1;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -18,11 +19,57 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
     return enter > 0;
 }
 
+namespace {
+/// Every camera that exists, of every engine, in no particular order. Never freed: an engine
+/// kept in a static may outlive any other static.
+std::vector<Camera*>& AllCameras() {
+    static auto* cameras = new std::vector<Camera*>;
+    return *cameras;
+}
+}  // namespace
+
+Camera::Camera() {
+    AllCameras().push_back(this);
+}
+
+Camera::Camera(const Camera& other) : Cloneable(other) {
+    AllCameras().push_back(this);
+}
+
+Camera::~Camera() {
+    auto& cameras = AllCameras();
+    cameras.erase(std::find(cameras.begin(), cameras.end(), this));
+}
+
 Camera* Camera::Main() {
-    Engine* e = Engine::CurrentOrNull();
-    if (!e) return nullptr;
-    return e->FindComponent<Camera>(
-        [](const Camera& c) { return c.IsMain && c.GetGameObject().ActiveInHierarchy(); });
+    const Engine* e = Engine::CurrentOrNull();
+    return e ? MainOf(*e) : nullptr;
+}
+
+Camera* Camera::MainOf(const Engine& engine) {
+    const Engine* e = &engine;
+    // The one FindComponent would find first: the lowest slot, then the first on its object.
+    Camera* best = nullptr;
+    uint32_t bestSlot = 0;
+    size_t bestIndex = 0;
+    for (Camera* c : AllCameras()) {
+        if (!c->IsMain || !c->HasOwner()) continue;
+        const GameObject& go = c->GetGameObject();
+        // Only a live object of this engine (not one being freed, nor a template's copy source).
+        if (&go.GetEngine() != e || go.IsTemplate() || e->Resolve(go.Id()) != &go) continue;
+        if (!go.ActiveInHierarchy()) continue;
+        const uint32_t slot = go.Id().Index;
+        if (best && slot > bestSlot) continue;
+        const auto& components = go.Components();
+        size_t index = 0;
+        while (index < components.size() && components[index].get() != c) ++index;
+        if (index == components.size()) continue;  // being attached or removed
+        if (best && slot == bestSlot && index > bestIndex) continue;
+        best = c;
+        bestSlot = slot;
+        bestIndex = index;
+    }
+    return best;
 }
 
 Mat4 Camera::ViewMatrix() const {

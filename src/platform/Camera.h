@@ -24,6 +24,11 @@ struct Plane {
 
 class Camera final : public Cloneable<Camera> {
 public:
+    Camera();
+    Camera(const Camera& other);
+    Camera& operator=(const Camera&) = delete;
+    ~Camera() override;
+
     bool Orthographic = false;
     float FieldOfView = 60;      ///< vertical, degrees
     float OrthographicSize = 5;  ///< half the view height in world units
@@ -34,8 +39,12 @@ public:
     /// Draw the symbols of the materials of boxes that show symbols (the colour-blind aid).
     bool ShowSymbols = false;
 
-    /// The first main camera of the current engine's objects, or nullptr.
+    /// The first main camera of the current engine's objects (in the order of their slots, as
+    /// Engine::FindComponent looks), or nullptr. Asked many times a frame (every piece of debris
+    /// asks where it is seen), it looks through the cameras alone, not through every object.
     static Camera* Main();
+    /// The same for the objects of `engine`.
+    static Camera* MainOf(const Engine& engine);
 
     Mat4 ViewMatrix() const;
     /// The camera's own projection for a view of `aspect` (width over height).

@@ -21,6 +21,9 @@ public:
     virtual ~Component() = default;
 
     GameObject& GetGameObject() const { return *_owner; }
+    /// Whether the component is attached to an object yet (a copy being made for Instantiate
+    /// is not, for a moment).
+    bool HasOwner() const { return _owner != nullptr; }
     Transform& GetTransform() const;
 
     /// A copy for Instantiate. Every Handle the copy holds (fields, containers) that points into

@@ -377,9 +377,15 @@ void Engine::TickFrameSystems() {
 void Engine::RunFixedSteps() {
     if (_fixedStep <= 0) return;
     _fixedAccumulator += double(_time.DeltaTime);
+    // How many steps this frame runs, counted first so that each system knows its last.
+    int due = 0;
+    for (double left = _fixedAccumulator; left >= double(_fixedStep) && due < _maxFixedSteps;
+         left -= double(_fixedStep))
+        due++;
     int steps = 0;
-    while (_fixedAccumulator >= double(_fixedStep) && steps < _maxFixedSteps) {
-        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FixedTick(_fixedStep);
+    while (steps < due) {
+        for (size_t i = 0; i < _systems.size(); ++i)
+            _systems[i]->FixedStep(_fixedStep, steps + 1 == due);
         _fixedAccumulator -= double(_fixedStep);
         steps++;
     }

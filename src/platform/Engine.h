@@ -42,6 +42,10 @@ public:
     virtual void LateTick(const TimeState&) {}
     /// Phase 7: called once per fixed step of `dt` seconds.
     virtual void FixedTick(float /*dt*/) {}
+    /// Phase 7 as the engine calls it: one fixed step, `lastOfFrame` when no other follows it in
+    /// this frame (nothing but the fixed steps runs between two steps of a frame, so a system
+    /// may leave what only game code reads until the last one). FixedTick unless overridden.
+    virtual void FixedStep(float dt, bool /*lastOfFrame*/) { FixedTick(dt); }
     /// The object is being destroyed; drop what refers to it.
     virtual void OnObjectDestroyed(GameObject&) {}
 };

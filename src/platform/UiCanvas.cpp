@@ -90,9 +90,7 @@ UiCanvas::Rect RectIn(const GameObject& go, Vec2 viewSize, const ScreenLayout* l
         parentCenter + ((rt->Anchor - 0.5f) * parentSize + rt->AnchoredPosition * s) * parentScale;
     if (layout)
         if (const UiWorldAnchor* anchor = go.GetComponent<UiWorldAnchor>())
-            if (const Camera* camera = go.GetEngine().FindComponent<Camera>([](const Camera& c) {
-                    return c.IsMain && c.GetGameObject().ActiveInHierarchy();
-                }))
+            if (const Camera* camera = Camera::MainOf(go.GetEngine()))
                 r.center = camera->WorldToScreenPoint(anchor->World, viewSize) +
                            rt->AnchoredPosition * s * parentScale;
     r.size = rt->SizeDelta * s * Vec2(std::fabs(lossy.x), std::fabs(lossy.y));

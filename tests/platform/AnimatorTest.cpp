@@ -43,5 +43,41 @@ TEST(AnimatorTest, AClipThatDoesNotLoopAnimatesUntilItsEndHoldsIncluded) {
     EXPECT_FALSE(animator.Animating()) << "a loop never ends: it is not a hold to wait out";
 }
 
+TEST(AnimatorTest, AnyAnimatingLooksOnlyAtLiveActiveEnabledAnimatorsOfTheEngine) {
+    auto controller = std::make_shared<AnimatorController>();
+    controller->Clips = {AnimationClip{"Pop", 2.0f, false, {}}};
+    controller->States = {{"Pop", "Pop"}};
+    Engine other;
+    Engine engine;
+    auto playing = [&](GameObject& go) -> Animator& {
+        auto& a = go.AddComponent<Animator>();
+        a.Controller = controller;
+        a.Play("Pop");
+        return a;
+    };
+    // Playing, but where no window looks: another engine's, a template's, an inactive object's.
+    playing(other.CreateObject("elsewhere"));
+    GameObject& templ = engine.CreateTemplate("template");
+    playing(templ);
+    GameObject& hidden = engine.CreateObject("hidden");
+    playing(hidden);
+    hidden.SetActive(false);
+    GameObject& popup = engine.CreateObject("popup");
+    Animator& animator = playing(popup);
+    animator.SetEnabled(false);
+    EXPECT_FALSE(Animator::AnyAnimating(engine));
+    EXPECT_TRUE(Animator::AnyAnimating(other));
+
+    animator.SetEnabled(true);
+    EXPECT_TRUE(Animator::AnyAnimating(engine));
+    engine.DestroyImmediate(popup);
+    EXPECT_FALSE(Animator::AnyAnimating(engine));
+    // A copy of the template plays what the template played.
+    engine.Instantiate(templ, nullptr, Vec3(0), Quat(1, 0, 0, 0));
+    EXPECT_TRUE(Animator::AnyAnimating(engine));
+    engine.Step(2.5f);
+    EXPECT_FALSE(Animator::AnyAnimating(engine)) << "its clip has ended";
+}
+
 }  // namespace
 }  // namespace upshot

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/physics/BoxCollider.h"
@@ -275,6 +277,85 @@ TEST_F(PhysicsWorldTest, MovingADynamicBodyByItsTransformTeleportsIt) {
     EXPECT_NEAR(rb.GetTransform().Position().y, 20, 1e-5f);
     EXPECT_NEAR(rb.GetTransform().Position().x, kDt, 1e-5f);
     EXPECT_NEAR(rb.Velocity().x, 1, 1e-5f);
+}
+
+/// A burst of debris as the game makes one: boxes under a turned, scaled parent thrown apart by
+/// an explosion, colliding, one box at rest that falls asleep, a kinematic box moved by game
+/// code, and a box teleported by game code. Stepped in frames of `stepsPerFrame` fixed steps
+/// (game code acts between frames, at the same simulated times whatever the frame length); the
+/// world poses of the boxes after every 12 fixed steps.
+std::vector<std::pair<Vec3, Quat>> DebrisPoses(int stepsPerFrame) {
+    constexpr float kStep = 1.0f / 64;  // exact in binary: frames of 1, 2, 3 or 4 steps add up
+    Engine engine;
+    PhysicsWorld world(engine);
+    engine.SetFixedStep(kStep, 4);
+    GameObject& burst = engine.CreateObject("burst");
+    burst.GetTransform().SetPosition(Vec3(1, 2, 0.5f));
+    burst.GetTransform().SetRotation(QuatFromEulerDegrees(Vec3(0, 90, 0)));
+    burst.GetTransform().SetLocalScale(Vec3(1.5f));
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 8; ++i) {
+        GameObject& piece = engine.CreateObject("piece", &burst.GetTransform());
+        piece.GetTransform().SetLocalPosition(
+            Vec3(float(i & 1) - 0.5f, float((i >> 1) & 1) - 0.5f, float((i >> 2) & 1) - 0.5f) *
+            0.5f);
+        piece.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
+        Rigidbody& rb = piece.AddComponent<Rigidbody>();
+        rb.SetMass(0.5f + 0.1f * float(i));
+        rb.SetDrag(0.2f * float(i % 3));
+        rb.AddExplosionForce(6, Vec3(1, 1.6f, 0.5f), 3, 0.5f, ForceMode::Impulse);
+        rb.AddTorque(Vec3(float(i) - 3, 2, 1), ForceMode::Force);
+        bodies.push_back(&rb);
+    }
+    auto box = [&](Vec3 at, bool gravity) -> Rigidbody& {
+        GameObject& go = engine.CreateObject("box");
+        go.GetTransform().SetPosition(at);
+        go.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
+        Rigidbody& rb = go.AddComponent<Rigidbody>();
+        rb.SetUseGravity(gravity);
+        bodies.push_back(&rb);
+        return rb;
+    };
+    // Drifting slower than the library's sleeping threshold: it moves for 2 s and then falls
+    // asleep, in a step that need not be the last of its frame.
+    Rigidbody& sleeper = box(Vec3(20, 0, 0), false);
+    sleeper.SetVelocity(Vec3(0.3f, 0, 0));
+    Rigidbody& kinematic = box(Vec3(1, -3, 0.5f), false);
+    kinematic.SetIsKinematic(true);
+    Rigidbody& teleported = box(Vec3(-20, 0, 0), true);
+
+    std::vector<std::pair<Vec3, Quat>> poses;
+    for (int step = 0; step < 12 * 25;) {
+        engine.Step(kStep * float(stepsPerFrame));
+        step += stepsPerFrame;
+        // Game code, between frames, at the same simulated times for every frame length.
+        if (step % 12 != 0) continue;
+        for (const Rigidbody* rb : bodies)
+            poses.emplace_back(rb->GetTransform().Position(), rb->GetTransform().Rotation());
+        if (step == 12 * 3) teleported.GetTransform().SetPosition(Vec3(-20, 5, 1));
+        if (step % 24 == 0)
+            kinematic.GetTransform().SetPosition(Vec3(1, -3 + 0.1f * float(step / 24), 0.5f));
+        if (step == 12 * 20) {
+            EXPECT_FALSE(world.FindBody(sleeper)->isActive());
+            sleeper.AddForce(Vec3(0, 1, 0), ForceMode::Impulse);
+        }
+    }
+    return poses;
+}
+
+TEST_F(PhysicsWorldTest, FramesOfSeveralStepsMoveObjectsExactlyAsFramesOfOne) {
+    // Between the fixed steps of one frame the objects are left where they were; the last step
+    // places them. The simulation and what game code sees between frames must not change.
+    const auto single = DebrisPoses(1);
+    ASSERT_EQ(single.size(), size_t(25 * 11));
+    for (int steps : {2, 3, 4}) {
+        const auto several = DebrisPoses(steps);
+        ASSERT_EQ(several.size(), single.size());
+        for (size_t i = 0; i < single.size(); ++i) {
+            ASSERT_EQ(several[i].first, single[i].first) << steps << " steps a frame, pose " << i;
+            ASSERT_EQ(several[i].second, single[i].second) << steps << " steps a frame, pose " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ struct PhysicsBody {
     Quat syncedRotation{1, 0, 0, 0};
     std::vector<PhysicsJoint*> joints;
     bool activeBeforeStep = false;  // a body that falls asleep in a step still moved in it
+    bool movedUnplaced = false;     // moved in a step whose pose its object does not have yet
     size_t index = 0;               // slot in the world's body list
 };
 

@@ -302,24 +302,29 @@ void PhysicsWorld::FreeBody(PhysicsBody& record, bool keepVelocity) {
     bodies.pop_back();  // frees the body, then its shapes
 }
 
-void PhysicsWorld::PushState(Rigidbody& rb, float dt) {
+void PhysicsWorld::Teleport(Rigidbody& rb, PhysicsBody& record, Vec3 position, Quat rotation) {
+    btRigidBody& body = *record.body;
+    record.syncedPosition = position;
+    record.syncedRotation = rotation;
+    const btTransform pose = BodyPose(position, rotation, record.centerOfMass);
+    body.setWorldTransform(pose);
+    if (!rb._isKinematic) {
+        // Game code moved a dynamic body: teleport it, keeping its velocity.
+        body.setInterpolationWorldTransform(pose);
+        body.updateInertiaTensor();
+        body.activate(true);
+    }
+}
+
+void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
     PhysicsBody& record = *rb._body;
     btRigidBody& body = *record.body;
-    const Transform& t = rb.GetTransform();
-    const Vec3 position = t.Position();
-    const Quat rotation = t.Rotation();
-    const bool moved = position != record.syncedPosition || rotation != record.syncedRotation;
-    if (moved) {
-        record.syncedPosition = position;
-        record.syncedRotation = rotation;
-        const btTransform pose = BodyPose(position, rotation, record.centerOfMass);
-        body.setWorldTransform(pose);
-        if (!rb._isKinematic) {
-            // Game code moved a dynamic body: teleport it, keeping its velocity.
-            body.setInterpolationWorldTransform(pose);
-            body.updateInertiaTensor();
-            body.activate(true);
-        }
+    if (lookForMoves || rb._isKinematic) {
+        const Transform& t = rb.GetTransform();
+        const Vec3 position = t.Position();
+        const Quat rotation = t.Rotation();
+        if (position != record.syncedPosition || rotation != record.syncedRotation)
+            Teleport(rb, record, position, rotation);
     }
     if (rb._isKinematic) {
         rb._pending = {};
@@ -362,7 +367,9 @@ void PhysicsWorld::PullState(PhysicsBody& record) {
     Rigidbody& rb = *record.owner;
     if (rb._isKinematic) return;
     btRigidBody& body = *record.body;
-    if (!record.activeBeforeStep && !body.isActive()) return;
+    const bool moved = record.movedUnplaced || record.activeBeforeStep || body.isActive();
+    record.movedUnplaced = false;
+    if (!moved) return;
     const btTransform& pose = body.getWorldTransform();
     const Quat rotation = FromBullet(pose.getRotation());
     Transform& t = rb.GetTransform();
@@ -459,11 +466,17 @@ void PhysicsWorld::FreeJoint(PhysicsJoint& record) {
 // --- the step ---------------------------------------------------------------------------------
 
 void PhysicsWorld::FixedTick(float dt) {
+    FixedStep(dt, true);
+}
+
+void PhysicsWorld::FixedStep(float dt, bool lastOfFrame) {
     Registry& registry = Registries()[&_engine];
+    // Objects are only moved by game code once they stand where the world placed them.
+    const bool lookForMoves = _objectsPlaced;
     for (Rigidbody* rb : registry.bodies) {
         if (rb->_body && rb->_rebuild) FreeBody(*rb->_body, true);
         if (!rb->_body) BuildBody(*rb);
-        PushState(*rb, dt);
+        PushState(*rb, dt, lookForMoves);
     }
     // After the bodies, so a hinge and its connected body can both be new this step.
     for (HingeJoint* hinge : registry.joints) {
@@ -472,7 +485,14 @@ void PhysicsWorld::FixedTick(float dt) {
     }
     // No sub-steps: the engine already divides time into fixed steps.
     _impl->world.stepSimulation(dt, 0);
-    for (auto& record : _impl->bodies) PullState(*record);
+    _objectsPlaced = lastOfFrame;
+    if (lastOfFrame) {
+        for (auto& record : _impl->bodies) PullState(*record);
+        return;
+    }
+    for (auto& record : _impl->bodies)
+        if (!record->owner->_isKinematic && (record->activeBeforeStep || record->body->isActive()))
+            record->movedUnplaced = true;
 }
 
 void PhysicsWorld::OnObjectDestroyed(GameObject& object) {

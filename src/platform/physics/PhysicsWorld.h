@@ -43,6 +43,10 @@ public:
     /// One physics step of `dt` seconds: build what is missing, push kinematic transforms and
     /// queued forces, step, then move the objects of the dynamic bodies.
     void FixedTick(float dt) override;
+    /// The same, except that a step with another after it in the frame leaves the objects where
+    /// they are: the last step moves them where their bodies ended (no game code sees them in
+    /// between, and the simulation is the same either way).
+    void FixedStep(float dt, bool lastOfFrame) override;
     void OnObjectDestroyed(GameObject& object) override;
 
     // --- queries for tests and tools ----------------------------------------------------------
@@ -72,13 +76,19 @@ private:
     void FreeBody(PhysicsBody& record, bool keepVelocity);
     void BuildJoint(HingeJoint& joint);
     void FreeJoint(PhysicsJoint& record);
-    /// Game code to the simulation: teleports, kinematic poses, drag, queued forces.
-    void PushState(Rigidbody& body, float dt);
+    /// Game code to the simulation: teleports (when `lookForMoves`: objects may have been moved
+    /// since the world last placed them), kinematic poses, drag, queued forces.
+    void PushState(Rigidbody& body, float dt, bool lookForMoves);
+    /// Places the body where game code put its object.
+    void Teleport(Rigidbody& body, PhysicsBody& record, Vec3 position, Quat rotation);
     /// The simulation to the scene object of a dynamic body.
     void PullState(PhysicsBody& record);
 
     Engine& _engine;
     std::unique_ptr<Impl> _impl;
+    /// The objects stand where the last step left their bodies (false between the steps of a
+    /// frame, whose objects are moved after its last).
+    bool _objectsPlaced = true;
 };
 
 }  // namespace upshot

@@ -7,6 +7,38 @@ mergeInto(LibraryManager.library, {
     if (Module.onFirstFrame) Module.onFirstFrame();
   },
 
+  // While SDL makes its window on the canvas (`hold` 1, then 0 once it has), the canvas keeps
+  // the pixel size it has: SDL sizes it to 1 x 1 and back to learn whether the page's CSS sizes
+  // it, and each size change of a canvas that already has its WebGL context (the page made it
+  // early) makes the browser's GPU process allocate its buffers again and waits for it. The
+  // size SDL last asked for is set when the hold ends, where it differs.
+  $upshotCanvasHold: { wanted: null },
+  upshot_canvas_hold__deps: ['$upshotCanvasHold'],
+  upshot_canvas_hold: function (hold) {
+    const canvas = Module.canvas;
+    if (!canvas) return;
+    if (hold) {
+      if (upshotCanvasHold.wanted) return;
+      const wanted = { width: canvas.width, height: canvas.height };
+      upshotCanvasHold.wanted = wanted;
+      for (const side of ['width', 'height']) {
+        Object.defineProperty(canvas, side, {
+          configurable: true,
+          get: function () { return wanted[side]; },
+          set: function (value) { wanted[side] = value; },
+        });
+      }
+      return;
+    }
+    const wanted = upshotCanvasHold.wanted;
+    if (!wanted) return;
+    upshotCanvasHold.wanted = null;
+    delete canvas.width;
+    delete canvas.height;
+    if (canvas.width !== wanted.width) canvas.width = wanted.width;
+    if (canvas.height !== wanted.height) canvas.height = wanted.height;
+  },
+
   // The game could not start: the page shows why (Module.onStartFailed in web/shell.html).
   upshot_page_start_failed: function (kind, detail) {
     if (Module.onStartFailed) Module.onStartFailed(UTF8ToString(kind), UTF8ToString(detail));

@@ -147,12 +147,25 @@ mergeInto(LibraryManager.library, {
     FS.mount(IDBFS, {}, dir);
     // The page calls it too, when it is hidden or closed.
     Module.upshotWriteSaves = function () { _upshot_write_persistent_folder(); };
+    // The database is opened while the lock is asked for (reading it needs no lock), so that
+    // neither waits for the other; the restore finds it open.
+    let opened = false, claimed = false;
+    function restore() {
+      if (opened && claimed) upshotRestoreSaves(dir, function () { _upshot_web_folder_loaded(); });
+    }
+    IDBFS.getDB(dir, function () {
+      performance.mark('upshot:saves-opened');
+      opened = true;
+      restore();
+    });
     upshotClaimSaves(dir, function (writer) {
+      performance.mark('upshot:saves-claimed');
       if (!writer) {
         console.warn('upshot: the game is open in another tab; this one does not save');
         _upshot_web_saves_refused();
       }
-      upshotRestoreSaves(dir, function () { _upshot_web_folder_loaded(); });
+      claimed = true;
+      restore();
     });
   },
 

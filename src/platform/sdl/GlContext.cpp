@@ -9,6 +9,11 @@
 
 #include "platform/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// BrowserPage.js: 1 keeps the canvas's pixel size while SDL makes its window, 0 ends that.
+extern "C" void upshot_canvas_hold(int hold);
+#endif
+
 namespace upshot::sdl {
 
 namespace {
@@ -116,9 +121,17 @@ bool GlContext::CreateWindowAndContext(const Options& options,
             SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+#ifdef __EMSCRIPTEN__
+            // The page may have made the canvas's context already at its final size: SDL's
+            // window is made without resizing it on the way.
+            upshot_canvas_hold(1);
+#endif
             _window =
                 SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+#ifdef __EMSCRIPTEN__
+            upshot_canvas_hold(0);
+#endif
             if (_window) {
                 _context = SDL_GL_CreateContext(_window);
                 if (_context) return true;

@@ -74,9 +74,7 @@ namespace {
 /// leaves): the picture will change again on its own, at the display's rate, not a rest's ticks.
 bool AnimationHolding(const Engine& engine) {
     if (!(engine.Time().TimeScale > 0)) return false;  // paused: nothing moves on its own
-    return engine.FindComponent<Animator>([](const Animator& a) {
-        return a.IsActiveAndEnabled() && a.Animating();
-    }) != nullptr;
+    return Animator::AnyAnimating(engine);
 }
 }  // namespace
 
@@ -188,6 +186,45 @@ int LastFrameDrawCalls() {
     return s_lastDrawCalls;
 }
 
+namespace {
+/// The parts of a frame the page's benchmark times (bench/WebBench.py): taking the events, the
+/// game's steps, the sound pushed to the audio worklet, collecting the draw list, drawing (WebGL
+/// included) and what follows (saves written back, the rest).
+enum class FramePart { Input, Step, Audio, Collect, Draw, After, Count };
+#ifdef __EMSCRIPTEN__
+/// Milliseconds of each part in the last frame, once the page asked for them (every reading of
+/// the clock is a call out to the browser: none are made until then).
+double s_split[int(FramePart::Count)] = {};
+bool s_splitOn = false;
+double s_splitMark = 0;
+
+void SplitStart() {
+    if (!s_splitOn) return;
+    for (double& part : s_split) part = 0;
+    s_splitMark = emscripten_get_now();
+}
+
+void SplitEnd(FramePart part) {
+    if (!s_splitOn) return;
+    const double now = emscripten_get_now();
+    s_split[int(part)] += now - s_splitMark;
+    s_splitMark = now;
+}
+#else
+void SplitStart() {}
+void SplitEnd(FramePart) {}
+#endif
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+/// Starts timing the parts of each frame and returns where their milliseconds are (FramePart's
+/// order), rewritten every frame: the page's benchmark reads them after each animation frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const double* upshot_web_frame_split() {
+    s_splitOn = true;
+    return s_split;
+}
+#endif
+
 /// The window's frame loop, one frame per call, so that the desktop can run it in a loop of its
 /// own while the browser calls it from its animation frames. The window opens before it is
 /// given the engine it shows (a page opens it while the saved data loads).
@@ -213,6 +250,9 @@ public:
         if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
             Log::Warning(std::string("window: no vsync: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(_context.Window(), 90, 160);
+#ifdef __EMSCRIPTEN__
+        EM_ASM({ performance.mark('upshot:window-context'); });
+#endif
         _renderer = std::make_unique<SceneRenderer>(options.fontDir);
         if (!_renderer->Ok()) return;
         Log::Info(std::string("window: OpenGL ES context: ") + GlString(GL_VERSION) + ", " +
@@ -255,7 +295,12 @@ public:
     /// Takes the window's events, steps the engine by the real time since the last frame and
     /// draws when the picture changed. Returns false once the window was closed.
     bool Frame() {
+#ifndef __EMSCRIPTEN__
+        // The frame's length paces the desktop loop (a page is paced by its animation frames,
+        // and each clock reading there is a call out to the browser).
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+#endif
+        SplitStart();
         // This frame is a tick of a rest or the first frame after one: its time since the last
         // is no drawing's pace.
         const bool afterRest = _rest.Resting();
@@ -306,6 +351,7 @@ public:
         if (_engine->QuitRequested()) _running = false;
         if (!_running) return false;
 
+        SplitEnd(FramePart::Input);
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = std::max(0.0, double(now - _last) / _frequency);
         const float dt = std::clamp(float(elapsed), 0.0f, kMaxFrameSeconds);
@@ -325,7 +371,9 @@ public:
             for (int i = 0, n = _engine->StepsPerFrame(); i < n && !_engine->QuitRequested(); ++i)
                 _engine->Step(dt);
         }
+        SplitEnd(FramePart::Step);
         if (_audio) _audio->Pump();  // this frame's sounds, in a page
+        SplitEnd(FramePart::Audio);
         if (_engine->QuitRequested()) _running = false;
         // A phone held sideways with too small a board is a game out of play: it pauses as a
         // hidden page does, until the phone is turned back.
@@ -337,10 +385,12 @@ public:
         // A picture that still stands is not drawn again: at rest the window only steps the
         // engine, which takes microseconds, and waits for events in between.
         const bool changed = _renderer->Collect(*_engine, view);
+        SplitEnd(FramePart::Collect);
         _drew = changed || exposed;
         if (_drew) {
             DrawFrame(view, Metrics(view).PixelsPerPoint);
             _context.Swap();
+            SplitEnd(FramePart::Draw);
             ++_framesDrawn;
             if (!_reported) {
                 _reported = true;
@@ -363,11 +413,13 @@ public:
 #ifdef __EMSCRIPTEN__
         WritePersistentFolder();
 #endif
+#ifndef __EMSCRIPTEN__
         _frameSeconds = double(SDL_GetPerformanceCounter() - frameStart) / _frequency;
-#ifdef __EMSCRIPTEN__
+#else
         if (_drew && !afterRest) WatchFrameTimes(std::min(elapsed, 2.0 * kMaxFrameSeconds));
 #endif
         FollowRest(input || exposed);
+        SplitEnd(FramePart::After);
         return true;
     }
 
