@@ -24,7 +24,7 @@ namespace upshot {
 namespace {
 
 PanelNameID PanelNameIDFromName(const std::string& name) {
-    for (int i = 0; i <= int(PanelNameID::ConfirmRestart); ++i)
+    for (int i = 0; i <= int(PanelNameID::ConfirmNewGame); ++i)
         if (name == ToString(PanelNameID(i))) return PanelNameID(i);
     return PanelNameID::Menu;  // the data check admits only the names above
 }

@@ -224,9 +224,10 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     auto& popupAnimator = popup.AddComponent<Animator>();
     popupAnimator.Controller = Controller(data, data.PopupController);
     const Vec2 imageSize(900, 320);
-    // Where the board is narrower than the popup at its largest, the popup shrinks to fit it.
-    popup.AddComponent<FitInRegion>().ContentSize =
-        imageSize * LargestScale(data, data.PopupController);
+    // Where the board is narrower than the popup at its largest, the popup shrinks to fit it,
+    // and narrower still it keeps its words readable and wraps them.
+    auto& fit = popup.AddComponent<FitInRegion>();
+    fit.ContentSize = imageSize * LargestScale(data, data.PopupController);
     GameObject& image = engine.CreateObject("Image", &popup.GetTransform());
     image.AddComponent<RectTransform>().SizeDelta = imageSize;
     image.AddComponent<UiImage>().Sprite = kPanelSprite;
@@ -236,6 +237,9 @@ UiController& MakePopupUi(Engine& engine, const SceneData& data) {
     auto& label = labelObject.AddComponent<Label>();
     label.Color = data.PopupLabelColor;
     label.FontSize = data.PopupLabelSize;
+    fit.Words = Handle<Label>(&label);
+    fit.Reflowed = {Handle<RectTransform>(image.GetComponent<RectTransform>()),
+                    Handle<RectTransform>(labelObject.GetComponent<RectTransform>())};
     auto& uiController = ui.AddComponent<UiController>();
     uiController.PopupAnimation = Handle<Animator>(&popupAnimator);
     uiController.MissionText = Handle<Label>(&label);

@@ -110,6 +110,9 @@ void GameSession::Start() {
         }
         Log::Info("the game in progress goes on: " + std::to_string(_turnsRebuilt) +
                   " turns rebuilt");
+        // The player sees the board they left: a word says it is that game, not a new one.
+        GameMenuController::ShowNotice(_data->Menus.ResumedNotice,
+                                       _data->Menus.ResumedNoticeSeconds);
         return;
     }
     // Whatever the rebuild reached is no game: it goes unsaved, and the session's own game

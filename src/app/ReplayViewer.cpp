@@ -37,6 +37,18 @@ void ReplayViewer::WatchNow(GameSession& session, Replay replay) {
     session.gm().Restart();
 }
 
+void ReplayViewer::AskToWatch(GameSession& session, Replay replay) {
+    GameMenuController* menus = session.Menus();
+    if (!menus || !menus->OwnGameAtStake()) {
+        WatchNow(session, std::move(replay));
+        return;
+    }
+    auto watched = std::make_shared<Replay>(std::move(replay));
+    GameSession* owner = &session;  // outlives every scene, so every panel that asks
+    menus->AskFirst(PanelNameID::ConfirmWatch,
+                    [owner, watched] { WatchNow(*owner, std::move(*watched)); });
+}
+
 bool ReplayViewer::WatchPending(const GameSession& session) {
     return s_pending && s_pending->session == &session;
 }

@@ -35,6 +35,10 @@ public:
     /// Restarts the running game into a watched replay of `replay` (the page's viewer); the
     /// game being played is saved as when it is left.
     static void WatchNow(GameSession& session, Replay replay);
+    /// WatchNow once the player says so when their own game with progress is on the board
+    /// (the page's leaderboard row or a link opened in a running page): a panel asks first,
+    /// and a no keeps the game as it was. Without such a game it watches at once.
+    static void AskToWatch(GameSession& session, Replay replay);
     /// True when WatchNext made the next scene of `session` a watched replay.
     static bool WatchPending(const GameSession& session);
     /// Adds the viewer to the scene being built when WatchNext asked for one (the game scene's

@@ -545,9 +545,9 @@ const std::vector<std::string> kValues = [] {
     names.push_back("Hint");
     return names;
 }();
-const std::vector<std::string> kPanelNames = {"Menu",        "Settings",      "Gameplay",
-                                              "GameoverWin", "GameoverLose",  "Pause",
-                                              "HowToPlay",   "ConfirmRestart"};
+const std::vector<std::string> kPanelNames = {
+    "Menu",  "Settings",  "Gameplay",       "GameoverWin",  "GameoverLose",
+    "Pause", "HowToPlay", "ConfirmRestart", "ConfirmWatch", "ConfirmNewGame"};
 
 bool OneOf(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -631,7 +631,7 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     r.RejectUnknown({"Hud", "TutorialSteps", "TutorialCellColor", "TutorialCellSize", "Panels",
                      "PanelDimReach", "ShareAddress", "Hints", "HintSeconds", "TurnPromptText",
                      "TurnPromptVeil", "TurnPromptVeilReach", "TurnPromptBox", "TurnPromptFontSize",
-                     "Switch"});
+                     "Switch", "ResumedNotice", "ResumedNoticeSeconds"});
     DataReader switches(r.Node(), r.File(), "", r.Errors());
     if (r.Child("Switch", switches, false)) {
         SwitchLayoutData& s = out.Switch;
@@ -656,6 +656,12 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     if (r.Read("HintSeconds", out.HintSeconds, false) &&
         !(out.HintSeconds >= 1 && out.HintSeconds <= 30))
         r.Fail("HintSeconds", "must lie within 1 .. 30 s");
+    if (r.Read("ResumedNotice", out.ResumedNotice, false) && out.ResumedNotice.empty())
+        r.Fail("ResumedNotice",
+               "must not be empty (the game says it when a saved game comes back)");
+    if (r.Read("ResumedNoticeSeconds", out.ResumedNoticeSeconds, false) &&
+        !(out.ResumedNoticeSeconds >= 1 && out.ResumedNoticeSeconds <= 30))
+        r.Fail("ResumedNoticeSeconds", "must lie within 1 .. 30 s");
     ReadElements(r, "Hud", out.Switch, out.Hud);
     std::vector<DataReader> steps;
     if (r.Array("TutorialSteps", steps) &&
@@ -710,6 +716,12 @@ void ReadMenus(const DataReader& r, MenuData& out) {
     RequirePanel(r, out, "Pause", "Resume");
     RequirePanel(r, out, "Settings", "Back");
     RequirePanel(r, out, "GameoverLose", "Continue");
+    // A replay asked for over the player's game (the page's board, a link), and a new game
+    // asked for while the player's own waits under a watched one, ask first: yes or back.
+    for (const char* ask : {"ConfirmWatch", "ConfirmNewGame"}) {
+        RequirePanel(r, out, ask, "Confirm");
+        RequirePanel(r, out, ask, "Back");
+    }
     // "How to play" is offered by a button; its panel must then be there and lead back.
     for (const PanelData& p : out.Panels)
         for (const UiElementData& e : p.Elements)

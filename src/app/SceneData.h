@@ -157,6 +157,10 @@ struct MenuData {
     /// What each first-time hint says, by GameHint; and how long one stays, in seconds.
     std::array<std::string, kGameHintCount> Hints;
     float HintSeconds = 5;
+    /// What the HUD says for a few seconds when the saved game in progress comes back at start,
+    /// and for how many seconds.
+    std::string ResumedNotice = "Game resumed";
+    float ResumedNoticeSeconds = 3;
     /// The page a shared link leads to, where the page cannot say its own address (the
     /// desktop); the page uses the address it was opened at.
     std::string ShareAddress = "https://upshot.example/";

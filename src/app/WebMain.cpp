@@ -191,14 +191,16 @@ EMSCRIPTEN_KEEPALIVE void upshot_web_start() {
 }
 
 /// Plays the replay file `bytes` (`length` of them) back in the page's viewer
-/// (Module.upshotWatchReplay); 1 when it plays, 0 when it is refused (the game shows why, and
-/// the game being played goes on).
+/// (Module.upshotWatchReplay); 1 when it plays (after the player's yes when their game has
+/// progress: the game asks first), 0 when it is refused (the game shows why, and the game being
+/// played goes on).
 EMSCRIPTEN_KEEPALIVE int upshot_web_watch(const char* bytes, int length) {
     if (!s_session || !bytes || length < 0) return 0;
     try {
         upshot::Replay replay = upshot::Replay::Parse(std::string(bytes, size_t(length)));
         replay.CheckPlayable(upshot::Version(), s_session->data().RulesHash);
-        upshot::ReplayViewer::WatchNow(*s_session, std::move(replay));
+        // A game of the player's with progress on the board is not put aside unasked.
+        upshot::ReplayViewer::AskToWatch(*s_session, std::move(replay));
         return 1;
     } catch (const upshot::ReplayError& e) {
         upshot::Log::Warning(std::string("page: the replay is refused: ") + e.what());
@@ -208,8 +210,9 @@ EMSCRIPTEN_KEEPALIVE int upshot_web_watch(const char* bytes, int length) {
     }
 }
 
-/// Plays the game of a link's fragment ("#r=...", the page's address changed in place) back;
-/// 1 when it plays, 0 when the text is no game link or its game is refused (the game says why).
+/// Plays the game of a link's fragment ("#r=...", the page's address changed in place) back
+/// (asked first, as a file is); 1 when it plays, 0 when the text is no game link or its game is
+/// refused (the game says why).
 EMSCRIPTEN_KEEPALIVE int upshot_web_open_link(const char* url) {
     if (!s_session || !url) return 0;
     const auto fragment = upshot::ShareLink::Fragment(url);
@@ -220,7 +223,7 @@ EMSCRIPTEN_KEEPALIVE int upshot_web_open_link(const char* url) {
         upshot::GameMenuController::ShowNotice(problem);
         return 0;
     }
-    upshot::ReplayViewer::WatchNow(*s_session, std::move(*replay));
+    upshot::ReplayViewer::AskToWatch(*s_session, std::move(*replay));
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "framework/gui/GUIPanel.h"
 #include "framework/gui/GUISystem.h"
@@ -39,17 +40,16 @@ GUISystem* Panels() {
     return GUISystem::instance();
 }
 
-/// How long a notice stays, in seconds of real time.
-constexpr double kNoticeSeconds = 10;
-
 }  // namespace
 
 std::string GameMenuController::s_notice;
 double GameMenuController::s_noticeUntil = -1;
+double GameMenuController::s_noticeSeconds = kNoticeSeconds;
 
-void GameMenuController::ShowNotice(const std::string& text) {
+void GameMenuController::ShowNotice(const std::string& text, double seconds) {
     s_notice = text;
     s_noticeUntil = -1;
+    s_noticeSeconds = seconds;
 }
 
 void GameMenuController::Start() {
@@ -261,15 +261,66 @@ void GameMenuController::ShowWatchedSummary() {
 
 void GameMenuController::PlayBoard() {
     const GameManager* gm = GameManager::Instance();
-    if (!gm || !_watching) return;
+    if (!gm || !_watching || OpenPanel() != PanelNameID::GameoverLose) return;
+    NewGameFromWatched([this] {
+        const GameManager* m = GameManager::Instance();
+        if (!m) return;
+        // A daily board is its date's (the daily rules say whether this try counts); free
+        // play is the same seed again.
+        GameManager::SetNextGame(m->Mode().IsDaily() ? GameMode::Daily(m->Mode().Date)
+                                                     : GameMode::FreePlay(m->Mode().Seed),
+                                 WatchTutorial);
+        RestartInto(std::nullopt);
+    });
+}
+
+bool GameMenuController::SavedGameAtStake() const {
+    if (!_watching) return false;
+    const auto left = GameInProgress::Load();
+    return left && left->Result.Turns > 0;
+}
+
+void GameMenuController::NewGameFromWatched(std::function<void()> start) {
     // The player's own game in progress (left as it was while they watched) gives way to the
-    // new one, as a restart's does. A daily board is its date's (the daily rules say whether
-    // this try counts); free play is the same seed again.
-    GameInProgress::Clear();
-    GameManager::SetNextGame(gm->Mode().IsDaily() ? GameMode::Daily(gm->Mode().Date)
-                                                  : GameMode::FreePlay(gm->Mode().Seed),
-                             WatchTutorial);
-    RestartInto(std::nullopt);
+    // new one, as a restart's does, once the player says so: its record would otherwise be
+    // attached to the new game.
+    auto run = [start = std::move(start)] {
+        GameInProgress::Clear();
+        start();
+    };
+    if (SavedGameAtStake())
+        AskFirst(PanelNameID::ConfirmNewGame, std::move(run));
+    else
+        run();
+}
+
+bool GameMenuController::OwnGameAtStake() const {
+    // A game the rules have ended (its lose popup may still run) has nothing left to lose.
+    return !_watching && !GameManager::Rebuilding() && _game.Turns > 0 && !_scoreFinal;
+}
+
+void GameMenuController::AskFirst(PanelNameID ask, std::function<void()> action) {
+    GUISystem* panels = Panels();
+    if (!panels) {
+        action();
+        return;
+    }
+    _confirmAction = std::move(action);
+    if (OpenPanel() == ask) return;
+    if (!OpenPanel()) {
+        // Over the game: it waits while the player decides, as at a pause (Back resumes it).
+        SaveProgress();
+        _paused = true;
+        GetGameObject().GetEngine().SetTimeScale(0);
+    }
+    OpenOnTop(ask);
+    LockDrawing();
+}
+
+void GameMenuController::Confirm() {
+    const auto open = OpenPanel();
+    if (open != PanelNameID::ConfirmWatch && open != PanelNameID::ConfirmNewGame) return;
+    if (auto action = std::exchange(_confirmAction, nullptr)) action();
 }
 
 void GameMenuController::OnGameLost() {
@@ -319,9 +370,11 @@ void GameMenuController::ClosePanels() {
     GUISystem* panels = Panels();
     if (!panels) return;
     for (PanelNameID id : {PanelNameID::Pause, PanelNameID::Settings, PanelNameID::GameoverLose,
-                           PanelNameID::HowToPlay, PanelNameID::ConfirmRestart})
+                           PanelNameID::HowToPlay, PanelNameID::ConfirmRestart,
+                           PanelNameID::ConfirmWatch, PanelNameID::ConfirmNewGame})
         panels->ClosePopup(id);
     panels->panelHistory.clear();
+    _confirmAction = nullptr;
 }
 
 void GameMenuController::Resume() {
@@ -354,10 +407,16 @@ void GameMenuController::Restart() {
 void GameMenuController::SwitchMode() {
     const GameManager* gm = GameManager::Instance();
     if (!gm || OpenPanel() != PanelNameID::Pause) return;
-    if (gm->Mode().IsDaily())
-        RestartInto(std::nullopt);
+    auto start = [this, daily = gm->Mode().IsDaily()] {
+        if (daily)
+            RestartInto(std::nullopt);
+        else
+            RestartInto(GameMode::Daily(CalendarDate::TodayUtc()));
+    };
+    if (_watching)
+        NewGameFromWatched(std::move(start));
     else
-        RestartInto(GameMode::Daily(CalendarDate::TodayUtc()));
+        start();
 }
 
 void GameMenuController::RestartInto(std::optional<GameMode> mode) {
@@ -376,15 +435,22 @@ void GameMenuController::RestartInto(std::optional<GameMode> mode) {
 }
 
 void GameMenuController::OpenOverPause(PanelNameID id) {
+    if (OpenPanel() != PanelNameID::Pause) return;
+    OpenOnTop(id);
+}
+
+void GameMenuController::OpenOnTop(PanelNameID id) {
     GUISystem* panels = Panels();
-    if (!panels || OpenPanel() != PanelNameID::Pause) return;
+    if (!panels) return;
+    const auto below = OpenPanel();
     panels->OpenPanel(id, true, true);
-    // A pause still fading in is not closed by the step above (it closes visible panels only).
-    for (const GUIPanel* panel : panels->allGuiPanels)
-        if (panel->nameID == PanelNameID::Pause && !panel->isPanelVisible) {
-            panels->ClosePopup(PanelNameID::Pause);
-            break;
-        }
+    // A panel still fading in is not closed by the step above (it closes visible panels only).
+    if (below)
+        for (const GUIPanel* panel : panels->allGuiPanels)
+            if (panel->nameID == *below && !panel->isPanelVisible) {
+                panels->ClosePopup(*below);
+                break;
+            }
     Refresh();
 }
 
@@ -394,7 +460,10 @@ void GameMenuController::OpenSettings() {
 
 void GameMenuController::AskRestart() {
     if (OpenPanel() != PanelNameID::Pause) return;
-    if (_game.Turns > 0)
+    // A watched game is no game of the player's to lose; their own waiting in the save is.
+    if (_watching)
+        NewGameFromWatched([this] { Restart(); });
+    else if (_game.Turns > 0)
         OpenOverPause(PanelNameID::ConfirmRestart);
     else
         Restart();
@@ -408,6 +477,9 @@ void GameMenuController::Back() {
     GUISystem* panels = Panels();
     const auto open = OpenPanel();
     if (!panels || !open) return;
+    // No to an asking panel: what it asked about is dropped.
+    if (*open == PanelNameID::ConfirmWatch || *open == PanelNameID::ConfirmNewGame)
+        _confirmAction = nullptr;
     if (panels->panelHistory.size() >= 2) {
         panels->OpenLastPanel();
         // Going back opens the panel below; the one left is closed here.
@@ -476,6 +548,7 @@ const std::vector<GameMenuController::Action>& GameMenuController::Actions() {
         {"WatchSpeed2", &GameMenuController::WatchSpeed2},
         {"WatchSpeed4", &GameMenuController::WatchSpeed4},
         {"PlayBoard", &GameMenuController::PlayBoard},
+        {"Confirm", &GameMenuController::Confirm},
     };
     return actions;
 }
@@ -660,15 +733,28 @@ void GameMenuController::WriteSummary(TextWriter& w) const {
     }
     const GameResult& g = _lastGame;
     const GameStats& s = _stats;
-    w << "Score: <b>" << g.Score << "</b>  (best " << std::max(s.BestScore, g.Score) << ")\n";
+    // A watched game is someone's recorded game: the player's own bests are no measure of it.
+    const bool bests = !_watching;
+    auto best = [&](TextWriter& out, int value) -> TextWriter& {
+        if (bests)
+            out << "</b>  (best " << value << ")";
+        else
+            out << "</b>";
+        return out;
+    };
+    w << "Score: <b>" << g.Score;
+    best(w, std::max(s.BestScore, g.Score)) << "\n";
     // Why the game ended, under its score: the player wants to know what to avoid.
     if (!_lastLossReason.empty()) w << "<b>Lost: " << _lastLossReason << "</b>\n";
-    w << "Missions completed: <b>" << g.Missions << "</b>  (best " << s.BestMissions
-      << ")\nRows cleared: <b>" << g.Rows << "</b>  (best " << s.BestRows << ")\nCombos: <b>"
-      << g.Combos << "</b>  (best " << s.BestCombos << ")\nTurns without a loss: <b>" << g.Turns
-      << "</b>  (best " << s.BestTurns << ")\nTime played: <b>";
+    w << "Missions completed: <b>" << g.Missions;
+    best(w, s.BestMissions) << "\nRows cleared: <b>" << g.Rows;
+    best(w, s.BestRows) << "\nCombos: <b>" << g.Combos;
+    best(w, s.BestCombos) << "\nTurns without a loss: <b>" << g.Turns;
+    best(w, s.BestTurns) << "\nTime played: <b>";
     WriteDuration(w, g.Seconds);
-    w << "</b>  (best ";
+    w << "</b>";
+    if (!bests) return;
+    w << "  (best ";
     WriteDuration(w, s.BestSeconds);
     w << ")";
 }
@@ -714,10 +800,14 @@ void GameMenuController::WriteDailySummary(TextWriter& w) const {
         w << "  (practice: the day counts " << day->Score << ")";
     else
         w << "  (practice)";
-    if (day) w << "\nBest this day: " << day->Best;
-    w << "\nDays in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
-      << _stats.BestDailyStreak() << ")\nRows cleared: <b>" << _lastGame.Rows << "</b>   Turns: <b>"
-      << _lastGame.Turns << "</b>";
+    // The player's own day and streak belong beside their own games, not beside a watched one.
+    if (!_watching) {
+        if (day) w << "\nBest this day: " << day->Best;
+        w << "\nDays in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
+          << _stats.BestDailyStreak() << ")";
+    }
+    w << "\nRows cleared: <b>" << _lastGame.Rows << "</b>   Turns: <b>" << _lastGame.Turns
+      << "</b>";
 }
 
 void GameMenuController::WriteNotice(TextWriter& w) const {
@@ -769,7 +859,7 @@ std::string GameMenuController::ValueText(const std::string& value) const {
 void GameMenuController::Refresh() {
     if (!s_notice.empty()) {
         const double now = GetGameObject().GetEngine().Time().RealTime;
-        if (s_noticeUntil < 0) s_noticeUntil = now + kNoticeSeconds;
+        if (s_noticeUntil < 0) s_noticeUntil = now + s_noticeSeconds;
         if (now >= s_noticeUntil) s_notice.clear();
     }
     // Each text is fingerprinted every frame (no string is built) and written out only when

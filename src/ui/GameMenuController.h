@@ -6,6 +6,7 @@
 /// open drawing is locked, and the pause stops game time.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,9 +73,11 @@ public:
     bool WatchTutorial = false;
     /// True when the game of this scene is a watched replay: nothing of it is counted or saved.
     bool Watching() const { return _watching; }
-    /// Shows a message to the player for a few seconds (a refused replay or link), in the
-    /// scene being played or, when none is, in the next one.
-    static void ShowNotice(const std::string& text);
+    /// Shows a message to the player for `seconds` of real time (a refused replay or link, a
+    /// game that came back), in the scene being played or, when none is, in the next one.
+    static void ShowNotice(const std::string& text, double seconds = kNoticeSeconds);
+    /// How long a notice stays unless told otherwise, in seconds of real time.
+    static constexpr double kNoticeSeconds = 10;
     /// The notice being shown, "" when none.
     static const std::string& Notice() { return s_notice; }
     /// Opens the summary of the game as it stands (a watched replay's end); nothing when a
@@ -144,8 +147,18 @@ public:
     /// Opens the list of hints from the pause panel.
     void OpenHowToPlay();
     /// A fresh game of the watched replay's board: its mode and seed (a daily board's rules
-    /// decide whether it counts), the viewer left behind.
+    /// decide whether it counts), the viewer left behind. Asks first when the player's own
+    /// game in progress waits in the save, since the new game ends it.
     void PlayBoard();
+    /// True when the player's own game runs here and has progress (a drawing taken) and the
+    /// rules have not ended it: watching a replay now would take it off the board.
+    bool OwnGameAtStake() const;
+    /// Runs `action` once the player says yes on the panel `ask` (its Confirm button), which
+    /// opens over whatever is open (over the game, the game waits as at a pause); Back
+    /// answers no and drops it. A second request while `ask` is open replaces the first.
+    void AskFirst(PanelNameID ask, std::function<void()> action);
+    /// The yes of an asking panel: runs what it asked about.
+    void Confirm();
     /// Runs the action named in the panel data ("Resume", ...); an unknown name does nothing
     /// (the data check refuses it at load).
     void Act(const std::string& action);
@@ -224,6 +237,14 @@ private:
     void ClosePanels();
     /// Opens a panel from the pause panel (settings, how to play).
     void OpenOverPause(PanelNameID id);
+    /// Opens a panel over the one on top, or alone when none is open.
+    void OpenOnTop(PanelNameID id);
+    /// True when the player's own game in progress waits in the save under a watched replay
+    /// (a new game of the player's would end it).
+    bool SavedGameAtStake() const;
+    /// A fresh game from a watched replay (its pause's Restart or mode button, Play this
+    /// board): the player's own game waiting in the save ends here, asked first.
+    void NewGameFromWatched(std::function<void()> start);
 
     GameStats _stats;
     GameResult _game;
@@ -261,9 +282,12 @@ private:
     ObjectId _followed;
     double _nextSaveRetry = 0;
     bool _watching = false;
+    /// What the open asking panel asks about (nothing when none asks).
+    std::function<void()> _confirmAction;
     static std::string s_notice;
-    /// Real time at which the notice goes; below 0 until it is first shown.
+    /// Real time at which the notice goes; below 0 until it is first shown, for s_noticeSeconds.
     static double s_noticeUntil;
+    static double s_noticeSeconds;
 };
 
 }  // namespace upshot

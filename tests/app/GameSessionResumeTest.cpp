@@ -272,6 +272,10 @@ TEST(GameSessionResumeTest, ABoardThatCannotBeRebuiltIsSetAsideOnceAndTheRecordG
         GameFixture game(GameOptions().Seed(kSeed).SaveDir(save.Path()).Resume().RecordReplays());
         const bool rebuilt = !c.setAside && c.text.find("board") != std::string::npos;
         EXPECT_EQ(game.session().TurnsRebuilt(), rebuilt ? 1 : 0);
+        // A game that comes back says so (the panels' data's words) for a few seconds; a
+        // fresh board says nothing.
+        game.Steps(1);
+        EXPECT_EQ(game.session().Menus()->ValueText("Notice"), rebuilt ? "Game resumed" : "");
         ASSERT_TRUE(game.Settle());
         if (!rebuilt) {
             EXPECT_EQ(game.Board(), fresh) << "a fresh board of the session's seed";
@@ -298,6 +302,8 @@ TEST(GameSessionResumeTest, ABoardThatCannotBeRebuiltIsSetAsideOnceAndTheRecordG
         } else {
             EXPECT_TRUE(warnings.empty());
         }
+        game.Wait(game.data().Menus.ResumedNoticeSeconds + 0.5);
+        EXPECT_EQ(game.session().Menus()->ValueText("Notice"), "") << "the word goes";
         EXPECT_TRUE(Replays(save.Path()).empty()) << "a rebuild cut off saves no replay";
     }
 }

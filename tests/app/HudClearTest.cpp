@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/SpriteArtData.h"
+#include "platform/Animator.h"
 #include "platform/ScreenLayout.h"
+#include "platform/render/FontAtlas.h"
 #include "platform/render/SceneCollector.h"
 #include "support/GameFixture.h"
+#include "ui/UiController.h"
 
 namespace upshot::test {
 namespace {
@@ -122,6 +125,63 @@ TEST(HudClearTest, APopupFitsTheBoardWhereverTheBoardIsNarrowerThanThePopup) {
         EXPECT_TRUE(shown) << "no popup was shown";
     }
     EXPECT_TRUE(narrower) << "no screen had a board narrower than the popup: nothing was shown";
+}
+
+// A popup shrunk to fit a board narrower than itself keeps its words readable: at rest (its
+// scale-in over) every glyph over the board is set at the screen's smallest text size or above,
+// whatever the popup says.
+TEST(HudClearTest, APopupsWordsStayReadableWhereverItShrinksToFitTheBoard) {
+    render::FontAtlas font;
+    ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",
+                          UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
+    const char* texts[] = {"fill 4 lines", "<b>CONGRATULATIONS</b>",
+                           "<b>WELL DONE!</b>\nnow the missions begin",
+                           "<b>OUT OF TURNS</b>\nget a triple line"};
+    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
+    screens.push_back({"a phone held sideways", {2532, 1170}, 3, true});
+    // A board narrower than the popup shrunk to the smallest readable text.
+    screens.push_back({"a small landscape window", {568, 320}, 1, false});
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.what);
+        auto game = GameOn(screen);
+        ASSERT_TRUE(game->Settle());
+        const ScreenLayout* layout = game->engine().LayoutFor(screen.size);
+        ASSERT_NE(layout, nullptr);
+        UiController* popup = game->gm().UiController.Get();
+        ASSERT_NE(popup, nullptr);
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            popup->Image.Get()->SetActive(true);
+            popup->MissionText.Get()->Text = text;
+            game->engine()
+                .FindComponent<Animator>(
+                    [](const Animator& a) { return a.GetGameObject().Name() == "Popup"; })
+                ->Play("MissionPopup", 0, 0.0f);
+            game->Wait(1.0);
+            render::SceneCollector collector(&font, nullptr);
+            render::DrawList list;
+            collector.Collect(game->engine(), screen.size, list);
+            int glyphs = 0;
+            for (size_t q = 0; q < list.ui.QuadCount(); ++q) {
+                const render::QuadVertex* v = &list.ui.vertices[q * 4];
+                if (int(v[0].params.x) == game->engine().SpriteArts()->Find(kPanelSprite)) {
+                    // Laid out anew, the popup's frame still stands whole inside the board.
+                    EXPECT_EQ(v[0].uv, Vec2(0, 0)) << "the popup is cut";
+                    EXPECT_EQ(v[2].uv, Vec2(1, 1)) << "the popup is cut";
+                    EXPECT_FALSE(CoversHud(Vec2(v[0].position), Vec2(v[2].position), *layout));
+                }
+                if (int(v[0].params.x) != SpriteArtTable::kText) continue;
+                const Vec2 mid = (Vec2(v[0].position) + Vec2(v[2].position)) * 0.5f;
+                if (mid.x < layout->Board.Min.x || mid.x > layout->Board.Max.x ||
+                    mid.y < layout->Board.Min.y || mid.y > layout->Board.Max.y)
+                    continue;
+                ++glyphs;
+                EXPECT_GE(v[0].params.w, layout->MinTextPixels * 0.999f)
+                    << "a glyph of " << v[0].params.w << " px, under " << layout->MinTextPixels;
+            }
+            EXPECT_GT(glyphs, 0) << "the popup's words were not drawn";
+        }
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/ReplayVerifier.h"
 #include "app/ReplayViewer.h"
 #include "app/Version.h"
+#include "game/GameInProgress.h"
 #include "game/GameManager.h"
 #include "platform/KeyValueStore.h"
 #include "support/FileText.h"
@@ -132,6 +133,21 @@ TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayer
         EXPECT_EQ(viewer->ResultLine(), Replay::ResultLine(expected.Mode, expected.Result));
         EXPECT_EQ(session.gm().TurnsInScene(), int(replay.Turns.size()));
         EXPECT_EQ(menus->OpenPanel(), PanelNameID::GameoverLose) << "it ends on the summary";
+        // The summary tells the watched game's figures, none of the player's own (their bests,
+        // their day and streak, which this save folder has).
+        const std::string summary = menus->ValueText("Summary");
+        EXPECT_NE(summary.find("Score: <b>" + std::to_string(expected.Result.Score) + "</b>"),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("Rows cleared: <b>" + std::to_string(expected.Result.Rows)),
+                  std::string::npos)
+            << summary;
+        if (replay.Mode.IsDaily()) {
+            EXPECT_NE(summary.find("(a replay)"), std::string::npos);
+        }
+        for (const char* own : {"(best", "Best this day", "Days in a row"}) {
+            EXPECT_EQ(summary.find(own), std::string::npos) << own << " in: " << summary;
+        }
         EXPECT_EQ(menus->LastGame().DataHash, Replay::DataHashNumber(session.data().RulesHash))
             << "its link names the data";
         session.Steps(30);
@@ -174,6 +190,145 @@ TEST(ReplayViewerTest, PlayThisBoardStartsTheSameBoardAsThePlayersOwnGame) {
     ASSERT_TRUE(session.Settle());
     EXPECT_EQ(session.gm().TurnsInScene(), 1) << "the player's own pointer draws again";
     KeyValueStore::ResetInstance();
+}
+
+// A replay asked for while the player's own game with progress is on the board (the page's
+// leaderboard row, a link opened in the running page) asks first: no keeps the game as it was,
+// running again; yes watches, the game saved to come back. Without progress it watches at once.
+TEST(ReplayViewerTest, AReplayOverThePlayersGameAsksFirstAndNoKeepsTheGame) {
+    const Replay replay = Replay::Parse(FreeReplay());
+    // A game the rules have just ended (lost, its lose popup still running) is not at stake.
+    {
+        TempDir save;
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        o.seed = 3;
+        o.tutorial = false;
+        GameSession session(std::move(o));
+        session.Start();
+        ASSERT_TRUE(session.Settle());
+        std::vector<std::string> losing(16, "........");
+        losing[9] = "....1...";  // one descent from the lose row
+        session.SetBoard(losing);
+        session.Draw({{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+        for (int frame = 0; frame < 600 && !session.gm().LastGame().Lost; ++frame) session.Step();
+        ASSERT_TRUE(session.gm().LastGame().Lost);
+        ASSERT_EQ(session.Menus()->OpenPanel(), std::nullopt) << "the lose popup runs";
+        EXPECT_FALSE(session.Menus()->OwnGameAtStake());
+        ReplayViewer::AskToWatch(session, replay);
+        session.Steps(2);
+        EXPECT_NE(ReplayViewer::Of(session.engine()), nullptr) << "watched at once";
+        KeyValueStore::ResetInstance();
+    }
+    for (bool progress : {false, true}) {
+        SCOPED_TRACE(progress ? "a game with progress" : "a game not begun");
+        TempDir save;
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        o.seed = 3;
+        o.tutorial = false;
+        GameSession session(std::move(o));
+        session.Start();
+        ASSERT_TRUE(session.Settle());
+        if (progress) {
+            session.Draw({{0, 1}, {0, 2}, {0, 3}, {0, 4}});
+            ASSERT_TRUE(session.Settle());
+        }
+        GameMenuController* menus = session.Menus();
+        const std::vector<std::string> board = session.Board();
+        EXPECT_EQ(menus->OwnGameAtStake(), progress);
+        ReplayViewer::AskToWatch(session, replay);
+        session.Steps(2);
+        if (!progress) {
+            ASSERT_NE(ReplayViewer::Of(session.engine()), nullptr) << "watched at once";
+            KeyValueStore::ResetInstance();
+            continue;
+        }
+        EXPECT_EQ(ReplayViewer::Of(session.engine()), nullptr);
+        EXPECT_EQ(menus->OpenPanel(), PanelNameID::ConfirmWatch);
+        EXPECT_EQ(session.engine().Time().TimeScale, 0) << "the game waits for the answer";
+        session.Steps(30);  // the panel fades in on real time
+        menus->Act("Back");
+        session.Steps(30);
+        EXPECT_EQ(menus->OpenPanel(), std::nullopt);
+        EXPECT_EQ(session.engine().Time().TimeScale, 1);
+        EXPECT_EQ(session.Menus(), menus) << "the same scene";
+        EXPECT_EQ(session.Board(), board);
+        EXPECT_EQ(menus->CurrentGame().Turns, 1);
+        session.Draw({{7, 1}, {7, 2}, {7, 3}, {7, 4}});
+        ASSERT_TRUE(session.Settle());
+        EXPECT_EQ(menus->CurrentGame().Turns, 2) << "the game plays on";
+
+        // A second request is answered yes: the replay plays, the player's game saved.
+        ReplayViewer::AskToWatch(session, replay);
+        session.Steps(30);
+        ASSERT_EQ(menus->OpenPanel(), PanelNameID::ConfirmWatch);
+        menus->Act("Confirm");
+        session.Steps(2);
+        ASSERT_NE(ReplayViewer::Of(session.engine()), nullptr);
+        EXPECT_TRUE(session.Menus()->Watching());
+        const auto left = GameInProgress::Load();
+        ASSERT_TRUE(left.has_value());
+        EXPECT_EQ(left->Result.Turns, 2) << "the player's game waits in the save";
+        KeyValueStore::ResetInstance();
+    }
+}
+
+// A new game of the player's from a watched replay (Play this board, the pause's Restart or
+// mode button) ends their own game waiting in the save, so it asks first: Keep my game leaves
+// the save as it was and the watched game's panel open.
+TEST(ReplayViewerTest, ANewGameFromAWatchedReplayAsksBeforeItEndsThePlayersSavedGame) {
+    const Replay replay = Replay::Parse(FreeReplay());
+    const char* ways[] = {"PlayBoard", "AskRestart", "Mode"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        TempDir save;
+        PlayOwnGames(save.Path());
+        const std::string saved = ReadText(save.Path() + "/game.json");
+        ASSERT_NE(saved.find("\"board\""), std::string::npos) << saved;
+        GameSessionOptions o;
+        o.saveDir = save.Path();
+        o.resume = true;
+        GameSession session(std::move(o));
+        ReplayViewer::WatchNext(session, replay);
+        session.Start();
+        ReplayViewer* viewer = ReplayViewer::Of(session.engine());
+        ASSERT_NE(viewer, nullptr);
+        GameMenuController* menus = session.Menus();
+        session.Step();
+        PanelNameID from = PanelNameID::Pause;
+        if (std::string(way) == "PlayBoard") {
+            menus->Act("WatchSpeed4");
+            for (int frame = 0; !viewer->Done() && frame < 60000; ++frame)
+                for (int i = 0, n = session.engine().StepsPerFrame(); i < n; ++i) session.Step();
+            ASSERT_TRUE(viewer->Done());
+            from = PanelNameID::GameoverLose;
+        } else {
+            menus->Pause();
+        }
+        session.Steps(30);
+        ASSERT_EQ(menus->OpenPanel(), from);
+        menus->Act(way);
+        session.Steps(30);
+        EXPECT_EQ(menus->OpenPanel(), PanelNameID::ConfirmNewGame);
+        menus->Act("Back");
+        session.Steps(30);
+        EXPECT_EQ(menus->OpenPanel(), from) << "back where the player was";
+        EXPECT_EQ(ReplayViewer::Of(session.engine()), viewer);
+        EXPECT_EQ(ReadText(save.Path() + "/game.json"), saved) << "the saved game is kept";
+
+        menus->Act(way);
+        session.Steps(30);
+        ASSERT_EQ(menus->OpenPanel(), PanelNameID::ConfirmNewGame);
+        menus->Act("Confirm");
+        session.Steps(2);
+        ASSERT_TRUE(session.Settle());
+        EXPECT_EQ(ReplayViewer::Of(session.engine()), nullptr);
+        EXPECT_FALSE(session.Menus()->Watching());
+        EXPECT_EQ(session.Menus()->CurrentGame().Turns, 0) << "a fresh game, no old record";
+        EXPECT_FALSE(GameInProgress::Load().has_value()) << "the saved game has ended";
+        KeyValueStore::ResetInstance();
+    }
 }
 
 TEST(ReplayViewerTest, TheWindowRefusesAFileItCannotPlayWithOneLineAndAMessage) {

@@ -12,6 +12,7 @@
 #include "platform/ScreenLayout.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
+#include "platform/render/ParticleSimulation.h"
 #include "platform/render/SceneCollector.h"
 
 namespace upshot::render {
@@ -189,6 +190,73 @@ TEST_F(SceneCollectorTest, BoxesAndTheirShadowsAreCutAtTheBoardsFrame) {
     EXPECT_NEAR(cut[2].position.y, edge, 1e-3f);
     EXPECT_LT(cut[2].uv.y, 1.0f) << "the art is cut, not squeezed";
     EXPECT_EQ(cut[0].uv.y, 0.0f);
+}
+
+// The win confetti: pieces over the board are drawn whole, pieces across the board's frame are
+// cut at it (their art keeps its place) and pieces outside it are not drawn, so the HUD around
+// the board stays clear; without a board the pieces are drawn wherever they fly.
+TEST_F(SceneCollectorTest, ConfettiIsCutAtTheBoardsFrame) {
+    auto effect = [&](const char* name, Vec3 at) {
+        GameObject& go = engine.CreateObject(name);
+        go.GetTransform().SetPosition(at);
+        auto& ps = go.AddComponent<ParticleSystem>();
+        ps.Settings.Burst = 12;
+        ps.Settings.Rate = 0;
+        ps.Settings.SpeedMin = ps.Settings.SpeedMax = 0;
+        ps.Settings.SizeMin = ps.Settings.SizeMax = 0.3f;
+        ps.Settings.Gravity = {0, 0, 0};
+        ps.Settings.Lifetime = 5;
+        return &ps;
+    };
+    ParticleSystem* effects[] = {effect("Inside", {0, 0, -1}), effect("Across", {0, 0.9f, -1}),
+                                 effect("Above", {0, 3, -1})};
+    struct Case {
+        const char* what;
+        int shown;  // which effect plays
+        bool board;
+        size_t wholeQuads;  // quads of four distinct corners with uvs 0..1 spanning the piece
+        bool cut;
+    };
+    const Case cases[] = {{"over the board", 0, true, 12, false},
+                          {"across its top edge", 1, true, 0, true},
+                          {"above it", 2, true, 0, false},
+                          {"above, no board", 2, false, 12, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenLayoutNeeds needs;
+        if (c.board) {
+            needs.BoardMin = {-1, -1};
+            needs.BoardMax = {1, 1};
+        }
+        engine.SetLayoutNeeds(needs);
+        for (ParticleSystem* e : effects) e->Stop();
+        effects[c.shown]->Play();
+        engine.Step(0.1f);
+        ParticleSimulation particles;
+        SceneCollector collector(nullptr, &particles);
+        DrawList list;
+        collector.Collect(engine, kView, list);
+        ASSERT_EQ(particles.Particles().size(), 12u);
+        size_t whole = 0;
+        bool cutArt = false;
+        const auto& v = list.over.vertices;
+        for (size_t q = 0; q + 3 < v.size(); q += 4) {
+            whole += v[q + 2].position != v[q + 3].position;
+            for (size_t i = q; i < q + 4; ++i) {
+                cutArt = cutArt || (v[i].uv.x > 0.01f && v[i].uv.x < 0.99f) ||
+                         (v[i].uv.y > 0.01f && v[i].uv.y < 0.99f);
+                if (!c.board) continue;
+                // The frame's top edge in the pieces' plane, along the camera's ray (z -10).
+                const float edge = 1.0f * (v[i].position.z + 10) / 10;
+                EXPECT_LE(v[i].position.y, edge + 1e-4f) << "a piece over the HUD";
+            }
+        }
+        EXPECT_EQ(whole, c.wholeQuads);
+        EXPECT_EQ(cutArt, c.cut) << "the art is cut, not squeezed";
+        if (c.cut) {
+            EXPECT_GT(v.size(), 0u);
+        }
+    }
 }
 
 TEST_F(SceneCollectorTest, NoCameraDrawsNoWorld) {

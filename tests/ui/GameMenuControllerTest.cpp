@@ -296,8 +296,8 @@ TEST_F(GameMenuControllerTest, RestartFromThePauseLeavesOneFreshGameAndCountsThe
         EXPECT_EQ(Menus().CurrentGame().Turns, 0);
         counts.push_back(objectsBesideCubes());
     }
-    EXPECT_EQ(counts[0], 9u)
-        << "a game manager, its drawing, the menus, the panel system, 5 panels";
+    EXPECT_EQ(counts[0], 11u)
+        << "a game manager, its drawing, the menus, the panel system, 7 panels";
     EXPECT_EQ(counts[1], counts[0]) << "no second game left over";
     EXPECT_EQ(counts[2], counts[0]);
 }
@@ -646,6 +646,11 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
          "Hints.Rainbow: unknown field"},
         {"an empty hint", [](nlohmann::json& j) { j["Hints"]["Combo"] = ""; },
          "Hints.Combo: must not be empty"},
+        {"a resumed game that says nothing", [](nlohmann::json& j) { j["ResumedNotice"] = ""; },
+         "panels.json: ResumedNotice: must not be empty"},
+        {"a resumed game's word that never goes",
+         [](nlohmann::json& j) { j["ResumedNoticeSeconds"] = 600; },
+         "panels.json: ResumedNoticeSeconds: must lie within 1 .. 30 s"},
         {"a restart that asks with no panel to ask",
          [](nlohmann::json& j) {
              auto& panels = j["Panels"];
@@ -653,6 +658,21 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
                  if (panels[i]["Name"] == "ConfirmRestart") panels.erase(i);
          },
          "Panels: needs a panel named ConfirmRestart"},
+        {"a replay over the player's game with no panel to ask",
+         [](nlohmann::json& j) {
+             auto& panels = j["Panels"];
+             for (size_t i = 0; i < panels.size(); ++i)
+                 if (panels[i]["Name"] == "ConfirmWatch") panels.erase(i);
+         },
+         "Panels: needs a panel named ConfirmWatch"},
+        {"a new game from a replay that cannot say yes",
+         [](nlohmann::json& j) {
+             for (auto& p : j["Panels"])
+                 if (p["Name"] == "ConfirmNewGame")
+                     for (auto& e : p["Elements"])
+                         if (e.value("Action", "") == "Confirm") e["Action"] = "Resume";
+         },
+         "the panel ConfirmNewGame needs a Button with the Action Confirm"},
         {"how to play with no panel to show it",
          [](nlohmann::json& j) {
              auto& panels = j["Panels"];

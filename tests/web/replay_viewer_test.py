@@ -6,7 +6,8 @@
 A damaged `#r=` link shows a message in the game and a normal game starts; a game played in the
 page (the tutorial and a mouse drawing) is kept as a replay that the native game verifies to the
 same result (`upshot --headless --replay FILE --verify` exits 0); a native replay handed to
-Module.upshotWatchReplay, and a native replay opened as a `#r=` link (made here by the link
+Module.upshotWatchReplay over that game first asks (Keep playing leaves the game as it was), and
+it, and a native replay opened as a `#r=` link (made here by the link
 format of docs/replay-format.md), play in the page to the final line the native game prints for
 the file. Fails with one clear line when the build, the browser or its driver is missing.
 """
@@ -91,6 +92,31 @@ def watch_state(page):
     return json.loads(page.js("return Module.ccall('upshot_web_watch_state', 'string', [], [])"))
 
 
+def tap(page, action):
+    """A tap on a panel's button, where the game draws it, as a finger makes it."""
+    point = page.wait("the %s button" % action, lambda: json.loads(page.js(
+        "return Module.ccall('upshot_web_button_to_page', 'string', ['string'], [%s])"
+        % json.dumps(action))), 20)
+    for kind in ("touchStart", "touchEnd"):
+        touches = [] if kind == "touchEnd" else [{"x": point[0], "y": point[1], "id": 3}]
+        page.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": kind, "touchPoints": touches})
+        time.sleep(0.1)
+
+
+def ask_to_watch(page, data, answer):
+    """Hands the page a replay over the player's game with progress: the game asks first, and
+    the player answers with the button of `answer` ("Back" keeps the game, "Confirm" watches)."""
+    if not page.js(f"return Module.upshotWatchReplay(new Uint8Array({data}))"):
+        fail("Module.upshotWatchReplay refused a native replay")
+    page.wait("the game to ask before it sets the player's game aside",
+              lambda: page.dump()["panel"] == "ConfirmWatch", 20)
+    if watch_state(page)["watching"]:
+        fail("the replay took the board before the player said yes")
+    time.sleep(0.5)  # the panel fades in
+    tap(page, answer)
+
+
 def press_key(page, key, code, vk):
     for kind in ("keyDown", "keyUp"):
         event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": vk}
@@ -173,8 +199,17 @@ def main():
         page.settle()
         with open(daily, "rb") as f:
             daily_bytes = list(f.read())
-        if not page.js(f"return Module.upshotWatchReplay(new Uint8Array({daily_bytes}))"):
-            fail("Module.upshotWatchReplay refused a native replay")
+        # The game asks first; Keep playing leaves the player's game on the board as it was.
+        before = page.dump()
+        ask_to_watch(page, daily_bytes, "Back")
+        after = page.wait("the player's game to go on", lambda: (lambda s: s if s["panel"] is None
+                                                                 and not s["paused"] else None)(
+            page.dump()), 20)
+        if watch_state(page)["watching"] or after["game"] != before["game"] or \
+                after["grid"] != before["grid"]:
+            fail(f"Keep playing did not keep the game: {before['game']} became {after['game']}")
+        step("a replay asked for over the player's game asks first; Keep playing keeps it")
+        ask_to_watch(page, daily_bytes, "Confirm")
         watch_to_end(page, native_line(upshot, daily), "a native daily replay")
         names = page.js("return FS.readdir('/save/replays')")
         kept = [n for n in names if n.startswith("game-")]

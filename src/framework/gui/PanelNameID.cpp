@@ -22,6 +22,10 @@ const char* ToString(PanelNameID id) {
             return "HowToPlay";
         case PanelNameID::ConfirmRestart:
             return "ConfirmRestart";
+        case PanelNameID::ConfirmWatch:
+            return "ConfirmWatch";
+        case PanelNameID::ConfirmNewGame:
+            return "ConfirmNewGame";
     }
     // An integer overload may carry any number; name it by its value.
     thread_local std::string number;

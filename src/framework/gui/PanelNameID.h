@@ -11,7 +11,9 @@ enum class PanelNameID {
     GameoverLose = 4,
     Pause = 5,
     HowToPlay = 6,
-    ConfirmRestart = 7
+    ConfirmRestart = 7,
+    ConfirmWatch = 8,
+    ConfirmNewGame = 9
 };
 
 /// The identifier's name ("Gameplay"); the number itself for a value outside the list.

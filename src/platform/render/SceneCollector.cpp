@@ -10,6 +10,7 @@
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "platform/UiEvents.h"
+#include "platform/render/QuadClipper.h"
 #include "platform/render/RichText.h"
 #include "platform/render/TextLayout.h"
 
@@ -127,6 +128,21 @@ void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) co
     if (!_particles) return;
     const Vec3 right = glm::normalize(Vec3(cameraWorld[0]));
     const Vec3 up = glm::normalize(Vec3(cameraWorld[1]));
+    // Cut at the board's frame as the boxes are, so the confetti never covers the HUD: the
+    // frame's corners are found in the plane of each piece, which faces the camera.
+    const bool clips = out.ClipsBoxes();
+    const Vec3 facing = glm::cross(right, up);
+    Vec3 rays[2][2];  // near point and direction through each corner of the frame
+    if (clips) {
+        const Mat4 inverse = glm::inverse(out.viewProjection);
+        const Vec2 pixels[2] = {out.boxClipMin, out.boxClipMax};
+        for (int i = 0; i < 2; ++i) {
+            const Vec2 ndc =
+                pixels[i] / Vec2(float(out.viewWidth), float(out.viewHeight)) * 2.0f - 1.0f;
+            rays[i][0] = TransformPoint(inverse, {ndc.x, ndc.y, -1});
+            rays[i][1] = TransformPoint(inverse, {ndc.x, ndc.y, 1}) - rays[i][0];
+        }
+    }
     for (const Particle& p : _particles->Particles()) {
         const float life = Clamp01(p.Life());
         const float fade = 1.0f - life * life;  // holds its colour, then fades out
@@ -141,8 +157,24 @@ void SceneCollector::CollectParticles(const Mat4& cameraWorld, DrawList& out) co
                            p.position - ax + ay};
         Color color = p.color;
         color.a *= fade;
-        out.over.Add(c, {0, 0}, {1, 1}, color, SpriteArtTable::kParticle, {w, h},
-                     std::min(w, h) * 0.3f);
+        if (!clips) {
+            out.over.Add(c, {0, 0}, {1, 1}, color, SpriteArtTable::kParticle, {w, h},
+                         std::min(w, h) * 0.3f);
+            continue;
+        }
+        QuadClipper::Plane plane{p.position, right, up};
+        Vec2 at[2];
+        for (int i = 0; i < 2; ++i) {
+            const float along = glm::dot(facing, rays[i][1]);
+            const float t =
+                std::fabs(along) > 1e-9f ? glm::dot(facing, p.position - rays[i][0]) / along : 0.0f;
+            const Vec3 d = rays[i][0] + rays[i][1] * t - p.position;
+            at[i] = Vec2(glm::dot(d, right), glm::dot(d, up));
+        }
+        plane.clipMin = glm::min(at[0], at[1]);
+        plane.clipMax = glm::max(at[0], at[1]);
+        QuadClipper::Add(out.over, plane, c, color, SpriteArtTable::kParticle, {w, h},
+                         std::min(w, h) * 0.3f);
     }
 }
 
