@@ -383,7 +383,8 @@ def at_rest(url, cells):
             driver.execute_cdp_cmd("Performance.enable", {})
             page.settle()
             page.touch_drag(cells)
-            page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"], 30)
+            page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"],
+                      page_driver.TUTORIAL_END_SECONDS)
             page.settle()
             if page.js("return typeof Module.resting") == "boolean":
                 # The window loop says when its picture stands still (an earlier build does

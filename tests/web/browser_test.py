@@ -85,6 +85,12 @@ def open_browser(profile, extra_flags=(), metrics=None):
     return webdriver.Chrome(service=Service(driver), options=options)
 
 
+# The tutorial's turn (its shot, three rows bursting into debris, the popup) is stepped by real
+# time through SwiftShader; on a machine busy with other builds the page draws a few frames a
+# second and the turn takes 20-30 s, though nothing is stuck. The wait for its end allows that.
+TUTORIAL_END_SECONDS = 90
+
+
 class Page:
     def __init__(self, driver, url):
         self.driver = driver
@@ -499,7 +505,8 @@ def main():
                                "assets", "scenes", "game.json")) as f:
             tutorial_cells = json.load(f)["TutorialAllowedDrawPoints"]
         page.touch_drag(tutorial_cells)
-        page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"], 30)
+        page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"],
+                  TUTORIAL_END_SECONDS)
         page.settle()
         cleared = [e for e in page.events if e["name"] == "OnClearedLineEvent"]
         if len(cleared) < 3:

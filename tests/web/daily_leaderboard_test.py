@@ -184,7 +184,8 @@ def main():
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                "assets", "scenes", "game.json")) as f:
             page.touch_drag(json.load(f)["TutorialAllowedDrawPoints"])
-        page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"], 30)
+        page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"],
+                  browser_test.TUTORIAL_END_SECONDS)
 
         # The first daily game, with the server up.
         state, turns = play_daily(page, [STANDING])

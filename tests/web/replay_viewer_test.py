@@ -191,7 +191,8 @@ def main():
 
         # A game played in the page, kept when the page's viewer takes over the board.
         page.touch_drag(tutorial_cells)
-        page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"], 30)
+        page.wait("the tutorial to end", lambda: not page.dump()["isTutorial"],
+                  browser_test.TUTORIAL_END_SECONDS)
         page.settle()
         page.mouse_drag([[0, 1], [1, 1], [2, 1], [3, 1]])
         page.wait("the mouse's drawing to be taken",
