@@ -513,7 +513,8 @@ def report(columns, loads, slow_loads, browser_version, drawings=3):
     for rate in rates:
         runs = next(f["work_runs"] for _, f in columns if "work_runs" in f)
         row(f"the frame's own work during play (animation-frame callback minus WebGL; the "
-            f"tutorial and {drawings} drawings with their rows and debris, {runs} plays), "
+            f"tutorial and {drawings} drawings with their rows and debris, {runs} "
+            f"play{'s' if runs != 1 else ''}), "
             f"CPU {rate}×",
             lambda f, rate=rate: work_text(f["work"][rate]) if rate in f["work"] else "—")
     for rate in rates:
