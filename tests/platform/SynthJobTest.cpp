@@ -24,8 +24,10 @@ SoundBuffer InPieces(SynthJob job, long piece, int& pieces) {
 }
 
 bool SameBits(const SoundBuffer& a, const SoundBuffer& b) {
+    // Two empty buffers may hold no storage at all, which memcmp must not be given.
     return a.SampleRate == b.SampleRate && a.Samples.size() == b.Samples.size() &&
-           std::memcmp(a.Samples.data(), b.Samples.data(), a.Samples.size() * sizeof(float)) == 0;
+           (a.Samples.empty() ||
+            std::memcmp(a.Samples.data(), b.Samples.data(), a.Samples.size() * sizeof(float)) == 0);
 }
 
 TEST(SynthJobTest, TheShippedSoundsAndMusicAreTheSameWhateverPiecesTheyAreRenderedIn) {
