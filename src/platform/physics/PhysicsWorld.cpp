@@ -136,6 +136,25 @@ struct GroupFilter final : btOverlapFilterCallback {
     }
 };
 
+/// The library's world without the parts this engine never uses, which it would still pay for
+/// every body and step: the library's damping (drag is applied by PushState with the engine's
+/// rule, so every body's damping is 0 and multiplying by 1 is all it would do), and continuous
+/// collision detection (no body sets a motion threshold for it): neither the swept pose it
+/// predicts for every body nor the predictive contacts are made, and the bounds a body is
+/// tested with are those of where it stands.
+class DiscreteWorld final : public btDiscreteDynamicsWorld {
+public:
+    DiscreteWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+        getDispatchInfo().m_useContinuous = false;
+    }
+
+protected:
+    void predictUnconstraintMotion(btScalar) override {}
+    void createPredictiveContacts(btScalar) override {}
+};
+
 }  // namespace
 
 Vec3 ColliderCenterOfMass(const GameObject& object, Vec3 scale) {
@@ -154,7 +173,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DiscreteWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btEmptyShape emptyShape;  // for bodies without colliders
     GroupFilter groupFilter;
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
