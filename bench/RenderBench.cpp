@@ -36,12 +36,6 @@
 namespace upshot::bench {
 namespace {
 
-/// The started game, its opening drop-in finished.
-struct ShippedGame {
-    std::unique_ptr<GameSession> session = StartBenchGame();
-    Engine& engine = session->engine();
-};
-
 /// A camera over a width x height board with a cube (and its visible child) in every cell.
 struct FullBoard {
     FullBoard(int width, int height) {
@@ -102,7 +96,7 @@ void FrameSizes(benchmark::internal::Benchmark* bench) {
 }
 
 void BM_RenderShippedBoard(benchmark::State& state) {
-    ShippedGame game;
+    StartedGame game;
     RenderFrames(state, game.engine);
 }
 BENCHMARK(BM_RenderShippedBoard)->Apply(FrameSizes);
@@ -120,7 +114,7 @@ void BM_RenderFullBoard64x128(benchmark::State& state) {
 BENCHMARK(BM_RenderFullBoard64x128)->Apply(FrameSizes);
 
 void BM_GameFrameShippedBoard(benchmark::State& state) {
-    ShippedGame game;
+    StartedGame game;
     RenderFrames(state, game.engine, true);
 }
 BENCHMARK(BM_GameFrameShippedBoard)->Apply(FrameSizes);
