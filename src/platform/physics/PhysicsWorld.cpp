@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
@@ -192,6 +194,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _engine(engine) {
     // Moved bodies are tested against each other once a step, all together, not each against
     // the whole tree as it moves: debris moves every body every step.
     _impl->broadphase.m_deferedcollide = true;
+    // The touching bodies are solved as one group, not sorted into their islands first: a
+    // burst is a heap of small islands that come and go every step. Islands still fall asleep
+    // apart.
+    _impl->world.getSimulationIslandManager()->setSplitIslands(false);
     registries[&engine].world = this;
     engine.AddSystem(this);
 }
