@@ -1,9 +1,14 @@
 #pragma once
 /// Chooses how many canvas pixels a page draws per CSS pixel: the screen's own ratio while
-/// frames come on time; a step less (never below a floor) when drawn frames come late on
-/// average; a step back up after a long run of frames on time. Two margins keep it from
-/// flip-flopping: "on time" is well under "late", and a rise that is followed by a lowering
-/// soon after makes the next rise wait twice as long.
+/// frames come on time; less (never below a floor) when drawn frames come late on average, by
+/// as many steps as the lateness calls for; a step back up after a long run of frames on time.
+/// Two margins keep it from flip-flopping: "on time" is well under "late", and a rise that is
+/// followed by a lowering soon after makes the next rise wait twice as long.
+///
+/// It also says when the canvas may take a new ratio. Resizing a canvas makes the browser wait
+/// until its GPU has drawn every frame already handed to it: seconds on a weak phone in the
+/// middle of a burst, a few milliseconds once a frame went by without drawing. So a change
+/// waits for such a frame, and makes one (a frame that draws nothing) when none comes.
 
 namespace upshot::render {
 
@@ -16,6 +21,9 @@ public:
         /// late: a 60 Hz screen showing 40 pictures a second or fewer.
         double LateSeconds = 1.0 / 40.0;
         int LateWindow = 30;
+        /// Frames each over twice LateSeconds this many times in a row are late at once: at a
+        /// few pictures a second a whole window would take many seconds to fill.
+        int FarLateRun = 6;
         /// Frames are on time when their interval averages at most this over a window, which
         /// a 60 Hz screen meets and a 50 Hz pace does not.
         double OnTimeSeconds = 1.0 / 55.0;
@@ -34,9 +42,23 @@ public:
     /// drawing). Returns true when Ratio() changed.
     bool Frame(double seconds);
     /// A new screen (the page moved to another display): its own ratio again, margins reset.
+    /// The canvas is taken to be at that ratio already.
     void SetDeviceRatio(double deviceRatio);
 
+    /// What the window loop does about Ratio() at the start of a frame.
+    enum class Resize {
+        None,  ///< the canvas has Ratio() already
+        Hold,  ///< draw nothing this frame, so that the GPU catches up before the resize
+        Now,   ///< resize the canvas to Ratio() now (it is Shown() from here on)
+    };
+    /// Called at the start of every frame with whether the frame before drew. After Now the
+    /// lateness is measured afresh, at the new ratio.
+    Resize Apply(bool lastFrameDrew);
+
+    /// The ratio wanted for the canvas.
     double Ratio() const { return _ratio; }
+    /// The ratio the canvas has.
+    double Shown() const { return _shown; }
     double DeviceRatio() const { return _deviceRatio; }
     /// On-time frames now needed in a row for a rise.
     int RiseWindow() const { return _riseWindow; }
@@ -44,11 +66,16 @@ public:
 private:
     double Floor() const;
     void ResetWindows();
+    /// The ratio for frames whose interval averages `average` at the present one: the step
+    /// (at least one) that brings it nearest to LateSeconds if the time a frame takes goes with
+    /// its pixels, the square of the ratio.
+    double Lowered(double average) const;
 
     Def _def;
-    double _deviceRatio = 1, _ratio = 1;
+    double _deviceRatio = 1, _ratio = 1, _shown = 1;
     double _sum = 0;
     int _frames = 0;
+    int _farLate = 0;     ///< frames in a row each over twice LateSeconds
     int _onTime = 0;      ///< frames on time in a row, in whole windows
     int _riseWindow = 0;  ///< what _onTime must reach for a rise
     int _sinceRise = -1;  ///< frames since the last rise; -1 when none is on trial

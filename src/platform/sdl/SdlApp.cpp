@@ -187,9 +187,9 @@ int LastFrameDrawCalls() {
 }
 
 namespace {
-/// The parts of a frame the page's benchmark times (bench/WebBench.py): taking the events, the
-/// game's steps, the sound pushed to the audio worklet, collecting the draw list, drawing (WebGL
-/// included) and what follows (saves written back, the rest).
+/// The parts of a frame the page's benchmark times (bench/WebBench.py): taking the events (and a
+/// resize of the canvas), the game's steps, the sound pushed to the audio worklet, collecting the
+/// draw list, drawing (WebGL included) and what follows (saves written back, the rest).
 enum class FramePart { Input, Step, Audio, Collect, Draw, After, Count };
 #ifdef __EMSCRIPTEN__
 /// Milliseconds of each part in the last frame, once the page asked for them (every reading of
@@ -310,11 +310,13 @@ public:
         if (_rest.Resting() && _restFlag == 0) _rest.Wake();
 #endif
         FitCanvas();
+        const bool holdDraw = FollowResolution();
         const Int2 drawable = Drawable();
         const render::Letterbox view = render::Letterbox::Whole(drawable.x, drawable.y);
         _events.SetGeometry(_windowSize, view);
 
-        bool exposed = drawable.x != _lastDrawable.x || drawable.y != _lastDrawable.y;
+        bool exposed = drawable.x != _lastDrawable.x || drawable.y != _lastDrawable.y ||
+                       (_owedDraw && !holdDraw);
         _lastDrawable = drawable;
         SDL_Event e;
         bool input = false;
@@ -386,7 +388,9 @@ public:
         // engine, which takes microseconds, and waits for events in between.
         const bool changed = _renderer->Collect(*_engine, view);
         SplitEnd(FramePart::Collect);
-        _drew = changed || exposed;
+        _drew = (changed || exposed) && !holdDraw;
+        // A picture held back for a resize is drawn by the next frame, resized or not.
+        _owedDraw = (changed || exposed || _owedDraw) && holdDraw;
         if (_drew) {
             DrawFrame(view, Metrics(view).PixelsPerPoint);
             _context.Swap();
@@ -555,6 +559,24 @@ private:
 #endif
     }
 
+    /// Gives the canvas the resolution chosen for it once the GPU has caught up (the frame before
+    /// drew nothing): returns true when this frame must draw nothing so that it can.
+    bool FollowResolution() {
+#ifdef __EMSCRIPTEN__
+        switch (_resolution.Apply(_drew)) {
+            case render::ResolutionController::Resize::Hold:
+                return true;
+            case render::ResolutionController::Resize::Now:
+                _pixelRatio = _resolution.Shown();
+                SetCanvasPixels();
+                return false;
+            case render::ResolutionController::Resize::None:
+                return false;
+        }
+#endif
+        return false;
+    }
+
 #ifdef __EMSCRIPTEN__
     void SetCanvasPixels() {
         const Int2 pixels{int(std::lround(_windowSize.x * _pixelRatio)),
@@ -569,15 +591,13 @@ private:
 
     /// Draws fewer pixels when the drawn frames come late on average (a weak phone's GPU at a
     /// dense screen's full resolution), never fewer than two per CSS pixel, and more again once
-    /// they have come on time for a while.
+    /// they have come on time for a while. The change is made by FollowResolution.
     void WatchFrameTimes(double seconds) {
         if (!_resolution.Frame(seconds)) return;
-        const bool lower = _resolution.Ratio() < _pixelRatio;
-        _pixelRatio = _resolution.Ratio();
-        Log::Info(std::string(lower ? "window: frames late" : "window: frames on time") +
-                  ": drawing at " + std::to_string(_pixelRatio).substr(0, 4) +
+        Log::Info(std::string(_resolution.Ratio() < _pixelRatio ? "window: frames late"
+                                                                : "window: frames on time") +
+                  ": drawing at " + std::to_string(_resolution.Ratio()).substr(0, 4) +
                   " pixels per CSS pixel");
-        SetCanvasPixels();
     }
 
     static inline PageScreen s_startScreen;
@@ -617,6 +637,7 @@ private:
     EventTranslator _events;
     bool _ok = false, _running = true, _paused = false, _fullscreen = false, _reported = false;
     bool _drew = false;
+    bool _owedDraw = false;  ///< a changed picture was held back for a resize
     render::RestDetector _rest;
     bool _turnAsked = false;  ///< the layout asks for the phone to be turned upright
     long _framesDrawn = 0;
