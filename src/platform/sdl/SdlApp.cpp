@@ -53,6 +53,8 @@ constexpr double kMaxRestCatchUpSeconds = 1.0;
 /// A piece of the sounds' synthesis in a page's idle time, in samples of work: a few
 /// milliseconds of a phone's main thread (the music loop is about 7 million of them).
 constexpr long kSynthesisPiece = 32768;
+/// Glyphs baked ahead in one piece of idle time: a millisecond or two of a phone's main thread.
+constexpr int kGlyphPiece = 2;
 #endif
 
 #ifndef __EMSCRIPTEN__
@@ -479,6 +481,13 @@ private:
                     return static_cast<Mixer*>(mixer)->RenderPendingPiece(kSynthesisPiece) ? 1 : 0;
                 },
                 _mixer);
+        // The glyphs of labels not shown yet are baked the same way, so that a popup of new
+        // letters (each a few milliseconds of a phone's main thread) does not hold up its frame.
+        upshot_when_idle(
+            [](void* renderer) {
+                return static_cast<SceneRenderer*>(renderer)->BakeAhead(kGlyphPiece) ? 1 : 0;
+            },
+            _renderer.get());
 #endif
         if (_mixer) {
             _audio = std::make_unique<AudioDevice>(*_mixer);
