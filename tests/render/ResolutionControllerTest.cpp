@@ -128,22 +128,32 @@ TEST(ResolutionController, SettlesWhereTheFullRatioIsTooSlow) {
     EXPECT_GT(controller.RiseWindow(), 180);
 }
 
-// A new ratio reaches the canvas only at the start of a frame after one that drew nothing: a
-// resize waits for the GPU to finish every frame already handed to it.
-TEST(ResolutionController, ResizesOnlyAfterAFrameThatDrewNothing) {
+// A new ratio reaches the canvas only once the GPU has caught up with the frames handed to it
+// (a resize waits for all of them), the frames until then drawing nothing; a GPU that never
+// says so holds the change a few frames at most.
+TEST(ResolutionController, ResizesOnceTheGpuCaughtUp) {
     using Resize = ResolutionController::Resize;
-    ResolutionController controller(3);
-    EXPECT_EQ(controller.Apply(true), Resize::None);
+    ResolutionController::Def def;
+    def.MostHeldFrames = 5;
+    ResolutionController controller(3, def);
+    EXPECT_EQ(controller.Apply(false), Resize::None);
     for (int i = 0; i < 30; ++i) controller.Frame(kLate);
     ASSERT_DOUBLE_EQ(controller.Ratio(), 2.5);
     EXPECT_DOUBLE_EQ(controller.Shown(), 3) << "the canvas keeps its size until it may change";
-    EXPECT_EQ(controller.Apply(true), Resize::Hold);
-    EXPECT_EQ(controller.Apply(true), Resize::Hold) << "a frame that drew anyway holds again";
+    EXPECT_EQ(controller.Apply(false), Resize::Hold);
+    EXPECT_EQ(controller.Apply(false), Resize::Hold);
     EXPECT_DOUBLE_EQ(controller.Shown(), 3);
-    EXPECT_EQ(controller.Apply(false), Resize::Now);
+    EXPECT_EQ(controller.Apply(true), Resize::Now);
     EXPECT_DOUBLE_EQ(controller.Shown(), 2.5);
-    EXPECT_EQ(controller.Apply(true), Resize::None);
     EXPECT_EQ(controller.Apply(false), Resize::None);
+    EXPECT_EQ(controller.Apply(true), Resize::None);
+
+    // The next change, with a GPU that never catches up: five frames held, then the resize.
+    for (int i = 0; i < 30; ++i) controller.Frame(kLate);
+    ASSERT_DOUBLE_EQ(controller.Ratio(), 2);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(controller.Apply(false), Resize::Hold) << "frame " << i;
+    EXPECT_EQ(controller.Apply(false), Resize::Now);
+    EXPECT_DOUBLE_EQ(controller.Shown(), 2);
 }
 
 // Frames measured at the old ratio say nothing of the new one: after a resize a whole window
@@ -152,7 +162,7 @@ TEST(ResolutionController, MeasuresAfreshAfterAResize) {
     ResolutionController controller(3);
     for (int i = 0; i < 30; ++i) controller.Frame(kLate);
     for (int i = 0; i < 20; ++i) controller.Frame(kLate);  // while the resize waits
-    ASSERT_EQ(controller.Apply(false), ResolutionController::Resize::Now);
+    ASSERT_EQ(controller.Apply(true), ResolutionController::Resize::Now);
     for (int i = 0; i < 29; ++i) EXPECT_FALSE(controller.Frame(kLate)) << "frame " << i;
     EXPECT_DOUBLE_EQ(controller.Ratio(), 2.5);
     EXPECT_TRUE(controller.Frame(kLate));

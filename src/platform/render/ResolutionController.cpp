@@ -12,6 +12,7 @@ ResolutionController::ResolutionController(double deviceRatio, const Def& def) :
 void ResolutionController::SetDeviceRatio(double deviceRatio) {
     _deviceRatio = deviceRatio > 0 ? deviceRatio : 1;
     _ratio = _shown = _deviceRatio;
+    _held = 0;
     _riseWindow = std::max(_def.RiseWindow, _def.LateWindow);
     _sinceRise = -1;
     ResetWindows();
@@ -37,9 +38,13 @@ double ResolutionController::Lowered(double average) const {
     return std::max(Floor(), _ratio - steps * _def.Step);
 }
 
-ResolutionController::Resize ResolutionController::Apply(bool lastFrameDrew) {
+ResolutionController::Resize ResolutionController::Apply(bool gpuCaughtUp) {
     if (_shown == _ratio) return Resize::None;
-    if (lastFrameDrew) return Resize::Hold;
+    if (!gpuCaughtUp && _held < _def.MostHeldFrames) {
+        ++_held;
+        return Resize::Hold;
+    }
+    _held = 0;
     _shown = _ratio;
     // The frames until now were drawn at the old ratio and the resize's own frame is slower.
     ResetWindows();

@@ -7,8 +7,8 @@
 ///
 /// It also says when the canvas may take a new ratio. Resizing a canvas makes the browser wait
 /// until its GPU has drawn every frame already handed to it: seconds on a weak phone in the
-/// middle of a burst, a few milliseconds once a frame went by without drawing. So a change
-/// waits for such a frame, and makes one (a frame that draws nothing) when none comes.
+/// middle of a burst, a few milliseconds once the GPU has caught up. So a change waits, the
+/// window loop drawing nothing meanwhile, until the GPU says it has (or a few frames at most).
 
 namespace upshot::render {
 
@@ -31,6 +31,9 @@ public:
         /// rise that proved too much, up to MaxRiseWindow.
         int RiseWindow = 180;
         int MaxRiseWindow = 180 * 16;
+        /// Frames drawn nothing at most while a change waits for the GPU to catch up: a GPU
+        /// that never says so gets its resize anyway.
+        int MostHeldFrames = 30;
     };
 
     /// Starts at `deviceRatio`, the screen's own pixels per CSS pixel.
@@ -51,9 +54,9 @@ public:
         Hold,  ///< draw nothing this frame, so that the GPU catches up before the resize
         Now,   ///< resize the canvas to Ratio() now (it is Shown() from here on)
     };
-    /// Called at the start of every frame with whether the frame before drew. After Now the
-    /// lateness is measured afresh, at the new ratio.
-    Resize Apply(bool lastFrameDrew);
+    /// Called at the start of every frame with whether the GPU has finished every frame handed
+    /// to it. After Now the lateness is measured afresh, at the new ratio.
+    Resize Apply(bool gpuCaughtUp);
 
     /// The ratio wanted for the canvas.
     double Ratio() const { return _ratio; }
@@ -76,6 +79,7 @@ private:
     double _sum = 0;
     int _frames = 0;
     int _farLate = 0;     ///< frames in a row each over twice LateSeconds
+    int _held = 0;        ///< frames held so far for the waiting change
     int _onTime = 0;      ///< frames on time in a row, in whole windows
     int _riseWindow = 0;  ///< what _onTime must reach for a rise
     int _sinceRise = -1;  ///< frames since the last rise; -1 when none is on trial

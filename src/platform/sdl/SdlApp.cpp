@@ -560,6 +560,8 @@ private:
             _deviceRatio = _screen.deviceRatio;
             _pixelRatio = _deviceRatio;
             _resolution.SetDeviceRatio(_deviceRatio);
+            glDeleteSync(_caughtUpFence);  // no resize waits any more
+            _caughtUpFence = nullptr;
         }
         if (size.x != _windowSize.x || size.y != _windowSize.y)
             SDL_SetWindowSize(_context.Window(), size.x, size.y);
@@ -568,14 +570,17 @@ private:
 #endif
     }
 
-    /// Gives the canvas the resolution chosen for it once the GPU has caught up (the frame before
-    /// drew nothing): returns true when this frame must draw nothing so that it can.
+    /// Gives the canvas the resolution chosen for it once the GPU has caught up with the frames
+    /// handed to it: returns true when this frame must draw nothing so that it can.
     bool FollowResolution() {
 #ifdef __EMSCRIPTEN__
-        switch (_resolution.Apply(_drew)) {
+        if (_resolution.Ratio() == _resolution.Shown()) return false;
+        switch (_resolution.Apply(GpuCaughtUp())) {
             case render::ResolutionController::Resize::Hold:
                 return true;
             case render::ResolutionController::Resize::Now:
+                glDeleteSync(_caughtUpFence);
+                _caughtUpFence = nullptr;
                 _pixelRatio = _resolution.Shown();
                 SetCanvasPixels();
                 return false;
@@ -587,6 +592,19 @@ private:
     }
 
 #ifdef __EMSCRIPTEN__
+    /// Whether the GPU has run every command given before the first call (a fence put in then,
+    /// asked without waiting on later calls) since the last resize.
+    bool GpuCaughtUp() {
+        if (!_caughtUpFence) {
+            _caughtUpFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glFlush();
+            return false;
+        }
+        GLint status = GL_UNSIGNALED;
+        glGetSynciv(_caughtUpFence, GL_SYNC_STATUS, 1, nullptr, &status);
+        return status == GL_SIGNALED;
+    }
+
     void SetCanvasPixels() {
         const Int2 pixels{int(std::lround(_windowSize.x * _pixelRatio)),
                           int(std::lround(_windowSize.y * _pixelRatio))};
@@ -616,6 +634,7 @@ private:
     bool _restingTold = false;  ///< what the page and the sound were last told
     double _deviceRatio = 0, _pixelRatio = 1;
     render::ResolutionController _resolution{1};
+    GLsync _caughtUpFence = nullptr;  ///< put in while a resize waits for the GPU
 #endif
 
     /// After a frame: rests once the picture has stood still for a while (no drawing, no input,
