@@ -31,9 +31,10 @@ public:
         /// rise that proved too much, up to MaxRiseWindow.
         int RiseWindow = 180;
         int MaxRiseWindow = 180 * 16;
-        /// Frames drawn nothing at most while a change waits for the GPU to catch up: a GPU
-        /// that never says so gets its resize anyway.
-        int MostHeldFrames = 30;
+        /// Frames drawn nothing at most while a change waits for the GPU to catch up (a GPU
+        /// that never says so gets its resize anyway): few, since a browser's animation frames
+        /// come only as fast as its GPU draws, a second apart on a slow one.
+        int MostHeldFrames = 4;
     };
 
     /// Starts at `deviceRatio`, the screen's own pixels per CSS pixel.
