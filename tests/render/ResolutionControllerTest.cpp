@@ -11,6 +11,7 @@ namespace {
 constexpr double kOnTime = 1.0 / 60.0;  // a 60 Hz screen keeping up
 constexpr double kLate = 0.040;         // 25 pictures a second
 constexpr double kBetween = 0.020;      // 50 a second: neither late nor comfortably on time
+constexpr double kFarLate = 0.100;      // a few pictures a second (the window loop's longest)
 
 /// `frames` drawn frames, each `seconds` after the one before.
 struct FrameRun {
@@ -49,6 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"a late window lowers one step", 3, {{30, kLate}}, 2.5, 1},
         SequenceCase{"fewer late frames than a window change nothing", 3, {{29, kLate}}, 3, 0},
         SequenceCase{"late for long stops at two", 3, {{600, kLate}}, 2, 2},
+        SequenceCase{"twice as slow as late lowers two steps at once", 3, {{30, 0.050}}, 2, 1},
+        SequenceCase{"frames far too slow lower to two without waiting for a window",
+                     3,
+                     {{6, kFarLate}},
+                     2,
+                     1},
+        SequenceCase{"fewer far-too-slow frames in a row change nothing",
+                     3,
+                     {{5, kFarLate}, {1, kOnTime}, {5, kFarLate}},
+                     3,
+                     0},
+        SequenceCase{
+            "a dense screen far too slow lowers by as much as it needs", 4, {{6, 0.060}}, 2.5, 1},
         SequenceCase{"a screen under two is never lowered", 1.5, {{600, kLate}}, 1.5, 0},
         SequenceCase{"one late frame among on-time ones is not late on average",
                      3,
@@ -114,12 +128,55 @@ TEST(ResolutionController, SettlesWhereTheFullRatioIsTooSlow) {
     EXPECT_GT(controller.RiseWindow(), 180);
 }
 
+// A new ratio reaches the canvas only once the GPU has caught up with the frames handed to it
+// (a resize waits for all of them), the frames until then drawing nothing; a GPU that never
+// says so holds the change a few frames at most.
+TEST(ResolutionController, ResizesOnceTheGpuCaughtUp) {
+    using Resize = ResolutionController::Resize;
+    ResolutionController::Def def;
+    def.MostHeldFrames = 5;
+    ResolutionController controller(3, def);
+    EXPECT_EQ(controller.Apply(false), Resize::None);
+    for (int i = 0; i < 30; ++i) controller.Frame(kLate);
+    ASSERT_DOUBLE_EQ(controller.Ratio(), 2.5);
+    EXPECT_DOUBLE_EQ(controller.Shown(), 3) << "the canvas keeps its size until it may change";
+    EXPECT_EQ(controller.Apply(false), Resize::Hold);
+    EXPECT_EQ(controller.Apply(false), Resize::Hold);
+    EXPECT_DOUBLE_EQ(controller.Shown(), 3);
+    EXPECT_EQ(controller.Apply(true), Resize::Now);
+    EXPECT_DOUBLE_EQ(controller.Shown(), 2.5);
+    EXPECT_EQ(controller.Apply(false), Resize::None);
+    EXPECT_EQ(controller.Apply(true), Resize::None);
+
+    // The next change, with a GPU that never catches up: five frames held, then the resize.
+    for (int i = 0; i < 30; ++i) controller.Frame(kLate);
+    ASSERT_DOUBLE_EQ(controller.Ratio(), 2);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(controller.Apply(false), Resize::Hold) << "frame " << i;
+    EXPECT_EQ(controller.Apply(false), Resize::Now);
+    EXPECT_DOUBLE_EQ(controller.Shown(), 2);
+}
+
+// Frames measured at the old ratio say nothing of the new one: after a resize a whole window
+// of late frames at the new ratio is needed before the next lowering.
+TEST(ResolutionController, MeasuresAfreshAfterAResize) {
+    ResolutionController controller(3);
+    for (int i = 0; i < 30; ++i) controller.Frame(kLate);
+    for (int i = 0; i < 20; ++i) controller.Frame(kLate);  // while the resize waits
+    ASSERT_EQ(controller.Apply(true), ResolutionController::Resize::Now);
+    for (int i = 0; i < 29; ++i) EXPECT_FALSE(controller.Frame(kLate)) << "frame " << i;
+    EXPECT_DOUBLE_EQ(controller.Ratio(), 2.5);
+    EXPECT_TRUE(controller.Frame(kLate));
+    EXPECT_DOUBLE_EQ(controller.Ratio(), 2);
+}
+
 TEST(ResolutionController, ANewScreenStartsAtItsOwnRatio) {
     ResolutionController controller(3);
     for (int i = 0; i < 60; ++i) controller.Frame(kLate);
     ASSERT_DOUBLE_EQ(controller.Ratio(), 2);
     controller.SetDeviceRatio(2.75);
     EXPECT_DOUBLE_EQ(controller.Ratio(), 2.75);
+    EXPECT_DOUBLE_EQ(controller.Shown(), 2.75);
+    EXPECT_EQ(controller.Apply(false), ResolutionController::Resize::None);
     EXPECT_DOUBLE_EQ(controller.DeviceRatio(), 2.75);
     EXPECT_FALSE(controller.Frame(-1.0)) << "a clock that went backwards is ignored";
 }

@@ -1,5 +1,6 @@
 #include "platform/render/FontAtlas.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -57,7 +58,17 @@ bool FontAtlas::Loaded() const {
 bool FontAtlas::TakeDirty() {
     const bool dirty = _dirty;
     _dirty = false;
+    _dirtyFirst = _dirtyEnd = 0;
     return dirty;
+}
+
+bool FontAtlas::BakeAhead(std::u32string_view codePoints, bool bold, int count) {
+    for (char32_t c : codePoints) {
+        if (_glyphs.count({bold, c})) continue;
+        if (count-- <= 0) return true;
+        Bake(c, bold);
+    }
+    return false;
 }
 
 const Glyph& FontAtlas::Find(char32_t codePoint, bool bold) {
@@ -106,6 +117,9 @@ const Glyph& FontAtlas::Bake(char32_t codePoint, bool bold) {
             _shelfX += w + 1;
             if (h > _shelfHeight) _shelfHeight = h;
             _dirty = true;
+            if (_dirtyFirst == _dirtyEnd) _dirtyFirst = _dirtyEnd = _shelfY;
+            _dirtyFirst = std::min(_dirtyFirst, _shelfY);
+            _dirtyEnd = std::max(_dirtyEnd, _shelfY + h);
         } else {
             static bool warned = false;
             if (!warned)

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     /// The glyph of a code point (baked now if new); a code point the font lacks gives the
     /// font's own missing-glyph box.
     const Glyph& Find(char32_t codePoint, bool bold);
+    /// Bakes up to `count` glyphs of `codePoints` in the face not baked yet, in their order,
+    /// ahead of their first use: a glyph takes about half a millisecond natively and several on
+    /// a phone's page, so a label of new letters would otherwise hold up the frame it first
+    /// shows in. Returns true while some of them are still to bake.
+    bool BakeAhead(std::u32string_view codePoints, bool bold, int count);
     /// Extra advance between two code points, base pixels.
     float Kerning(char32_t left, char32_t right, bool bold) const;
     /// Distance from the baseline to the top (ascent) and bottom (descent, negative) of the
@@ -50,6 +56,10 @@ public:
     const std::vector<uint8_t>& Pixels() const { return _pixels; }
     /// True once after the atlas changed.
     bool TakeDirty();
+    /// The rows of the atlas changed since the last TakeDirty(), as [first, end): all of them
+    /// until the first TakeDirty(), an empty range when nothing changed. A renderer need upload
+    /// only those.
+    std::pair<int, int> DirtyRows() const { return {_dirtyFirst, _dirtyEnd}; }
     size_t GlyphCount() const { return _glyphs.size(); }
 
 private:
@@ -61,6 +71,7 @@ private:
     std::vector<uint8_t> _pixels;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     bool _dirty = false;
+    int _dirtyFirst = 0, _dirtyEnd = kSize;
     float _ascent = 0, _descent = 0, _lineHeight = 0;
 };
 

@@ -704,11 +704,19 @@ void GlRenderer::UploadArts(const std::shared_ptr<const SpriteArtTable>& arts) {
 }
 
 void GlRenderer::UploadFont(render::FontAtlas& font) {
+    const auto [first, end] = font.DirtyRows();
     if (!font.TakeDirty() && _fontUploaded) return;
     // The font is the only texture, bound to unit 0 since the start.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, render::FontAtlas::kSize, render::FontAtlas::kSize, 0,
-                 GL_RED, GL_UNSIGNED_BYTE, font.Pixels().data());
+    constexpr int kSize = render::FontAtlas::kSize;
+    if (!_fontUploaded) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font.Pixels().data());
+    } else if (end > first) {
+        // New glyphs fill a shelf or two of the megabyte: only those rows go to the GPU.
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, kSize, end - first, GL_RED, GL_UNSIGNED_BYTE,
+                        font.Pixels().data() + size_t(first) * kSize);
+    }
     _fontUploaded = true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/SceneRenderer.h"
 
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace upshot::sdl {
@@ -13,6 +14,19 @@ SceneRenderer::SceneRenderer(const std::string& fontDir) : _collector(&_font, &_
         _font.Load(fontDir + "/UpshotSans.ttf", fontDir + "/UpshotSans-Bold.ttf");
     else
         _font.Load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf");
+}
+
+namespace {
+/// The digits first: a score or a count shows new ones as it grows.
+constexpr std::u32string_view kDigits = U"0123456789";
+constexpr std::u32string_view kPrintable =
+    U" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+    U"abcdefghijklmnopqrstuvwxyz{|}~";
+}  // namespace
+
+bool SceneRenderer::BakeAhead(int glyphs) {
+    return _font.BakeAhead(kDigits, true, glyphs) || _font.BakeAhead(kDigits, false, glyphs) ||
+           _font.BakeAhead(kPrintable, true, glyphs) || _font.BakeAhead(kPrintable, false, glyphs);
 }
 
 int SceneRenderer::Render(const Engine& engine, const render::Letterbox& view) {

@@ -34,6 +34,11 @@ public:
 
     const render::DrawList& LastDrawList() const { return _list; }
 
+    /// Bakes up to `glyphs` of the label glyphs most texts show (printable ASCII in both faces,
+    /// the digits first) ahead of their first use; true while some are left. Nothing drawn
+    /// changes: a glyph looks the same wherever in the atlas it was baked.
+    bool BakeAhead(int glyphs);
+
 private:
     render::FontAtlas _font;
     render::ParticleSimulation _particles;

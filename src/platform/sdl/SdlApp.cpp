@@ -53,6 +53,8 @@ constexpr double kMaxRestCatchUpSeconds = 1.0;
 /// A piece of the sounds' synthesis in a page's idle time, in samples of work: a few
 /// milliseconds of a phone's main thread (the music loop is about 7 million of them).
 constexpr long kSynthesisPiece = 32768;
+/// Glyphs baked ahead in one piece of idle time: a millisecond or two of a phone's main thread.
+constexpr int kGlyphPiece = 2;
 #endif
 
 #ifndef __EMSCRIPTEN__
@@ -187,9 +189,9 @@ int LastFrameDrawCalls() {
 }
 
 namespace {
-/// The parts of a frame the page's benchmark times (bench/WebBench.py): taking the events, the
-/// game's steps, the sound pushed to the audio worklet, collecting the draw list, drawing (WebGL
-/// included) and what follows (saves written back, the rest).
+/// The parts of a frame the page's benchmark times (bench/WebBench.py): taking the events (and a
+/// resize of the canvas), the game's steps, the sound pushed to the audio worklet, collecting the
+/// draw list, drawing (WebGL included) and what follows (saves written back, the rest).
 enum class FramePart { Input, Step, Audio, Collect, Draw, After, Count };
 #ifdef __EMSCRIPTEN__
 /// Milliseconds of each part in the last frame, once the page asked for them (every reading of
@@ -310,11 +312,13 @@ public:
         if (_rest.Resting() && _restFlag == 0) _rest.Wake();
 #endif
         FitCanvas();
+        const bool holdDraw = FollowResolution();
         const Int2 drawable = Drawable();
         const render::Letterbox view = render::Letterbox::Whole(drawable.x, drawable.y);
         _events.SetGeometry(_windowSize, view);
 
-        bool exposed = drawable.x != _lastDrawable.x || drawable.y != _lastDrawable.y;
+        bool exposed = drawable.x != _lastDrawable.x || drawable.y != _lastDrawable.y ||
+                       (_owedDraw && !holdDraw);
         _lastDrawable = drawable;
         SDL_Event e;
         bool input = false;
@@ -386,7 +390,9 @@ public:
         // engine, which takes microseconds, and waits for events in between.
         const bool changed = _renderer->Collect(*_engine, view);
         SplitEnd(FramePart::Collect);
-        _drew = changed || exposed;
+        _drew = (changed || exposed) && !holdDraw;
+        // A picture held back for a resize is drawn by the next frame, resized or not.
+        _owedDraw = (changed || exposed || _owedDraw) && holdDraw;
         if (_drew) {
             DrawFrame(view, Metrics(view).PixelsPerPoint);
             _context.Swap();
@@ -475,6 +481,13 @@ private:
                     return static_cast<Mixer*>(mixer)->RenderPendingPiece(kSynthesisPiece) ? 1 : 0;
                 },
                 _mixer);
+        // The glyphs of labels not shown yet are baked the same way, so that a popup of new
+        // letters (each a few milliseconds of a phone's main thread) does not hold up its frame.
+        upshot_when_idle(
+            [](void* renderer) {
+                return static_cast<SceneRenderer*>(renderer)->BakeAhead(kGlyphPiece) ? 1 : 0;
+            },
+            _renderer.get());
 #endif
         if (_mixer) {
             _audio = std::make_unique<AudioDevice>(*_mixer);
@@ -547,6 +560,8 @@ private:
             _deviceRatio = _screen.deviceRatio;
             _pixelRatio = _deviceRatio;
             _resolution.SetDeviceRatio(_deviceRatio);
+            glDeleteSync(_caughtUpFence);  // no resize waits any more
+            _caughtUpFence = nullptr;
         }
         if (size.x != _windowSize.x || size.y != _windowSize.y)
             SDL_SetWindowSize(_context.Window(), size.x, size.y);
@@ -555,7 +570,41 @@ private:
 #endif
     }
 
+    /// Gives the canvas the resolution chosen for it once the GPU has caught up with the frames
+    /// handed to it: returns true when this frame must draw nothing so that it can.
+    bool FollowResolution() {
 #ifdef __EMSCRIPTEN__
+        if (_resolution.Ratio() == _resolution.Shown()) return false;
+        switch (_resolution.Apply(GpuCaughtUp())) {
+            case render::ResolutionController::Resize::Hold:
+                return true;
+            case render::ResolutionController::Resize::Now:
+                glDeleteSync(_caughtUpFence);
+                _caughtUpFence = nullptr;
+                _pixelRatio = _resolution.Shown();
+                SetCanvasPixels();
+                return false;
+            case render::ResolutionController::Resize::None:
+                return false;
+        }
+#endif
+        return false;
+    }
+
+#ifdef __EMSCRIPTEN__
+    /// Whether the GPU has run every command given before the first call (a fence put in then,
+    /// asked without waiting on later calls) since the last resize.
+    bool GpuCaughtUp() {
+        if (!_caughtUpFence) {
+            _caughtUpFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glFlush();
+            return false;
+        }
+        GLint status = GL_UNSIGNALED;
+        glGetSynciv(_caughtUpFence, GL_SYNC_STATUS, 1, nullptr, &status);
+        return status == GL_SIGNALED;
+    }
+
     void SetCanvasPixels() {
         const Int2 pixels{int(std::lround(_windowSize.x * _pixelRatio)),
                           int(std::lround(_windowSize.y * _pixelRatio))};
@@ -569,15 +618,13 @@ private:
 
     /// Draws fewer pixels when the drawn frames come late on average (a weak phone's GPU at a
     /// dense screen's full resolution), never fewer than two per CSS pixel, and more again once
-    /// they have come on time for a while.
+    /// they have come on time for a while. The change is made by FollowResolution.
     void WatchFrameTimes(double seconds) {
         if (!_resolution.Frame(seconds)) return;
-        const bool lower = _resolution.Ratio() < _pixelRatio;
-        _pixelRatio = _resolution.Ratio();
-        Log::Info(std::string(lower ? "window: frames late" : "window: frames on time") +
-                  ": drawing at " + std::to_string(_pixelRatio).substr(0, 4) +
+        Log::Info(std::string(_resolution.Ratio() < _pixelRatio ? "window: frames late"
+                                                                : "window: frames on time") +
+                  ": drawing at " + std::to_string(_resolution.Ratio()).substr(0, 4) +
                   " pixels per CSS pixel");
-        SetCanvasPixels();
     }
 
     static inline PageScreen s_startScreen;
@@ -587,6 +634,7 @@ private:
     bool _restingTold = false;  ///< what the page and the sound were last told
     double _deviceRatio = 0, _pixelRatio = 1;
     render::ResolutionController _resolution{1};
+    GLsync _caughtUpFence = nullptr;  ///< put in while a resize waits for the GPU
 #endif
 
     /// After a frame: rests once the picture has stood still for a while (no drawing, no input,
@@ -617,6 +665,7 @@ private:
     EventTranslator _events;
     bool _ok = false, _running = true, _paused = false, _fullscreen = false, _reported = false;
     bool _drew = false;
+    bool _owedDraw = false;  ///< a changed picture was held back for a resize
     render::RestDetector _rest;
     bool _turnAsked = false;  ///< the layout asks for the phone to be turned upright
     long _framesDrawn = 0;
