@@ -209,6 +209,19 @@ class Page:
         return path
 
 
+def tap(page, action):
+    """A tap on a panel's button, where the game draws it, as a finger makes it."""
+    point = page.wait("the %s button" % action, lambda: json.loads(page.js(
+        "return Module.ccall('upshot_web_button_to_page', 'string', ['string'], [%s])"
+        % json.dumps(action))), 20)
+    for kind in ("touchStart", "touchEnd"):
+        # Another finger than the drags' (touch 1).
+        touches = [] if kind == "touchEnd" else [{"x": point[0], "y": point[1], "id": 2}]
+        page.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": kind, "touchPoints": touches})
+        time.sleep(0.1)
+
+
 # Runs before the page's scripts: keeps every share of its width the loading bar takes (%).
 LOADING_PROBE = """
 window.upshotBar = [];
@@ -255,6 +268,16 @@ def check_loading(page, folder):
     step("the page loaded brotli-compressed ("
          + ", ".join(f"{n} {e // 1024} of {d // 1024} KB" for n, e, d in files)
          + f") behind a loading bar that filled in {len(bar)} steps")
+    # The saved data was asked for as the page started, and the save folder took that answer
+    # over: the game did not ask the browser a second time, through a connection of its own.
+    early = page.js("""const early = window.upshotEarlySaves;
+        if (!early) return 'no early read';
+        if (!early.read) return 'no answer';
+        if (early.read.problem) return early.read.problem;
+        return IDBFS.dbs[early.dir] === early.read.db ? 'taken' : 'read again';""")
+    if early != "taken":
+        fail(f"the saved data read as the page started was not taken over: {early}")
+    step("the saved data was read as the page started, while its files downloaded")
 
 
 def without(folder, work, names):
