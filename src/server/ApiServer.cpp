@@ -271,6 +271,10 @@ void ApiServer::Routes() {
             res.set_header("Content-Encoding", file->contentEncoding);
         }
         res.set_header("X-Content-Type-Options", "nosniff");
+        // Cross-origin isolation: the page's sound then reaches its audio worklet through
+        // shared memory instead of a message a block (everything the page loads is its own).
+        res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+        res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
         // Sent as a stream of known length: the library neither holds the whole file nor
         // compresses it again (a precompressed copy is already what the client asked for).
         std::error_code error;

@@ -363,6 +363,9 @@ TEST_F(ApiServerTest, ServesOnlyThePagesFilesPrecompressedWhenTaken) {
         EXPECT_EQ(result->get_header_value("Content-Encoding"), c.encoding);
         EXPECT_EQ(result->get_header_value("Content-Type"), c.type);
         EXPECT_EQ(result->get_header_value("Vary"), "Accept-Encoding");
+        // Cross-origin isolated, so the page may share memory with its audio worklet.
+        EXPECT_EQ(result->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
+        EXPECT_EQ(result->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
     }
 }
 

@@ -539,7 +539,10 @@ def main():
         page.wait("the AudioWorklet to play the game's sound", lambda: page.js(
             "return typeof upshotAudio !== 'undefined' && !!upshotAudio.node && "
             "upshotAudio.context.state === 'running' && upshotAudio.played > 0"), 10)
-        step("the sound plays through an AudioWorklet")
+        # Served cross-origin isolated, the frames go through memory shared with the worklet.
+        if not page.js("return self.crossOriginIsolated === true && !!upshotAudio.ring"):
+            fail("the page is not cross-origin isolated or its sound does not use the shared ring")
+        step("the sound plays through an AudioWorklet, its frames in memory shared with it")
         check_rest(page)
         page.screenshot(os.path.join(work, "after-tutorial.png"))
         page.take_console()

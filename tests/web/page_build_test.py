@@ -117,6 +117,10 @@ class PrecompressedServing(unittest.TestCase):
         self.assertEqual(response.getheader("Content-Encoding"), "br")
         self.assertEqual(response.getheader("Content-Type"), "text/html; charset=utf-8")
         self.assertIn(b"page-sizes", brotli.decompress(body))
+        # Cross-origin isolated, so the page may share memory with its audio worklet.
+        self.assertEqual((response.getheader("Cross-Origin-Opener-Policy"),
+                          response.getheader("Cross-Origin-Embedder-Policy")),
+                         ("same-origin", "require-corp"))
         self.assertEqual(self.get("/missing.data", {"Accept-Encoding": "br"})[0].status, 404)
         # A path never leaves the folder.
         self.assertEqual(self.get("/../../../../etc/hostname")[0].status, 404)

@@ -407,6 +407,14 @@ void Mixer::RenderChunk(float* out, int frames, float& peak) {
     const bool musicSettled =
         _musicSwitch == musicTarget && _duckLevel == duckTarget && _pauseLevel == pauseTarget;
     const float* loop = music ? music->Samples.data() : nullptr;
+    // The levels, the music's place and the limiter are kept in locals over the loop and
+    // stored once at its end: as members (and `peak`, a reference) each frame's two stores to
+    // `out` might change them, so each frame would load and store every one of them again.
+    // The same operations in the same order: the same samples.
+    const float musicGain = _def.MusicGain;
+    float musicSwitch = _musicSwitch, duckLevel = _duckLevel, pauseLevel = _pauseLevel;
+    float limiterGain = _limiterGain, loudest = peak;
+    double musicPosition = _musicPosition;
     for (int i = 0; i < frames; ++i) {
         float l = left[i], r = right[i];
         if (i < silentFrom) {
@@ -415,34 +423,40 @@ void Mixer::RenderChunk(float* out, int frames, float& peak) {
             r *= g;
         }
         if (!musicSettled) {
-            _musicSwitch = Approach(_musicSwitch, musicTarget, switchStep * 0.25f);
-            _duckLevel = Approach(_duckLevel, duckTarget, duckStep);
-            _pauseLevel = Approach(_pauseLevel, pauseTarget, pauseStep);
+            musicSwitch = Approach(musicSwitch, musicTarget, switchStep * 0.25f);
+            duckLevel = Approach(duckLevel, duckTarget, duckStep);
+            pauseLevel = Approach(pauseLevel, pauseTarget, pauseStep);
         }
-        const float musicLevel = _musicSwitch * _duckLevel * _pauseLevel;
+        const float musicLevel = musicSwitch * duckLevel * pauseLevel;
         if (loop && musicSize > 1 && musicLevel > 0) {
             // A silent music holds its place, so a resume carries on where the pause began.
-            const float m = loop[size_t(int64_t(_musicPosition))] * _def.MusicGain * musicLevel;
+            const float m = loop[size_t(int64_t(musicPosition))] * musicGain * musicLevel;
             l += m;
             r += m;
-            _musicPosition += 1.0;
-            if (_musicPosition >= musicSize) _musicPosition -= musicSize;
+            musicPosition += 1.0;
+            if (musicPosition >= musicSize) musicPosition -= musicSize;
         }
 
         // The limiter: instant attack, smooth release, so the sum never exceeds the threshold.
         const float level = std::max(std::fabs(l), std::fabs(r));
         const float wanted = level > threshold ? threshold / level : 1.0f;
-        if (wanted < _limiterGain)
-            _limiterGain = wanted;
+        if (wanted < limiterGain)
+            limiterGain = wanted;
         else
-            _limiterGain += (wanted - _limiterGain) * releaseCoef;
-        l *= _limiterGain;
-        r *= _limiterGain;
+            limiterGain += (wanted - limiterGain) * releaseCoef;
+        l *= limiterGain;
+        r *= limiterGain;
         out[2 * i] = l;
         out[2 * i + 1] = r;
-        peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
-        ++_frame;
+        loudest = std::max(loudest, std::max(std::fabs(l), std::fabs(r)));
     }
+    _musicSwitch = musicSwitch;
+    _duckLevel = duckLevel;
+    _pauseLevel = pauseLevel;
+    _limiterGain = limiterGain;
+    _musicPosition = musicPosition;
+    peak = loudest;
+    _frame += uint64_t(std::max(frames, 0));
 }
 
 void Mixer::MixVoice(Voice& v, float* left, float* right, int frames, float stealStep) {
@@ -454,40 +468,50 @@ void Mixer::MixVoice(Voice& v, float* left, float* right, int frames, float stea
     const std::vector<float>& s = v.Source->Buffer.Samples;
     const size_t size = s.size();
     const float* samples = s.data();
-    // A position is never negative: its whole part as a signed number is the same index.
+    // The voice's place, step, gains and fade in locals, stored back once: as members each
+    // store to `left` and `right` (floats too) might change them, so each sample would load
+    // them again. A position is never negative: its whole part as a signed number is the same
+    // index.
+    double position = v.Position;
+    const double step = v.Step;
+    const float gainLeft = v.Left, gainRight = v.Right;
     if (!v.Ending) {
         for (; i < frames; ++i) {
-            const size_t k = size_t(int64_t(v.Position));
+            const size_t k = size_t(int64_t(position));
             if (k + 1 >= size) {
                 v.Source = nullptr;
                 return;
             }
-            const float f = float(v.Position - double(k));
+            const float f = float(position - double(k));
             const float sample = samples[k] + (samples[k + 1] - samples[k]) * f;
-            left[i] += sample * v.Left;
-            right[i] += sample * v.Right;
-            v.Position += v.Step;
+            left[i] += sample * gainLeft;
+            right[i] += sample * gainRight;
+            position += step;
         }
+        v.Position = position;
         return;
     }
+    float fade = v.Fade;
     for (; i < frames; ++i) {
-        const size_t k = size_t(int64_t(v.Position));
+        const size_t k = size_t(int64_t(position));
         if (k + 1 >= size) {
             v.Source = nullptr;
             return;
         }
-        const float f = float(v.Position - double(k));
+        const float f = float(position - double(k));
         float sample = samples[k] + (samples[k + 1] - samples[k]) * f;
-        v.Fade -= stealStep;
-        if (v.Fade <= 0) {
+        fade -= stealStep;
+        if (fade <= 0) {
             v.Source = nullptr;
             return;
         }
-        sample *= v.Fade;
-        left[i] += sample * v.Left;
-        right[i] += sample * v.Right;
-        v.Position += v.Step;
+        sample *= fade;
+        left[i] += sample * gainLeft;
+        right[i] += sample * gainRight;
+        position += step;
     }
+    v.Position = position;
+    v.Fade = fade;
 }
 
 bool Mixer::SteadyMusic(float& gain, double& position) const {

@@ -162,22 +162,50 @@ mergeInto(LibraryManager.library, {
   },
 
   // The sound: an AudioWorklet that plays the stereo frames the game's frame loop renders ahead
-  // (AudioDevice.cpp) from a queue of blocks. The page has no threads, so the mixer runs on the
-  // main thread and the worklet only copies. The AudioContext is made at the player's first
-  // touch, click or key (a browser refuses to start one before); until then the frames the game
-  // renders are dropped, so sounds of that time do not all play at the first touch.
+  // (AudioDevice.cpp). The page has no threads, so the mixer runs on the main thread and the
+  // worklet only copies. The AudioContext is made at the player's first touch, click or key (a
+  // browser refuses to start one before); until then the frames the game renders are dropped,
+  // so sounds of that time do not all play at the first touch.
+  //
+  // The frames reach the worklet one of two ways. Where the page is cross-origin isolated (its
+  // server sends COOP and COEP, as scripts/serve-web and upshot-server do), through a ring of
+  // frames in shared memory: the page writes the frames and moves its mark on, the worklet reads
+  // them and moves its own, and the queue's length is the difference of the two. Nothing is
+  // allocated or posted a frame, and the worklet reports nothing while the game plays. Elsewhere
+  // (a host that cannot send those headers), each block is a message: a copy into a new buffer
+  // handed over with it, and the worklet's reports of what it played.
   $upshotAudio: {
     context: null, node: null, sent: 0, played: 0, reportAt: 0, paused: false, rate: 44100,
     refill: 0, refillArg: 0, every: 0,
+    // The shared ring (null without one): `ring` the interleaved frames, `marks` [frames
+    // written, frames read] counted on with 32-bit wrap, `capacity` its frames (a power of two).
+    ring: null, marks: null, capacity: 0,
+    // Longer than the longest queue the game keeps (8,192 frames at rest), so a top-up always
+    // fits: 128 KB.
+    ringFrames: 16384,
+    // How often the worklet is to report what it played, asked `frames` by the game: through
+    // the ring the page reads the queue itself, so only a resting window's refills need them.
+    reportEvery: function (frames) {
+      return this.ring && !this.refill ? 0 : frames;
+    },
+    // The frames waiting in the ring.
+    ringQueued: function () {
+      return (Atomics.load(this.marks, 0) - Atomics.load(this.marks, 1)) | 0;
+    },
     // The worklet's code, given to it as a blob: no file more for the page to fetch.
     // While the game rests with the music alone playing, the worklet loops the music itself
-    // (`{continueFrom, gain}` after the frames already queued; `{stopAt}` ends that after so
-    // many of its own frames, and the game's frames follow), so the main thread sends nothing.
+    // (`{continueFrom, gain, at}`: after the frames already queued, which through the ring are
+    // those before the page's mark `at`; `{stopAt}` ends that after so many of its own frames,
+    // and the game's frames follow), so the main thread sends nothing.
     processor: [
       'class UpshotOutput extends AudioWorkletProcessor {',
-      '  constructor() {',
+      '  constructor(options) {',
       '    super(); this.queue = []; this.offset = 0; this.played = 0; this.since = 0;',
-      '    this.every = 2048;',  // frames between two reports of what was played
+      '    const shared = options.processorOptions;',
+      '    this.every = shared.every;',  // frames between two reports of what was played; 0: none
+      '    this.ring = shared.ring ? new Float32Array(shared.ring) : null;',
+      '    this.marks = shared.ring ? new Int32Array(shared.marks) : null;',
+      '    this.mask = this.ring ? (this.ring.length >> 1) - 1 : 0;',
       '    this.music = null; this.musicAt = 0; this.gain = 0;',
       "    this.mode = 'queue';",  // 'queue'; 'handing': queue first, then the music; 'music'
       '    this.before = 0; this.continued = 0; this.stopAt = -1; this.drop = 0;',
@@ -188,7 +216,7 @@ mergeInto(LibraryManager.library, {
       '    if (data instanceof Float32Array) { this.queue.push(data); return; }',
       '    if (data.music) { this.music = data.music; return; }',
       '    if (data.continueFrom !== undefined) {',
-      "      this.mode = 'handing'; this.before = this.queue.length; this.musicAt = data.continueFrom;",
+      "      this.mode = 'handing'; this.before = this.queuedBefore(data.at); this.musicAt = data.continueFrom;",
       '      this.gain = data.gain; this.continued = 0; this.stopAt = -1; this.every = data.every;',
       '      return;',
       '    }',
@@ -201,11 +229,51 @@ mergeInto(LibraryManager.library, {
       '      }',
       '    }',
       '  }',
+      // The frames to play before the music: through the ring those before the page's mark
+      // `at` (frames written later belong after the music), else every block received.
+      '  queuedBefore(at) {',
+      '    if (this.ring) return Math.max(0, (at - Atomics.load(this.marks, 1)) | 0);',
+      '    let frames = -this.offset;',
+      '    for (const block of this.queue) frames += block.length >> 1;',
+      '    return frames;',
+      '  }',
+      // Copies or skips at most `most` frames of the queue into left and right from `i`;
+      // returns how many (0: the queue is empty).
+      '  take(left, right, i, most, skipping) {',
+      '    if (this.ring) {',
+      '      const read = Atomics.load(this.marks, 1);',
+      '      const at = read & this.mask;',
+      '      const count = Math.min(most, (Atomics.load(this.marks, 0) - read) | 0, this.mask + 1 - at);',
+      '      if (count <= 0) return 0;',
+      '      if (!skipping) {',
+      '        const ring = this.ring;',
+      '        for (let k = 0; k < count; ++k) {',
+      '          const j = (at + k) << 1;',
+      '          left[i + k] = ring[j]; right[i + k] = ring[j + 1];',
+      '        }',
+      '      }',
+      '      Atomics.store(this.marks, 1, (read + count) | 0);',
+      '      return count;',
+      '    }',
+      '    if (!this.queue.length) return 0;',
+      '    const block = this.queue[0];',
+      '    const frames = block.length >> 1;',
+      '    const count = Math.min(frames - this.offset, most);',
+      '    if (!skipping) {',
+      '      for (let k = 0; k < count; ++k) {',
+      '        const j = (this.offset + k) << 1;',
+      '        left[i + k] = block[j]; right[i + k] = block[j + 1];',
+      '      }',
+      '    }',
+      '    this.offset += count;',
+      '    if (this.offset >= frames) { this.queue.shift(); this.offset = 0; }',
+      '    return count;',
+      '  }',
       '  process(inputs, outputs) {',
       '    const left = outputs[0][0], right = outputs[0][1] || left, n = left.length;',
       '    let i = 0, fromQueue = 0;',
       '    while (i < n) {',
-      "      if (this.mode === 'handing' && this.before === 0) this.mode = 'music';",
+      "      if (this.mode === 'handing' && this.before <= 0) this.mode = 'music';",
       "      if (this.mode === 'music') {",
       '        if (this.stopAt >= 0 && this.continued >= this.stopAt) {',
       "          this.mode = 'queue'; this.stopAt = -1; continue;",
@@ -220,28 +288,23 @@ mergeInto(LibraryManager.library, {
       '        i += take; this.continued += take;',
       '        continue;',
       '      }',
-      '      if (!this.queue.length) break;',  // an empty queue plays silence
-      '      const block = this.queue[0];',
-      '      const frames = block.length >> 1;',
+      "      const most = this.mode === 'handing' ? this.before : Infinity;",
       '      if (this.drop > 0) {',
-      '        const skip = Math.min(this.drop, frames - this.offset);',
-      '        this.drop -= skip; this.offset += skip; this.played += skip;',
-      '      } else {',
-      '        const take = Math.min(frames - this.offset, n - i);',
-      '        for (let k = 0; k < take; ++k) {',
-      '          const j = (this.offset + k) << 1;',
-      '          left[i + k] = block[j]; right[i + k] = block[j + 1];',
-      '        }',
-      '        i += take; this.offset += take; fromQueue += take;',
+      '        const skipped = this.take(left, right, i, Math.min(this.drop, most), true);',
+      '        if (!skipped) break;',
+      '        this.drop -= skipped; this.played += skipped; this.before -= skipped;',
+      '        continue;',
       '      }',
-      '      if (this.offset >= frames) {',
-      '        this.queue.shift(); this.offset = 0;',
-      '        if (this.before > 0) --this.before;',
+      '      const taken = this.take(left, right, i, Math.min(n - i, most), false);',
+      '      if (!taken) {',
+      "        if (this.mode !== 'handing') break;",  // an empty queue plays silence
+      '        this.before = 0; continue;',  // nothing more before the music
       '      }',
+      '      i += taken; fromQueue += taken; this.before -= taken;',
       '    }',
       '    for (let k = i; k < n; ++k) { left[k] = 0; right[k] = 0; }',
       '    this.played += fromQueue; this.since += n;',
-      '    if (this.every > 0 && this.since >= this.every) {',  // 0: no reports
+      '    if (this.every > 0 && this.since >= this.every) {',
       '      this.since = 0; this.port.postMessage(this.played);',
       '    }',
       '    return true;',
@@ -272,8 +335,30 @@ mergeInto(LibraryManager.library, {
       audio.context = context;
       const url = URL.createObjectURL(new Blob([audio.processor], { type: 'text/javascript' }));
       context.audioWorklet.addModule(url).then(function () {
-        const node = new AudioWorkletNode(context, 'upshot-output',
-                                          { numberOfInputs: 0, outputChannelCount: [2] });
+        const make = function (ring) {
+          const shared = { every: 2048 };
+          if (ring) {
+            shared.ring = new SharedArrayBuffer(audio.ringFrames * 2 * 4);
+            shared.marks = new SharedArrayBuffer(2 * 4);
+          }
+          const node = new AudioWorkletNode(context, 'upshot-output', {
+            numberOfInputs: 0, outputChannelCount: [2], processorOptions: shared });
+          if (ring) {
+            audio.ring = new Float32Array(shared.ring);
+            audio.marks = new Int32Array(shared.marks);
+            audio.capacity = audio.ringFrames;
+          }
+          return node;
+        };
+        let node = null;
+        if (self.crossOriginIsolated && typeof SharedArrayBuffer === 'function') {
+          try {
+            node = make(true);
+          } catch (error) {
+            console.log('upshot: sound without shared memory: ' + error);
+          }
+        }
+        if (!node) node = make(false);
         node.port.onmessage = function (event) {
           audio.played = event.data;
           audio.reportAt = performance.now();
@@ -284,7 +369,8 @@ mergeInto(LibraryManager.library, {
         audio.sent = audio.played = 0;
         audio.reportAt = performance.now();
         audio.node = node;
-        if (audio.every) node.port.postMessage(audio.every);
+        const every = audio.reportEvery(audio.every || 2048);
+        if (every !== 2048) node.port.postMessage(every);
         if (audio.paused) context.suspend();
       }).catch(function (error) {
         console.log('upshot: no sound: ' + error);
@@ -299,12 +385,18 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // How many frames are waiting to be played (the game asks only while the worklet runs): what
-  // was sent less what the worklet's last report said it played, less what it has played
-  // since by the page's clock, so that the reports need not come often.
+  // How many frames are waiting to be played (the game asks only while the worklet runs).
+  // Through the ring, exactly; else what was sent less what the worklet's last report said it
+  // played, less what it has played since by the page's clock, so that the reports need not
+  // come often.
   upshot_audio_queued_frames__deps: ['$upshotAudio'],
   upshot_audio_queued_frames: function () {
     const audio = upshotAudio;
+    if (audio.ring) {
+      const queued = audio.ringQueued();
+      audio.played = audio.sent - queued;
+      return queued;
+    }
     const reported = audio.sent - audio.played;
     const since = Math.round((performance.now() - audio.reportAt) / 1000 * audio.rate);
     return Math.max(0, Math.min(reported, reported - since));
@@ -314,7 +406,21 @@ mergeInto(LibraryManager.library, {
   upshot_audio_push: function (pointer, count) {
     const audio = upshotAudio;
     if (!audio.node || audio.context.state !== 'running') return;
-    const block = HEAPF32.slice(pointer >> 2, (pointer >> 2) + count * 2);
+    const from = pointer >> 2;
+    if (audio.ring) {
+      // Only the page moves the written mark; what does not fit (never while the game keeps
+      // its queue shorter than the ring) is left out rather than written over unplayed frames.
+      const written = audio.marks[0];
+      const frames = Math.min(count, audio.capacity - audio.ringQueued());
+      const at = written & (audio.capacity - 1);
+      const first = Math.min(frames, audio.capacity - at);
+      audio.ring.set(HEAPF32.subarray(from, from + first * 2), at * 2);
+      if (frames > first) audio.ring.set(HEAPF32.subarray(from + first * 2, from + frames * 2), 0);
+      Atomics.store(audio.marks, 0, (written + frames) | 0);
+      audio.sent += frames;
+      return;
+    }
+    const block = HEAPF32.slice(from, from + count * 2);
     audio.node.port.postMessage(block, [block.buffer]);
     audio.sent += count;
   },
@@ -328,14 +434,15 @@ mergeInto(LibraryManager.library, {
   },
 
   // While the window rests, `refill(device)` runs after each report of the worklet to top its
-  // queue up (null stops that); the worklet then reports every `reportFrames` frames played.
+  // queue up (null stops that); the worklet then reports every `reportFrames` frames played
+  // (through the ring, only while there is a refill to run).
   upshot_audio_refill_when_played__deps: ['$upshotAudio'],
   upshot_audio_refill_when_played: function (refill, device, reportFrames) {
     const audio = upshotAudio;
     audio.refill = refill;
     audio.refillArg = device;
     audio.every = reportFrames;
-    if (audio.node) audio.node.port.postMessage(reportFrames);
+    if (audio.node) audio.node.port.postMessage(audio.reportEvery(reportFrames));
   },
 
   // Whether the worklet plays (made, and its context running).
@@ -362,8 +469,9 @@ mergeInto(LibraryManager.library, {
     if (!audio.node) return;
     audio.continuing = true;
     audio.handedAt = audio.context.currentTime;
-    audio.handedQueued = Math.max(0, audio.sent - audio.played);
-    audio.node.port.postMessage({ continueFrom: position, gain: gain, every: reportFrames });
+    audio.handedQueued = audio.ring ? audio.ringQueued() : Math.max(0, audio.sent - audio.played);
+    audio.node.port.postMessage({ continueFrom: position, gain: gain, every: reportFrames,
+                                  at: audio.ring ? audio.marks[0] : 0 });
   },
 
   // Ends the worklet's own music `margin` frames after what it has played of it by now (as
@@ -376,7 +484,7 @@ mergeInto(LibraryManager.library, {
     audio.continuing = false;
     const elapsed = Math.round((audio.context.currentTime - audio.handedAt) * audio.rate);
     const stopAt = Math.max(0, elapsed - audio.handedQueued) + margin;
-    audio.node.port.postMessage({ stopAt: stopAt, every: reportFrames });
+    audio.node.port.postMessage({ stopAt: stopAt, every: audio.reportEvery(reportFrames) });
     return stopAt;
   },
 
