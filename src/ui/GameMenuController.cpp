@@ -722,8 +722,8 @@ void GameMenuController::WriteStats(TextWriter& w) const {
       << "\nBest combo: " << std::max(_stats.BestCombo, _game.BestCombo) << " rows\nTime played: ";
     WriteDuration(w, _stats.TimePlayed);
     if (!_stats.Daily.empty())
-        w << "\nDaily boards in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc())
-          << "  (best " << _stats.BestDailyStreak() << ")";
+        w << "\nDaily streak: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
+          << _stats.BestDailyStreak() << ")";
 }
 
 void GameMenuController::WriteSummary(TextWriter& w) const {

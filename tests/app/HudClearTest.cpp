@@ -7,9 +7,12 @@
 #include "app/SpriteArtData.h"
 #include "platform/Animator.h"
 #include "platform/ScreenLayout.h"
+#include "platform/Ui.h"
+#include "platform/UiCanvas.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/SceneCollector.h"
 #include "support/GameFixture.h"
+#include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
 namespace upshot::test {
@@ -181,6 +184,52 @@ TEST(HudClearTest, APopupsWordsStayReadableWhereverItShrinksToFitTheBoard) {
             }
             EXPECT_GT(glyphs, 0) << "the popup's words were not drawn";
         }
+    }
+}
+
+bool Overlaps(const UiCanvas::Rect& a, const UiCanvas::Rect& b) {
+    const Vec2 d = glm::abs(a.center - b.center), reach = (a.size + b.size) * 0.5f;
+    return d.x < reach.x && d.y < reach.y;
+}
+
+/// Every element of the HUD that shows something: its buttons and its lines with a text.
+void ShownHud(const Transform& t, std::vector<const GameObject*>& out) {
+    const GameObject& go = t.GetGameObject();
+    if (!go.ActiveInHierarchy()) return;
+    const Label* label = go.GetComponent<Label>();
+    if (go.GetComponent<UiButton>() || (label && !label->Text.empty() && go.Name() != "Caption"))
+        out.push_back(&go);
+    for (const Transform* child : t.Children()) ShownHud(*child, out);
+}
+
+// An open panel covers none of the HUD: where the HUD stands in a column beside the board, the
+// panel stands clear of it rather than over its pause button and its lines.
+TEST(HudClearTest, AnOpenPanelCoversNoneOfTheHud) {
+    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
+    screens.push_back({"a wide desktop window", {1280, 720}, 1, false});
+    screens.push_back({"a small landscape window", {568, 320}, 1, false});
+    screens.push_back({"a tablet held sideways", {2048, 1536}, 2, true});
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.what);
+        auto game = GameOn(screen);
+        ASSERT_TRUE(game->Settle());
+        game->session().Menus()->Pause();
+        game->Steps(60);  // the panel has come in
+        const GameObject* frame = game->engine().FindObject("PanelPause");
+        ASSERT_NE(frame, nullptr);
+        const Transform* view = frame->GetTransform().Find("View");
+        ASSERT_NE(view, nullptr);
+        const Transform* frameT = view->Find("Frame");
+        ASSERT_NE(frameT, nullptr);
+        const UiCanvas::Rect panel = UiCanvas::RectOf(frameT->GetGameObject(), screen.size);
+        const GameObject* hud = game->engine().FindObject("Hud");
+        ASSERT_NE(hud, nullptr);
+        std::vector<const GameObject*> shown;
+        ShownHud(hud->GetTransform(), shown);
+        ASSERT_GE(shown.size(), 3u) << "the HUD shows too little for the case to mean anything";
+        for (const GameObject* element : shown)
+            EXPECT_FALSE(Overlaps(UiCanvas::RectOf(*element, screen.size), panel))
+                << element->Name() << " lies under the pause panel";
     }
 }
 
