@@ -60,6 +60,11 @@ struct ScreenLayoutNeeds {
     /// The smallest text and touch target in points wherever the screen is known.
     float MinTextPoints = 13, MinTouchPoints = 44;
 
+    /// Where the board's pictures end left and right (world x): the boxes (the cubes, the
+    /// pieces a burst throws) are drawn no further out, where that is inside the board's
+    /// rectangle. Equal: the board's rectangle's sides.
+    float BoxLeft = 0, BoxRight = 0;
+
     bool HasBoard() const { return BoardMax.x > BoardMin.x && BoardMax.y > BoardMin.y; }
     bool operator==(const ScreenLayoutNeeds&) const = default;
 };

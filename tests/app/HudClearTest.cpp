@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/SceneData.h"
 #include "app/SpriteArtData.h"
 #include "platform/Animator.h"
 #include "platform/ScreenLayout.h"
@@ -96,6 +97,54 @@ TEST(HudClearTest, AFigureFlyingPastTheTopRowIsCutAtTheBoardsFrame) {
         }
     }
     EXPECT_TRUE(reachedHud) << "the flight never went past the frame: nothing was shown";
+}
+
+// A burst's pieces flying out sideways are cut where the board's pictures end, as the cubes
+// standing in it end, not at the frame's margin beyond them.
+TEST(HudClearTest, ABurstsPiecesAreCutAtTheBoardsSides) {
+    bool pastTheSide = false;  // on some screen a piece reached past the board's sides
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        auto game = GameOn(screen);
+        ASSERT_TRUE(game->Settle());
+        std::vector<std::string> rows(16, "........");
+        rows[0] = "111.1111";
+        game->SetBoard(rows);
+        game->Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+        // The board's pictures' sides, where the cubes' outer faces stand.
+        float left = 1e30f, right = -1e30f;
+        for (const SpriteData& b : game->data().Backgrounds) {
+            left = std::min(left, b.Position.x - b.Size.x * 0.5f);
+            right = std::max(right, b.Position.x + b.Size.x * 0.5f);
+        }
+        render::SceneCollector collector(nullptr, nullptr);
+        int pieces = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            game->Step();
+            render::DrawList list;
+            collector.Collect(game->engine(), screen.size, list);
+            ASSERT_TRUE(list.ClipsBoxes());
+            const Vec2 view(float(list.viewWidth), float(list.viewHeight));
+            auto onScreen = [&](float x) {
+                const Vec4 clip = list.viewProjection * Vec4(x, 10, game->data().Camera.FrameZ, 1);
+                return (clip.x / clip.w * 0.5f + 0.5f) * view.x;
+            };
+            const float sideLo = onScreen(left), sideHi = onScreen(right);
+            for (const render::BoxInstance& box : list.boxes) {
+                Vec2 lo, hi;
+                Footprint(list, box, lo, hi);
+                ++pieces;
+                pastTheSide = pastTheSide || lo.x < sideLo - 1 || hi.x > sideHi + 1;
+                lo = glm::max(lo, list.boxClipMin);
+                hi = glm::min(hi, list.boxClipMax);
+                if (!(hi.x > lo.x && hi.y > lo.y)) continue;
+                ASSERT_GE(lo.x, std::floor(sideLo) - 0.5f) << "frame " << frame;
+                ASSERT_LE(hi.x, std::ceil(sideHi) + 0.5f) << "frame " << frame;
+            }
+        }
+        EXPECT_GT(pieces, 0);
+    }
+    EXPECT_TRUE(pastTheSide) << "no piece flew past the board's sides: nothing was shown";
 }
 
 TEST(HudClearTest, APopupFitsTheBoardWhereverTheBoardIsNarrowerThanThePopup) {
