@@ -17,6 +17,7 @@
 #include "platform/UiCanvas.h"
 #include "ui/GameHints.h"
 #include "ui/GameMenuController.h"
+#include "ui/HudLines.h"
 #include "ui/TurnPrompt.h"
 
 namespace upshot {
@@ -78,8 +79,9 @@ struct Builder {
         return !e.Watching || *e.Watching == watching;
     }
 
-    void Element(const UiElementData& e, Transform& parent) {
-        if (!Shown(e)) return;
+    /// The element made under `parent`, or null when it is not part of this scene's menus.
+    GameObject* Element(const UiElementData& e, Transform& parent) {
+        if (!Shown(e)) return nullptr;
         GameObject& go =
             Rect(e.Kind + ":" + e.Text + e.Value + e.Action, parent, e.Anchor, e.Position, e.Size);
         const Handle<GameMenuController> menu(&controller);
@@ -125,6 +127,7 @@ struct Builder {
                 if (GameMenuController* m = menu.Get()) m->ToggleSetting(setting);
             });
         }
+        return &go;
     }
 
     GUIPanel& Panel(const PanelData& p, Transform& parent) {
@@ -239,19 +242,32 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     GameObject& top = Region(engine, "HudTop", hud.GetTransform(), UiRegion::Area::Top);
     GameObject& bottom = Region(engine, "HudBottom", hud.GetTransform(), UiRegion::Area::Bottom);
     ScreenLayoutNeeds needs = engine.LayoutNeeds();
-    needs.TopStrip = needs.BottomStrip = needs.SideColumn = 0;
+    needs.TopStrip = needs.BottomStrip = needs.SideColumn = needs.PanelWidth = 0;
+    auto& lines = hud.AddComponent<HudLines>();
     for (const UiElementData& e : data.Menus.Hud) {
-        if (!build.Shown(e)) continue;
         const bool upper = e.Anchor.y >= 0.5f;
-        build.Element(e, (upper ? top : bottom).GetTransform());
+        GameObject* go = build.Element(e, (upper ? top : bottom).GetTransform());
+        if (!go) continue;
+        HudLines::Line line;
+        line.Rect = Handle<RectTransform>(go->GetComponent<RectTransform>());
+        if (e.Kind == "Value") line.Words = Handle<Label>(go->GetComponent<Label>());
+        line.Upper = upper;
+        line.Position = e.Position;
+        line.Size = e.Size;
+        line.BesidePosition = e.BesidePosition.value_or(e.Position);
+        line.BesideSize = e.BesideSize.value_or(e.Size);
+        lines.Lines.push_back(line);
         const float reach = (upper ? -e.Position.y : e.Position.y) + e.Size.y * 0.5f;
         float& strip = upper ? needs.TopStrip : needs.BottomStrip;
         strip = std::max(strip, reach);
-        needs.SideColumn = std::max(needs.SideColumn, e.Size.x + 2 * std::fabs(e.Position.x));
+        needs.SideColumn = std::max({needs.SideColumn, e.Size.x + 2 * std::fabs(e.Position.x),
+                                     line.BesideSize.x + 2 * std::fabs(line.BesidePosition.x)});
     }
+    for (const PanelData& p : data.Menus.Panels)
+        needs.PanelWidth = std::max(needs.PanelWidth, p.Size.x);
     engine.SetLayoutNeeds(needs);
-    // The panels in the part of the screen the system leaves free.
-    GameObject& panels = Region(engine, "Panels", menus.GetTransform(), UiRegion::Area::Safe);
+    // The panels in the part of the screen the system leaves free, clear of the HUD's column.
+    GameObject& panels = Region(engine, "Panels", menus.GetTransform(), UiRegion::Area::Panels);
     for (const PanelData& p : data.Menus.Panels) {
         GUIPanel& panel = build.Panel(p, panels.GetTransform());
         // Registered here, in the scene's order, rather than by each panel's first frame.

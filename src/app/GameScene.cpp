@@ -82,12 +82,20 @@ Camera& MakeCamera(Engine& engine, const SceneData& data) {
 /// The bands; returns the one that lights up as the cancellation strip (null when none is).
 SpriteRenderer* MakeBackgrounds(Engine& engine, const SceneData& data) {
     SpriteRenderer* strip = nullptr;
+    ScreenLayoutNeeds needs = engine.LayoutNeeds();
+    needs.BoxLeft = needs.BoxRight = 0;
     for (size_t i = 0; i < data.Backgrounds.size(); ++i) {
-        GameObject& band =
-            MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), data.Backgrounds[i]);
-        if (!strip && data.Backgrounds[i].Sprite == data.Feedback.StripBand)
+        const SpriteData& b = data.Backgrounds[i];
+        GameObject& band = MakeSprite(engine, ("Background" + std::to_string(i)).c_str(), b);
+        if (!strip && b.Sprite == data.Feedback.StripBand)
             strip = band.GetComponent<SpriteRenderer>();
+        // The boxes are drawn as far out as the widest band reaches.
+        const float left = b.Position.x - b.Size.x * 0.5f, right = b.Position.x + b.Size.x * 0.5f;
+        const bool first = !(needs.BoxRight > needs.BoxLeft);
+        needs.BoxLeft = first ? left : std::min(needs.BoxLeft, left);
+        needs.BoxRight = first ? right : std::max(needs.BoxRight, right);
     }
+    engine.SetLayoutNeeds(needs);
     return strip;
 }
 

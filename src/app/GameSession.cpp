@@ -90,7 +90,20 @@ void GameSession::Start() {
     _engine->InputEvents().SetScreenSize(_options.screenSize);
     // A replay to watch comes first; the game in progress waits for the player's next game.
     const bool resume = _options.resume && !ReplayViewer::WatchPending(*this);
-    const std::optional<Replay> saved = resume ? SavedBoard() : std::nullopt;
+    StartScene(resume ? SavedBoard() : std::nullopt);
+}
+
+void GameSession::ReturnToOwnGame() {
+    _engine->CallBetweenFrames([this] {
+        // Nothing waiting, the player's next game is a fresh one, as a restart gives.
+        const std::optional<Replay> saved = SavedBoard();
+        _engine->UnloadActiveScene();
+        StartScene(saved);
+    });
+}
+
+void GameSession::StartScene(const std::optional<Replay>& saved) {
+    _turnsRebuilt = 0;
     if (saved) {
         // The scene's creation already belongs to the rebuild (its first mission, its popup).
         GameManager::SetNextGame(saved->Mode, saved->Tutorial);

@@ -99,6 +99,10 @@ public:
     void Start();
     /// Turns of the saved board that Start rebuilt (0 when it started a fresh board).
     int TurnsRebuilt() const { return _turnsRebuilt; }
+    /// Leaves the scene being played (a watched replay) for the player's own game in progress,
+    /// rebuilt from the save as at a start, between frames; a fresh game of the player's when
+    /// none waits there.
+    void ReturnToOwnGame();
 
     Engine& engine() { return *_engine; }
     const SceneData& data() const { return *_data; }
@@ -166,6 +170,8 @@ private:
     /// The saved board to rebuild, or nothing (none kept, or set aside: unreadable, of other
     /// data or of another version of the game).
     std::optional<Replay> SavedBoard() const;
+    /// Builds the game scene, rebuilding `saved` into it when there is one (Start's work).
+    void StartScene(const std::optional<Replay>& saved);
     /// Plays the saved board's drawings into the new scene; false (the board set aside, with
     /// `problem`) when the game did not take them.
     bool Rebuild(const Replay& board, std::string& problem);

@@ -118,6 +118,9 @@ void ReplayViewer::Control(WatchControl control) {
         case WatchControl::Speed4:
             SetSpeed(4);
             break;
+        case WatchControl::BackToOwnGame:
+            _session->ReturnToOwnGame();
+            break;
     }
 }
 

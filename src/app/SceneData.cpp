@@ -573,7 +573,7 @@ std::string Listed(const std::vector<std::string>& names) {
 
 void ReadElement(const DataReader& e, const SwitchLayoutData& switches, UiElementData& out) {
     e.RejectUnknown({"Kind", "Text", "Action", "Setting", "Value", "DesktopOnly", "Watching",
-                     "Anchor", "Position", "Size", "FontSize", "TextColor", "Tint"});
+                     "Anchor", "Position", "Size", "FontSize", "TextColor", "Tint", "Beside"});
     if (e.Read("Kind", out.Kind) && !OneOf(kElementKinds, out.Kind))
         e.Fail("Kind", "must be one of " + Listed(kElementKinds));
     e.Read("Text", out.Text, out.Kind != "Value");
@@ -609,6 +609,17 @@ void ReadElement(const DataReader& e, const SwitchLayoutData& switches, UiElemen
         e.Fail("FontSize", "must lie within 8 .. 400");
     e.Read("TextColor", out.TextColor, false);
     e.Read("Tint", out.Tint, false);
+    DataReader beside(e.Node(), e.File(), "", e.Errors());
+    if (e.Child("Beside", beside, false)) {
+        beside.RejectUnknown({"Position", "Size"});
+        if (Vec2 at; beside.Read("Position", at, false)) out.BesidePosition = at;
+        if (Vec2 size; beside.Read("Size", size, false)) {
+            if (size.x > 0 && size.y > 0)
+                out.BesideSize = size;
+            else
+                beside.Fail("Size", "must be positive");
+        }
+    }
 }
 
 void ReadElements(const DataReader& r, const std::string& key, const SwitchLayoutData& switches,
@@ -723,6 +734,9 @@ void ReadMenus(const DataReader& r, MenuData& out) {
             p.Fail("Size", "must be positive");
         p.Read("Dim", panel.Dim, false);
         ReadElements(p, "Elements", out.Switch, panel.Elements);
+        for (const UiElementData& e : panel.Elements)
+            if (e.BesidePosition || e.BesideSize)
+                p.Fail("Elements", "Beside: only the HUD's elements have a place beside the board");
         out.Panels.push_back(std::move(panel));
     }
     RequirePanel(r, out, "Pause", "Resume");

@@ -115,6 +115,9 @@ struct UiElementData {
     float FontSize = 48;
     Color TextColor{1, 1, 1, 1};
     Color Tint{0.29f, 0.36f, 0.62f, 1};  ///< a button's or switch's face
+    /// A HUD element's place where the HUD stands in a column beside the board (a wide
+    /// screen) instead of strips above and below it; none: Position and Size there too.
+    std::optional<Vec2> BesidePosition, BesideSize;
 };
 
 /// A panel of the app around the board (pause, settings, end-of-game summary).

@@ -341,7 +341,19 @@ void Engine::Step(float dt) {
     CompactBehaviours();
     _inStep = false;
     LoadPendingScene();
+    RunBetweenFrames();
     s_current = previous;
+}
+
+void Engine::CallBetweenFrames(std::function<void()> fn) {
+    _betweenFrames.push_back(std::move(fn));
+    if (!_inStep && !_loading) RunBetweenFrames();
+}
+
+void Engine::RunBetweenFrames() {
+    // Taken out first: a call may step frames, which must not run it again.
+    for (std::function<void()>& fn : std::exchange(_betweenFrames, {}))
+        Guard("a call between frames", fn);
 }
 
 void Engine::AdvanceTime(float dt) {

@@ -159,6 +159,9 @@ public:
     SceneId ActiveScene() const { return _activeScene; }
     /// Unloads the active scene without loading another (between frames, like LoadSceneNow).
     void UnloadActiveScene();
+    /// Runs `fn` once between frames: at the end of the current frame, after its scene load
+    /// (at once when no frame is running). It may load scenes and step frames of its own.
+    void CallBetweenFrames(std::function<void()> fn);
 
     Coroutines& Routines() { return *_coroutines; }
 
@@ -204,6 +207,7 @@ private:
     /// Closes the holes destroyed behaviours left in the update list.
     void CompactBehaviours();
     void LoadPendingScene();
+    void RunBetweenFrames();
     void UnloadScene(SceneId scene);
 
     static Engine* s_current;
@@ -240,6 +244,7 @@ private:
     SceneId _activeScene = 0;
     SceneId _nextSceneId = 1;
     std::string _pendingScene;
+    std::vector<std::function<void()>> _betweenFrames;
     bool _inStep = false;
     bool _loading = false;  // a scene builder is running
     bool _quitRequested = false;

@@ -13,7 +13,7 @@ ScreenLayout FixedLayout(Vec2 size) {
     ScreenLayout l;
     l.Size = Vec2(std::max(size.x, 0.0f), std::max(size.y, 0.0f));
     const ScreenRect whole{{0, 0}, l.Size};
-    l.Safe = l.Board = l.Top = l.Bottom = whole;
+    l.Safe = l.Board = l.Top = l.Bottom = l.Panels = whole;
     l.UiScale = std::max(0.0f, std::min(l.Size.x / kReferenceWidth, l.Size.y / kReferenceHeight));
     return l;
 }
@@ -63,6 +63,16 @@ ScreenLayout ScreenLayout::Compute(const ScreenMetrics& screen, const ScreenLayo
         l.Board = {{x, y}, {x + board.x, y + board.y}};
         l.Top = l.Bottom = {l.Safe.Min, {x - margin, l.Safe.Max.y}};
         l.CellPoints = besideCell / perPoint;
+        l.Panels = l.Safe;
+        // A panel centred on the screen would reach over the column's edge, where the pause
+        // button is; it moves right of the column if it fits there, else it stays centred.
+        const float half = needs.PanelWidth * s * 0.5f;
+        const float from = l.Top.Max.x + margin;
+        if (from + 2 * half <= l.Safe.Max.x) {
+            const float centre = std::clamp(l.Board.Center().x, from + half, l.Safe.Max.x - half);
+            const float reach = std::min(centre - l.Safe.Min.x, l.Safe.Max.x - centre);
+            l.Panels = {{centre - reach, l.Safe.Min.y}, {centre + reach, l.Safe.Max.y}};
+        }
     } else {
         l.Kind = Arrangement::Stacked;
         const Vec2 board = world * stackedCell;
@@ -74,6 +84,7 @@ ScreenLayout ScreenLayout::Compute(const ScreenMetrics& screen, const ScreenLayo
         l.Top = {{l.Safe.Min.x, l.Board.Max.y + margin}, l.Safe.Max};
         l.Bottom = {l.Safe.Min, {l.Safe.Max.x, l.Board.Min.y - margin}};
         l.CellPoints = stackedCell / perPoint;
+        l.Panels = l.Safe;
     }
     l.AskToTurn = screen.Handheld && l.CellPoints < needs.MinCellPoints;
     l.MinTextPixels = needs.MinTextPoints * perPoint;

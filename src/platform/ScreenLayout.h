@@ -50,6 +50,8 @@ struct ScreenLayoutNeeds {
     float Margin = 16;
     /// The height in reference pixels a panel needs: the user interface's scale fits it.
     float PanelHeight = 1400;
+    /// The widest panel in reference pixels: beside the HUD's column it is placed clear of it.
+    float PanelWidth = 900;
     /// The user interface grows with the screen up to this many points per reference pixel.
     float MaxPointsPerReference = 0.5f;
     /// A handheld screen whose board cells would be smaller than this many points asks to be
@@ -57,6 +59,11 @@ struct ScreenLayoutNeeds {
     float MinCellPoints = 28;
     /// The smallest text and touch target in points wherever the screen is known.
     float MinTextPoints = 13, MinTouchPoints = 44;
+
+    /// Where the board's pictures end left and right (world x): the boxes (the cubes, the
+    /// pieces a burst throws) are drawn no further out, where that is inside the board's
+    /// rectangle. Equal: the board's rectangle's sides.
+    float BoxLeft = 0, BoxRight = 0;
 
     bool HasBoard() const { return BoardMax.x > BoardMin.x && BoardMax.y > BoardMin.y; }
     bool operator==(const ScreenLayoutNeeds&) const = default;
@@ -70,11 +77,15 @@ struct ScreenLayout {
     };
 
     Arrangement Kind = Arrangement::Fixed;
-    Vec2 Size{0, 0};       ///< the whole view, pixels
-    ScreenRect Safe;       ///< the view less the insets
-    ScreenRect Board;      ///< where the needs' board rectangle is shown
-    ScreenRect Top;        ///< the HUD's upper region: the strip above the board, or the column
-    ScreenRect Bottom;     ///< the HUD's lower region: the strip below the board, or the column
+    Vec2 Size{0, 0};    ///< the whole view, pixels
+    ScreenRect Safe;    ///< the view less the insets
+    ScreenRect Board;   ///< where the needs' board rectangle is shown
+    ScreenRect Top;     ///< the HUD's upper region: the strip above the board, or the column
+    ScreenRect Bottom;  ///< the HUD's lower region: the strip below the board, or the column
+    /// Where panels are centred: the safe area, or, with the HUD's column beside the board, a
+    /// part of it clear of the column (as near the board's middle as a panel of the needs' width
+    /// can stand there), so an open panel covers none of the HUD.
+    ScreenRect Panels;
     float UiScale = 0;     ///< pixels per reference pixel of the user interface
     float CellPoints = 0;  ///< the size of one board cell (world unit) in points
     float MinTextPixels = 0, MinTouchPixels = 0;

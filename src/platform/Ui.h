@@ -24,7 +24,7 @@ public:
 /// every region is the whole canvas, so its children sit where they would as roots.
 class UiRegion final : public Cloneable<UiRegion> {
 public:
-    enum class Area { Screen, Safe, Board, Top, Bottom };
+    enum class Area { Screen, Safe, Board, Top, Bottom, Panels };
     Area Region = Area::Safe;
     /// What the region holds is drawn only inside it (a popup over the board, however it scales,
     /// never covers the HUD beside it).

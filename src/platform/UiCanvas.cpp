@@ -52,6 +52,9 @@ UiCanvas::Rect RegionRect(const ScreenLayout* layout, UiRegion::Area area, Vec2 
         case UiRegion::Area::Bottom:
             r = layout->Bottom;
             break;
+        case UiRegion::Area::Panels:
+            r = layout->Panels;
+            break;
     }
     return {r.Center(), glm::max(r.Size(), Vec2(0, 0))};
 }

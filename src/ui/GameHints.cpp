@@ -39,6 +39,9 @@ bool GameHints::Shown(GameHint hint) {
 }
 
 void GameHints::Offer(GameHint hint) {
+    // A saved game's turns played again at the start were the player's lessons when first
+    // played; offered now they would come right after the word that the game came back.
+    if (GameManager::Rebuilding()) return;
     if (Texts[size_t(hint)].empty() || Shown(hint)) return;
     if (std::find(_waiting.begin(), _waiting.end(), hint) == _waiting.end())
         _waiting.push_back(hint);

@@ -47,7 +47,8 @@ public:
     static bool Shown(GameHint hint);
     /// The hint on screen, or "" when none is.
     const std::string& Showing() const { return _showing; }
-    /// Asks for a hint: it shows when nothing else does, once in the player's life.
+    /// Asks for a hint: it shows when nothing else does, once in the player's life; nothing
+    /// while a saved game is being rebuilt.
     void Offer(GameHint hint);
 
 protected:

@@ -274,6 +274,18 @@ void GameMenuController::PlayBoard() {
     });
 }
 
+void GameMenuController::BackToMyGame() {
+    if (!_watching) return;
+    if (SavedGameAtStake()) {
+        ClosePanels();
+        _paused = false;
+        GetGameObject().GetEngine().SetTimeScale(1);
+        RaiseWatch(WatchControl::BackToOwnGame);
+    } else {
+        RestartInto(std::nullopt);
+    }
+}
+
 bool GameMenuController::SavedGameAtStake() const {
     if (!_watching) return false;
     const auto left = GameInProgress::Load();
@@ -548,6 +560,7 @@ const std::vector<GameMenuController::Action>& GameMenuController::Actions() {
         {"WatchSpeed2", &GameMenuController::WatchSpeed2},
         {"WatchSpeed4", &GameMenuController::WatchSpeed4},
         {"PlayBoard", &GameMenuController::PlayBoard},
+        {"BackToMyGame", &GameMenuController::BackToMyGame},
         {"Confirm", &GameMenuController::Confirm},
     };
     return actions;
@@ -722,8 +735,8 @@ void GameMenuController::WriteStats(TextWriter& w) const {
       << "\nBest combo: " << std::max(_stats.BestCombo, _game.BestCombo) << " rows\nTime played: ";
     WriteDuration(w, _stats.TimePlayed);
     if (!_stats.Daily.empty())
-        w << "\nDaily boards in a row: " << _stats.DailyStreak(CalendarDate::TodayUtc())
-          << "  (best " << _stats.BestDailyStreak() << ")";
+        w << "\nDaily streak: " << _stats.DailyStreak(CalendarDate::TodayUtc()) << "  (best "
+          << _stats.BestDailyStreak() << ")";
 }
 
 void GameMenuController::WriteSummary(TextWriter& w) const {

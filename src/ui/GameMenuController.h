@@ -30,7 +30,7 @@ class GameManager;
 enum class MenuControl { Button, SwitchOn, SwitchOff };
 
 /// A control of a watched replay's viewer, which the viewer answers.
-enum class WatchControl { Pause, Speed1, Speed2, Speed4 };
+enum class WatchControl { Pause, Speed1, Speed2, Speed4, BackToOwnGame };
 
 class GameMenuController final : public Cloneable<GameMenuController, Behaviour> {
 public:
@@ -150,6 +150,9 @@ public:
     /// decide whether it counts), the viewer left behind. Asks first when the player's own
     /// game in progress waits in the save, since the new game ends it.
     void PlayBoard();
+    /// Leaves a watched replay for the player's own game: the one in progress that waits in
+    /// the save (the viewer brings it back), or a fresh one when none waits.
+    void BackToMyGame();
     /// True when the player's own game runs here and has progress (a drawing taken) and the
     /// rules have not ended it: watching a replay now would take it off the board.
     bool OwnGameAtStake() const;

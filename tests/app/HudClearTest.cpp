@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/SceneData.h"
 #include "app/SpriteArtData.h"
 #include "platform/Animator.h"
 #include "platform/ScreenLayout.h"
+#include "platform/Ui.h"
+#include "platform/UiCanvas.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/SceneCollector.h"
 #include "support/GameFixture.h"
+#include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
 namespace upshot::test {
@@ -93,6 +97,54 @@ TEST(HudClearTest, AFigureFlyingPastTheTopRowIsCutAtTheBoardsFrame) {
         }
     }
     EXPECT_TRUE(reachedHud) << "the flight never went past the frame: nothing was shown";
+}
+
+// A burst's pieces flying out sideways are cut where the board's pictures end, as the cubes
+// standing in it end, not at the frame's margin beyond them.
+TEST(HudClearTest, ABurstsPiecesAreCutAtTheBoardsSides) {
+    bool pastTheSide = false;  // on some screen a piece reached past the board's sides
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        auto game = GameOn(screen);
+        ASSERT_TRUE(game->Settle());
+        std::vector<std::string> rows(16, "........");
+        rows[0] = "111.1111";
+        game->SetBoard(rows);
+        game->Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+        // The board's pictures' sides, where the cubes' outer faces stand.
+        float left = 1e30f, right = -1e30f;
+        for (const SpriteData& b : game->data().Backgrounds) {
+            left = std::min(left, b.Position.x - b.Size.x * 0.5f);
+            right = std::max(right, b.Position.x + b.Size.x * 0.5f);
+        }
+        render::SceneCollector collector(nullptr, nullptr);
+        int pieces = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            game->Step();
+            render::DrawList list;
+            collector.Collect(game->engine(), screen.size, list);
+            ASSERT_TRUE(list.ClipsBoxes());
+            const Vec2 view(float(list.viewWidth), float(list.viewHeight));
+            auto onScreen = [&](float x) {
+                const Vec4 clip = list.viewProjection * Vec4(x, 10, game->data().Camera.FrameZ, 1);
+                return (clip.x / clip.w * 0.5f + 0.5f) * view.x;
+            };
+            const float sideLo = onScreen(left), sideHi = onScreen(right);
+            for (const render::BoxInstance& box : list.boxes) {
+                Vec2 lo, hi;
+                Footprint(list, box, lo, hi);
+                ++pieces;
+                pastTheSide = pastTheSide || lo.x < sideLo - 1 || hi.x > sideHi + 1;
+                lo = glm::max(lo, list.boxClipMin);
+                hi = glm::min(hi, list.boxClipMax);
+                if (!(hi.x > lo.x && hi.y > lo.y)) continue;
+                ASSERT_GE(lo.x, std::floor(sideLo) - 0.5f) << "frame " << frame;
+                ASSERT_LE(hi.x, std::ceil(sideHi) + 0.5f) << "frame " << frame;
+            }
+        }
+        EXPECT_GT(pieces, 0);
+    }
+    EXPECT_TRUE(pastTheSide) << "no piece flew past the board's sides: nothing was shown";
 }
 
 TEST(HudClearTest, APopupFitsTheBoardWhereverTheBoardIsNarrowerThanThePopup) {
@@ -181,6 +233,52 @@ TEST(HudClearTest, APopupsWordsStayReadableWhereverItShrinksToFitTheBoard) {
             }
             EXPECT_GT(glyphs, 0) << "the popup's words were not drawn";
         }
+    }
+}
+
+bool Overlaps(const UiCanvas::Rect& a, const UiCanvas::Rect& b) {
+    const Vec2 d = glm::abs(a.center - b.center), reach = (a.size + b.size) * 0.5f;
+    return d.x < reach.x && d.y < reach.y;
+}
+
+/// Every element of the HUD that shows something: its buttons and its lines with a text.
+void ShownHud(const Transform& t, std::vector<const GameObject*>& out) {
+    const GameObject& go = t.GetGameObject();
+    if (!go.ActiveInHierarchy()) return;
+    const Label* label = go.GetComponent<Label>();
+    if (go.GetComponent<UiButton>() || (label && !label->Text.empty() && go.Name() != "Caption"))
+        out.push_back(&go);
+    for (const Transform* child : t.Children()) ShownHud(*child, out);
+}
+
+// An open panel covers none of the HUD: where the HUD stands in a column beside the board, the
+// panel stands clear of it rather than over its pause button and its lines.
+TEST(HudClearTest, AnOpenPanelCoversNoneOfTheHud) {
+    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
+    screens.push_back({"a wide desktop window", {1280, 720}, 1, false});
+    screens.push_back({"a small landscape window", {568, 320}, 1, false});
+    screens.push_back({"a tablet held sideways", {2048, 1536}, 2, true});
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.what);
+        auto game = GameOn(screen);
+        ASSERT_TRUE(game->Settle());
+        game->session().Menus()->Pause();
+        game->Steps(60);  // the panel has come in
+        const GameObject* frame = game->engine().FindObject("PanelPause");
+        ASSERT_NE(frame, nullptr);
+        const Transform* view = frame->GetTransform().Find("View");
+        ASSERT_NE(view, nullptr);
+        const Transform* frameT = view->Find("Frame");
+        ASSERT_NE(frameT, nullptr);
+        const UiCanvas::Rect panel = UiCanvas::RectOf(frameT->GetGameObject(), screen.size);
+        const GameObject* hud = game->engine().FindObject("Hud");
+        ASSERT_NE(hud, nullptr);
+        std::vector<const GameObject*> shown;
+        ShownHud(hud->GetTransform(), shown);
+        ASSERT_GE(shown.size(), 3u) << "the HUD shows too little for the case to mean anything";
+        for (const GameObject* element : shown)
+            EXPECT_FALSE(Overlaps(UiCanvas::RectOf(*element, screen.size), panel))
+                << element->Name() << " lies under the pause panel";
     }
 }
 

@@ -332,6 +332,79 @@ TEST(ReplayViewerTest, ANewGameFromAWatchedReplayAsksBeforeItEndsThePlayersSaved
     }
 }
 
+// Back to my game, from a watched replay's summary or its pause: the player's own game waiting
+// in the save comes back as they left it (its board, its record) and plays on; with nothing
+// waiting, a fresh game of the player's starts.
+TEST(ReplayViewerTest, BackToMyGameBringsThePlayersSavedGameBackFromAWatchedReplay) {
+    const Replay replay = Replay::Parse(FreeReplay());
+    struct Case {
+        const char* what;
+        bool saved;
+        bool atTheEnd;  ///< from the summary, else from the pause
+    };
+    const Case cases[] = {
+        {"from the summary", true, true},
+        {"from the pause", true, false},
+        {"nothing saved, from the summary", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir save, copy;
+        std::vector<std::string> left;
+        if (c.saved) {
+            PlayOwnGames(save.Path());
+            // The board the player left, as the next start would bring it back.
+            fs::copy(save.Path(), copy.Path(), fs::copy_options::recursive);
+            GameSessionOptions o = OwnGame(copy.Path());
+            o.resume = true;
+            GameSession again(std::move(o));
+            again.Start();
+            ASSERT_EQ(again.TurnsRebuilt(), 2);
+            left = again.Board();
+            KeyValueStore::ResetInstance();
+        }
+        const auto watching = Watch(replay, save.Path(), /*resume=*/true, /*recordReplays=*/false);
+        GameSession& session = *watching;
+        ReplayViewer* viewer = ReplayViewer::Of(session.engine());
+        ASSERT_NE(viewer, nullptr);
+        GameMenuController* menus = session.Menus();
+        if (c.atTheEnd) {
+            WatchToEnd(session);
+            ASSERT_TRUE(viewer->Done());
+        } else {
+            session.Steps(60);  // a drawing or two into the replay
+            menus->Pause();
+        }
+        session.Steps(30);
+        ASSERT_EQ(menus->OpenPanel(), c.atTheEnd ? PanelNameID::GameoverLose : PanelNameID::Pause);
+        menus->Act("BackToMyGame");
+        session.Steps(2);
+        ASSERT_TRUE(session.Settle());
+        EXPECT_EQ(ReplayViewer::Of(session.engine()), nullptr);
+        EXPECT_FALSE(session.gm().Watched());
+        EXPECT_FALSE(session.Menus()->Watching());
+        EXPECT_EQ(session.Menus()->OpenPanel(), std::nullopt);
+        EXPECT_EQ(session.engine().Time().TimeScale, 1);
+        EXPECT_FALSE(session.engine().BoardInputSeparate());
+        EXPECT_EQ(session.engine().StepsPerFrame(), 1);
+        if (c.saved) {
+            EXPECT_EQ(session.TurnsRebuilt(), 2);
+            EXPECT_EQ(session.Board(), left) << "the board the player left";
+            EXPECT_EQ(session.Menus()->CurrentGame().Turns, 2) << "its record goes on";
+            EXPECT_EQ(GameMenuController::Notice(), session.data().Menus.ResumedNotice);
+        } else {
+            EXPECT_EQ(session.Menus()->CurrentGame().Turns, 0) << "a fresh game";
+        }
+        session.Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
+        ASSERT_TRUE(session.Settle());
+        EXPECT_EQ(session.Menus()->CurrentGame().Turns, c.saved ? 3 : 1) << "the game plays on";
+        const auto kept = GameInProgress::Load();
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->Result.Turns, c.saved ? 3 : 1) << "and is saved as the player's";
+        KeyValueStore::ResetInstance();
+    }
+}
+
 TEST(ReplayViewerTest, TheWindowRefusesAFileItCannotPlayWithOneLineAndAMessage) {
     const std::string good = DailyReplay();
     std::string otherData = good;

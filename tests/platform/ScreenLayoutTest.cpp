@@ -81,9 +81,15 @@ TEST_P(ScreenShapes, TheBoardFillsWhatBindsInsideTheSafeAreaWithTheHudInItsStrip
         EXPECT_GE(l.Bottom.Size().y + 0.5f, needs.BottomStrip * l.UiScale);
         EXPECT_GE(l.Top.Min.y, l.Board.Max.y);
         EXPECT_LE(l.Bottom.Max.y, l.Board.Min.y);
+        EXPECT_EQ(l.Panels, l.Safe) << "a panel stands in the middle of the screen";
     } else {
         EXPECT_LE(l.Top.Max.x, l.Board.Min.x) << "the column stands beside the board";
         EXPECT_GE(l.Top.Size().x + 0.5f, needs.SideColumn * l.UiScale);
+        // A panel stands in the safe area clear of the column, over the board.
+        const float half = needs.PanelWidth * l.UiScale * 0.5f;
+        EXPECT_TRUE(Inside(l.Panels, l.Safe));
+        EXPECT_GE(l.Panels.Center().x - half, l.Top.Max.x) << "a panel covers the column";
+        EXPECT_LE(l.Panels.Center().x - half, l.Board.Max.x);
     }
     if (c.screen.Handheld && !c.askToTurn) {
         EXPECT_GE(l.CellPoints, needs.MinCellPoints) << "a phone would have asked to be turned";

@@ -10,6 +10,7 @@
 #include "game/GameManager.h"
 #include "platform/KeyValueStore.h"
 #include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "ui/GameHints.h"
 #include "ui/GameMenuController.h"
 
@@ -129,6 +130,26 @@ TEST(GameHintsTest, AHintIsShownOnceInThePlayersLifeNotOncePerGame) {
     game.Steps(2);
     ASSERT_TRUE(game.Settle());
     EXPECT_EQ(ShownWithin(game, 3), "") << "the goal was explained in the first game";
+}
+
+// A game left after a turn that brought the blocks down, whose hint the player never saw (the
+// page closed before its settings were written): coming back, the rebuild plays that turn
+// again, and no hint follows the word that the game came back.
+TEST(GameHintsTest, NoHintComesFromTheTurnsOfASavedGameRebuiltAtTheStart) {
+    TempDir dir;
+    {
+        GameFixture game(GameOptions().SaveDir(dir.Path()));
+        PastTheStart(game);
+        game.Draw(kLineAt3);  // clears nothing on the opening board: the blocks come down
+        ASSERT_EQ(ShownWithin(game), game.data().Menus.Hints[size_t(GameHint::Descent)]);
+        KeyValueStore::Instance().DeleteKey(GameHints::ShownKey(GameHint::Descent));
+        ASSERT_TRUE(KeyValueStore::Instance().Save());
+    }
+    GameFixture game(GameOptions().SaveDir(dir.Path()).Resume());
+    ASSERT_EQ(game.session().TurnsRebuilt(), 1);
+    ASSERT_NE(GameMenuController::Notice(), "") << "the game said it came back";
+    EXPECT_EQ(ShownWithin(game, 8), "");
+    EXPECT_FALSE(GameHints::Shown(GameHint::Descent)) << "spent on a turn played again";
 }
 
 TEST(GameHintsTest, HowToPlayListsEveryHintAndLeadsBackToThePause) {

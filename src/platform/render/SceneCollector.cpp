@@ -59,13 +59,19 @@ Vec2 OnPlane(const DrawList& out, Vec2 pixel, float z) {
     return Vec2(nearPoint + ray * t);
 }
 
-/// The board's frame as the camera shows it, in view pixels: what the boxes are clipped to.
+/// The board's frame as the camera shows it, in view pixels, its sides no further out than the
+/// board's pictures: what the boxes are clipped to.
 void SetBoxClip(const ScreenLayoutNeeds& needs, DrawList& out) {
     if (!needs.HasBoard()) return;
+    // A piece of debris flying out sideways is cut where the board's pictures end, as the
+    // cubes standing in it end, not at the frame's margin beyond them.
+    Vec2 from = needs.BoardMin, to = needs.BoardMax;
+    if (needs.BoxRight > needs.BoxLeft) {
+        from.x = std::max(from.x, needs.BoxLeft);
+        to.x = std::min(to.x, needs.BoxRight);
+    }
     Vec2 lo(1e30f), hi(-1e30f);
-    for (const Vec2 corner :
-         {needs.BoardMin, needs.BoardMax, Vec2(needs.BoardMin.x, needs.BoardMax.y),
-          Vec2(needs.BoardMax.x, needs.BoardMin.y)}) {
+    for (const Vec2 corner : {from, to, Vec2(from.x, to.y), Vec2(to.x, from.y)}) {
         const Vec4 clip = out.viewProjection * Vec4(corner, needs.BoardZ, 1);
         if (clip.w <= 0) return;  // behind the camera: nothing sensible to clip to
         const Vec2 p =

@@ -1,0 +1,119 @@
+// The panels read on phone and window shapes: with a long-serving player's stats (big numbers,
+// a daily streak), every word of the pause panel, its settings and the panels that ask first is
+// set at the screen's smallest text size or above, where the panel shrinks to a short landscape
+// screen too. ("How to play" holds more words than a landscape phone's panel has room for at
+// that size.)
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/SpriteArtData.h"
+#include "framework/gui/PanelNameID.h"
+#include "game/GameMode.h"
+#include "game/GameStats.h"
+#include "platform/ScreenLayout.h"
+#include "platform/UiCanvas.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/SceneCollector.h"
+#include "support/GameFixture.h"
+#include "ui/GameMenuController.h"
+
+namespace upshot::test {
+namespace {
+
+struct Screen {
+    const char* what;
+    Vec2 size;
+    float pixelsPerPoint;
+    bool handheld;
+};
+
+const Screen kScreens[] = {
+    {"a phone-sized window", {390, 844}, 1, false},
+    {"a phone's page at pixel ratio 3", {1170, 2532}, 3, true},
+    {"a small phone's page", {750, 1334}, 2, true},
+    {"a landscape window", {844, 390}, 1, false},
+};
+
+/// Stats of a player who has played for a long time, their daily streak running to today.
+void LongServingPlayer() {
+    GameStats stats = GameStats::Load();
+    stats.GamesPlayed = 12345;
+    stats.BestMissions = 88;
+    stats.TotalRows = 123456;
+    stats.BestCombo = 3;
+    stats.TimePlayed = 987654;
+    const int64_t today = CalendarDate::TodayUtc().DaysSinceEpoch();
+    for (int64_t day = today - 130; day <= today; ++day)
+        stats.AddDailyGame(CalendarDate::FromUnixTime(day * 86400), 1000);
+    stats.Save();
+}
+
+TEST(PanelWordsTest, EveryWordOfThePanelsReadsAtTheSmallestTextSizeOnEveryScreen) {
+    render::FontAtlas font;
+    ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",
+                          UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
+    struct Case {
+        const char* panel;
+        std::function<void(GameMenuController&)> open;
+    };
+    const Case cases[] = {
+        {"Pause", [](GameMenuController& m) { m.Pause(); }},
+        {"Settings",
+         [](GameMenuController& m) {
+             m.Pause();
+             m.OpenSettings();
+         }},
+        {"ConfirmRestart",
+         [](GameMenuController& m) { m.AskFirst(PanelNameID::ConfirmRestart, [] {}); }},
+        {"ConfirmWatch",
+         [](GameMenuController& m) { m.AskFirst(PanelNameID::ConfirmWatch, [] {}); }},
+        {"ConfirmNewGame",
+         [](GameMenuController& m) { m.AskFirst(PanelNameID::ConfirmNewGame, [] {}); }},
+    };
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.what);
+        ScreenMetrics metrics;
+        metrics.Size = screen.size;
+        metrics.PixelsPerPoint = screen.pixelsPerPoint;
+        metrics.Handheld = screen.handheld;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.panel);
+            GameFixture game(GameOptions().Screen(metrics).Deferred());
+            LongServingPlayer();
+            game.Start();
+            ASSERT_TRUE(game.Settle());
+            GameMenuController& menus = *game.session().Menus();
+            c.open(menus);
+            game.Steps(60);  // the panel has come in
+            ASSERT_EQ(menus.OpenPanelName(), c.panel);
+            const ScreenLayout* layout = game.engine().LayoutFor(screen.size);
+            ASSERT_NE(layout, nullptr);
+            const GameObject* root = game.engine().FindObject(std::string("Panel") + c.panel);
+            ASSERT_NE(root, nullptr);
+            const Transform* view = root->GetTransform().Find("View");
+            const Transform* frame = view ? view->Find("Frame") : nullptr;
+            ASSERT_NE(frame, nullptr);
+            const UiCanvas::Rect panel = UiCanvas::RectOf(frame->GetGameObject(), screen.size);
+            render::SceneCollector collector(&font, nullptr);
+            render::DrawList list;
+            collector.Collect(game.engine(), screen.size, list);
+            int glyphs = 0;
+            float smallest = 1e30f;
+            for (size_t q = 0; q < list.ui.QuadCount(); ++q) {
+                const render::QuadVertex* v = &list.ui.vertices[q * 4];
+                if (int(v[0].params.x) != SpriteArtTable::kText) continue;
+                if (!panel.Contains((Vec2(v[0].position) + Vec2(v[2].position)) * 0.5f)) continue;
+                ++glyphs;
+                smallest = std::min(smallest, v[0].params.w);
+            }
+            EXPECT_GT(glyphs, 20) << "the panel's words were not drawn";
+            EXPECT_GE(smallest, layout->MinTextPixels * 0.999f)
+                << "words of " << smallest << " px, under " << layout->MinTextPixels << " px";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace upshot::test
