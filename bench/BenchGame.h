@@ -10,6 +10,7 @@
 
 #include "app/GameSession.h"
 #include "platform/Analytics.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 
 namespace upshot::bench {
@@ -36,5 +37,11 @@ inline std::unique_ptr<GameSession> StartBenchGame(
     session->Steps(240);
     return session;
 }
+
+/// The shipped game started as above, its opening drop-in finished.
+struct StartedGame {
+    std::unique_ptr<GameSession> session = StartBenchGame();
+    Engine& engine = session->engine();
+};
 
 }  // namespace upshot::bench

@@ -22,12 +22,6 @@
 namespace upshot::bench {
 namespace {
 
-/// A started game with its opening drop-in finished.
-struct StartedGame {
-    std::unique_ptr<GameSession> session = StartBenchGame();
-    Engine& engine = session->engine();
-};
-
 void BM_IdleFrame(benchmark::State& state) {
     StartedGame game;
     uint64_t frames = 0;

@@ -36,12 +36,6 @@
 namespace upshot::bench {
 namespace {
 
-/// The started game, its opening drop-in finished.
-struct ShippedGame {
-    std::unique_ptr<GameSession> session = StartBenchGame();
-    Engine& engine = session->engine();
-};
-
 /// A camera over a width x height board with a cube (and its visible child) in every cell.
 struct FullBoard {
     FullBoard(int width, int height) {
@@ -95,43 +89,40 @@ void RenderFrames(benchmark::State& state, Engine& engine, bool step = false) {
     state.counters["draw calls"] = calls;
 }
 
+/// A frame bench is run at two drawable sizes (a 1080p phone's and a quarter of it) and told in
+/// milliseconds.
+void FrameSizes(benchmark::internal::Benchmark* bench) {
+    bench->Args({1080, 1920})->Args({540, 960})->Unit(benchmark::kMillisecond);
+}
+
 void BM_RenderShippedBoard(benchmark::State& state) {
-    ShippedGame game;
+    StartedGame game;
     RenderFrames(state, game.engine);
 }
-BENCHMARK(BM_RenderShippedBoard)
-    ->Args({1080, 1920})
-    ->Args({540, 960})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderShippedBoard)->Apply(FrameSizes);
+
+/// The frames of a 64 x 128 board full of cubes, each stepped first when `step`.
+void RenderFullBoard(benchmark::State& state, bool step) {
+    FullBoard board(64, 128);
+    RenderFrames(state, board.engine, step);
+    state.counters["boxes"] = 64 * 128;
+}
 
 void BM_RenderFullBoard64x128(benchmark::State& state) {
-    FullBoard board(64, 128);
-    RenderFrames(state, board.engine);
-    state.counters["boxes"] = 64 * 128;
+    RenderFullBoard(state, false);
 }
-BENCHMARK(BM_RenderFullBoard64x128)
-    ->Args({1080, 1920})
-    ->Args({540, 960})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFullBoard64x128)->Apply(FrameSizes);
 
 void BM_GameFrameShippedBoard(benchmark::State& state) {
-    ShippedGame game;
+    StartedGame game;
     RenderFrames(state, game.engine, true);
 }
-BENCHMARK(BM_GameFrameShippedBoard)
-    ->Args({1080, 1920})
-    ->Args({540, 960})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameShippedBoard)->Apply(FrameSizes);
 
 void BM_StepAndRenderFullBoard64x128(benchmark::State& state) {
-    FullBoard board(64, 128);
-    RenderFrames(state, board.engine, true);
-    state.counters["boxes"] = 64 * 128;
+    RenderFullBoard(state, true);
 }
-BENCHMARK(BM_StepAndRenderFullBoard64x128)
-    ->Args({1080, 1920})
-    ->Args({540, 960})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepAndRenderFullBoard64x128)->Apply(FrameSizes);
 
 /// Gathering the draw list alone (no GL, no display): the scene walk and the instance data.
 void BM_CollectFullBoard64x128(benchmark::State& state) {
@@ -197,6 +188,18 @@ private:
     int _idle = 0;
 };
 
+/// What the window or the page gathers a play frame's draw list with: the shipped fonts for its
+/// labels and a particle simulation for its effects.
+struct PlayCollector {
+    PlayCollector() {
+        font.Load(DataSource::Shipped().shippedDir + "/fonts/DejaVuSans.ttf",
+                  DataSource::Shipped().shippedDir + "/fonts/DejaVuSans-Bold.ttf");
+    }
+    render::FontAtlas font;
+    render::ParticleSimulation particles;
+    render::SceneCollector collector{&font, &particles};
+};
+
 /// FNV-1a over `bytes` bytes at `data`, continuing from `hash`.
 uint64_t Fnv(const void* data, size_t bytes, uint64_t hash) {
     const auto* b = static_cast<const unsigned char*>(data);
@@ -217,11 +220,8 @@ uint64_t Checksum(const render::DrawList& list, uint64_t hash) {
 /// timed; the game's steps between are not.
 void BM_CollectShippedPlay(benchmark::State& state) {
     PlayedGame game;
-    render::FontAtlas font;
-    font.Load(DataSource::Shipped().shippedDir + "/fonts/DejaVuSans.ttf",
-              DataSource::Shipped().shippedDir + "/fonts/DejaVuSans-Bold.ttf");
-    render::ParticleSimulation particles;
-    render::SceneCollector collector(&font, &particles);
+    PlayCollector play;
+    render::SceneCollector& collector = play.collector;
     render::DrawList list;
     // The glyphs of the first frames are baked once: not what a frame of play costs.
     for (int i = 0; i < 120; ++i) {
@@ -250,15 +250,14 @@ void BM_CollectShippedPlay(benchmark::State& state) {
     std::fprintf(stderr, "BM_CollectShippedPlay: checksum of the draw lists %016llx\n",
                  static_cast<unsigned long long>(checksum));
 }
+BENCHMARK(BM_CollectShippedPlay)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
 /// Comparing a frame's draw list with the one drawn last when nothing changed (the whole of both
 /// is read): what a window or page at rest does each frame before it decides not to draw.
 void BM_SamePictureShippedPlay(benchmark::State& state) {
     PlayedGame game;
-    render::FontAtlas font;
-    font.Load(DataSource::Shipped().shippedDir + "/fonts/DejaVuSans.ttf",
-              DataSource::Shipped().shippedDir + "/fonts/DejaVuSans-Bold.ttf");
-    render::ParticleSimulation particles;
-    render::SceneCollector collector(&font, &particles);
+    PlayCollector play;
+    render::SceneCollector& collector = play.collector;
     render::DrawList list, again;
     for (int i = 0; i < 240; ++i) game.NextFrame();
     collector.Collect(game.engine(), {1170, 2532}, list);
@@ -271,8 +270,6 @@ void BM_SamePictureShippedPlay(benchmark::State& state) {
     if (!render::SamePicture(list, again)) state.SkipWithError("the two lists differ");
 }
 BENCHMARK(BM_SamePictureShippedPlay)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK(BM_CollectShippedPlay)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace upshot::bench

@@ -126,6 +126,7 @@ GameObject& MakeCubeTemplate(Engine& engine, const SceneData& data, GameObject& 
     cube.ExplosionForce = data.Cube.ExplosionForce;
     cube.ExplosionRadius = data.Cube.ExplosionRadius;
     cube.ExplosionUpwardsModifier = data.Cube.ExplosionUpwardsModifier;
+    cube.PieceCollisions = data.FracturedCubeCollisions;
     cube.SpringSimulator3D.damping = data.Cube.SpringDamping;
     cube.SpringSimulator3D.mass = data.Cube.SpringMass;
     cube.SpringSimulator3D.stiffness = data.Cube.SpringStiffness;

@@ -383,8 +383,20 @@ void ReadCube(const DataReader& cube, CubeData& c) {
         false);
 }
 
-void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& out) {
-    fractured.RejectUnknown({"Pieces"});
+void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& out,
+                       DebrisCollisions& collisions) {
+    fractured.RejectUnknown({"Pieces", "PieceCollisions"});
+    std::string pieceCollisions;
+    if (fractured.Read("PieceCollisions", pieceCollisions, false)) {
+        if (pieceCollisions == "All")
+            collisions = DebrisCollisions::All;
+        else if (pieceCollisions == "OtherCubes")
+            collisions = DebrisCollisions::OtherCubes;
+        else if (pieceCollisions == "None")
+            collisions = DebrisCollisions::None;
+        else
+            fractured.Fail("PieceCollisions", "must be \"All\", \"OtherCubes\" or \"None\"");
+    }
     std::vector<DataReader> pieces;
     if (!fractured.Array("Pieces", pieces)) return;
     // Past the bound only the fault matters: the pieces beyond it are not read.
@@ -748,8 +760,9 @@ void ReadScene(const DataReader& r, SceneData& out) {
     ReadBackgrounds(r, out.Sprites.get(), out.Backgrounds);
     Section(r, "Camera", [&](const DataReader& s) { ReadCamera(s, out.Camera); });
     Section(r, "Cube", [&](const DataReader& s) { ReadCube(s, out.Cube); });
-    Section(r, "FracturedCube",
-            [&](const DataReader& s) { ReadFracturedCube(s, out.FracturedCube); });
+    Section(r, "FracturedCube", [&](const DataReader& s) {
+        ReadFracturedCube(s, out.FracturedCube, out.FracturedCubeCollisions);
+    });
     Section(r, "Drawing", [&](const DataReader& s) { ReadDrawing(s, out); });
     ReadSprite(r, "ColumnHighlight", out.Sprites.get(), out.ColumnHighlight);
     Section(r, "Warning", [&](const DataReader& s) { ReadWarning(s, out); });
@@ -874,12 +887,17 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
                   out.Configuration->Rules);
     // What a game's outcome depends on: the settings record (with any --set), the scene (the
     // cancellation strip) and the rules. Hashed as parsed, so layout and key order do not count.
-    // The out-of-turns words change no game and came after the hash had been given to saved
-    // games and links: left out, so that neither they nor a new wording orphan those.
+    // The out-of-turns words and which debris pieces collide change no game and came after the
+    // hash had been given to saved games and links: left out, so that neither they nor a new
+    // value orphan those.
     json hashedScene = scene;
-    if (hashedScene.is_object() && hashedScene.contains("Popup") &&
-        hashedScene["Popup"].is_object())
-        hashedScene["Popup"].erase("OutOfTurnsText");
+    const auto leaveOut = [&](const char* section, const char* field) {
+        if (hashedScene.is_object() && hashedScene.contains(section) &&
+            hashedScene[section].is_object())
+            hashedScene[section].erase(field);
+    };
+    leaveOut("Popup", "OutOfTurnsText");
+    leaveOut("FracturedCube", "PieceCollisions");
     out.RulesHash = HashTexts({game.dump(), hashedScene.dump(), rules.dump()});
     json audio;
     if (ParseJsonFile(source.Resolve(kAudioFile), source.DisplayName(kAudioFile), audio, errors))

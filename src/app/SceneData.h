@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/CubeController.h"
 #include "effects/GameAudio.h"
 #include "effects/ReducedMotion.h"
 #include "game/GameConfiguration.h"
@@ -172,6 +173,8 @@ struct SceneData {
     CameraData Camera;
     CubeData Cube;
     std::vector<FracturePiece> FracturedCube;
+    DebrisCollisions FracturedCubeCollisions =
+        DebrisCollisions::All;  ///< FracturedCube.PieceCollisions
     std::string CubeDrawingMaterial;
     float DrawingCancellationZoneHeight = 1.0f;
     float DrawingCancellationTolerance = 0.0f;  ///< rows of the strip a finger may drift into

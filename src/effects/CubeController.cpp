@@ -27,6 +27,25 @@ void CubeController::SetMaterial(const MaterialRef& material) {
     if (MeshRenderer* r = CubeRenderer.Get()) r->SharedMaterial = material;
 }
 
+namespace {
+
+/// The collision group of the pieces of one fracture.
+uint32_t CollisionGroupOf(DebrisCollisions collisions) {
+    switch (collisions) {
+        case DebrisCollisions::OtherCubes:
+            return Rigidbody::NewCollisionGroup();
+        case DebrisCollisions::None: {
+            static const uint32_t everyCube = Rigidbody::NewCollisionGroup();
+            return everyCube;
+        }
+        case DebrisCollisions::All:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void CubeController::Fracture() {
     Engine& engine = GetGameObject().GetEngine();
     const MaterialRef material = Material();
@@ -52,6 +71,7 @@ void CubeController::Fracture() {
         const Vec2 massRange = config ? config->DebrisMassRange : Vec2(1, 1);
         const Vec2 dragRange = config ? config->DebrisDragRange : Vec2(0, 0);
         const bool reduced = ReducedMotion::On();
+        const uint32_t group = CollisionGroupOf(PieceCollisions);
         const size_t count = pieces.size();
         const size_t kept =
             reduced ? std::min(count, size_t(std::max(ReducedMotion.DebrisPieces, 0))) : count;
@@ -73,6 +93,7 @@ void CubeController::Fracture() {
             }
             body->SetMass(mass);
             body->SetDrag(drag);
+            body->SetCollisionGroup(group);
             body->AddExplosionForce(ExplosionForce, GetTransform().Position(), ExplosionRadius,
                                     ExplosionUpwardsModifier, ForceMode::Impulse);
             body->AddTorque(Vec3(tx, ty, tz), ForceMode::Force);

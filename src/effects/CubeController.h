@@ -9,6 +9,13 @@
 
 namespace upshot {
 
+/// Which pieces of debris collide with each other (they collide with every other body).
+enum class DebrisCollisions {
+    All,         ///< every piece with every piece
+    OtherCubes,  ///< a cube's own pieces pass through each other, not through other cubes'
+    None,        ///< debris passes through debris
+};
+
 class CubeController final : public Cloneable<CubeController, Behaviour> {
 public:
     ObjectHandle FracturedPrefab;       ///< the pre-broken model: pieces with bodies
@@ -18,6 +25,9 @@ public:
     float ExplosionRadius = 1;
     float ExplosionUpwardsModifier = 1;
     ::upshot::SpringSimulator3D SpringSimulator3D;
+    /// Which debris pieces hit each other. The pieces of a cube start a hair apart, so when they
+    /// collide each touches its neighbours from the first step: most of the debris's cost.
+    DebrisCollisions PieceCollisions = DebrisCollisions::All;
     /// How much less the wobble and the debris move while the reduced-motion switch is on.
     ::upshot::ReducedMotion ReducedMotion;
 

@@ -45,12 +45,18 @@ const std::string& FreeReplay() {
     return text;
 }
 
-/// A save folder with a player's history: a game in progress (its replay kept so far).
-void PlayOwnGames(const std::string& saveDir) {
+/// The player's own game in `saveDir`: free play on seed 3 without the tutorial.
+GameSessionOptions OwnGame(const std::string& saveDir) {
     GameSessionOptions o;
     o.saveDir = saveDir;
     o.seed = 3;
     o.tutorial = false;
+    return o;
+}
+
+/// A save folder with a player's history: a game in progress (its replay kept so far).
+void PlayOwnGames(const std::string& saveDir) {
+    GameSessionOptions o = OwnGame(saveDir);
     o.capabilities.RecordReplays = true;
     GameSession session(std::move(o));
     session.Start();
@@ -60,6 +66,29 @@ void PlayOwnGames(const std::string& saveDir) {
     }
     ASSERT_TRUE(session.Settle());
     KeyValueStore::ResetInstance();
+}
+
+/// A session over the save folder `saveDir` watching `replay`, started and one frame on; with
+/// `resume` the player's game in progress waits under the replay, as in the window.
+std::unique_ptr<GameSession> Watch(const Replay& replay, const std::string& saveDir, bool resume,
+                                   bool recordReplays) {
+    GameSessionOptions o;
+    o.saveDir = saveDir;
+    o.resume = resume;
+    o.capabilities.RecordReplays = recordReplays;
+    auto session = std::make_unique<GameSession>(std::move(o));
+    ReplayViewer::WatchNext(*session, replay);
+    session->Start();
+    session->Step();
+    return session;
+}
+
+/// Plays the watched replay out at 4x, a window's frames of the viewer's steps each.
+void WatchToEnd(GameSession& session) {
+    session.Menus()->Act("WatchSpeed4");
+    const ReplayViewer* viewer = ReplayViewer::Of(session.engine());
+    for (int frame = 0; viewer && !viewer->Done() && frame < 60000; ++frame)
+        for (int i = 0, n = session.engine().StepsPerFrame(); i < n; ++i) session.Step();
 }
 
 TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayersPointer) {
@@ -90,20 +119,14 @@ TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayer
             << "the player's game in progress, which the window would resume: "
             << before.at("game.json");
 
-        GameSessionOptions o;
-        o.saveDir = save.Path();
-        o.capabilities.RecordReplays = true;
-        o.resume = true;  // as the window: the player's game in progress waits under the replay
-        GameSession session(std::move(o));
         const Replay replay = Replay::Parse(c.replay);
-        ReplayViewer::WatchNext(session, replay);
-        session.Start();
+        const auto watching = Watch(replay, save.Path(), /*resume=*/true, /*recordReplays=*/true);
+        GameSession& session = *watching;
         Engine& engine = session.engine();
         ReplayViewer* viewer = ReplayViewer::Of(engine);
         ASSERT_NE(viewer, nullptr);
         GameMenuController* menus = session.Menus();
         ASSERT_NE(menus, nullptr);
-        session.Step();
         EXPECT_TRUE(menus->Watching());
         menus->Act(c.speed);
         const int speed = c.speed[10] - '0';
@@ -159,19 +182,12 @@ TEST(ReplayViewerTest, PlaysTheRecordedGameAtEverySpeedThroughPausesAndThePlayer
 TEST(ReplayViewerTest, PlayThisBoardStartsTheSameBoardAsThePlayersOwnGame) {
     const Replay replay = Replay::Parse(FreeReplay());
     TempDir save;
-    GameSessionOptions o;
-    o.saveDir = save.Path();
-    o.capabilities.RecordReplays = true;
-    GameSession session(std::move(o));
-    ReplayViewer::WatchNext(session, replay);
-    session.Start();
+    const auto watching = Watch(replay, save.Path(), /*resume=*/false, /*recordReplays=*/true);
+    GameSession& session = *watching;
     ReplayViewer* viewer = ReplayViewer::Of(session.engine());
     ASSERT_NE(viewer, nullptr);
-    session.Step();
     EXPECT_TRUE(replay.Tutorial) << "the free game began with the tutorial";
-    session.Menus()->Act("WatchSpeed4");
-    for (int frame = 0; !viewer->Done() && frame < 60000; ++frame)
-        for (int i = 0, n = session.engine().StepsPerFrame(); i < n; ++i) session.Step();
+    WatchToEnd(session);
     ASSERT_TRUE(viewer->Done());
     // The player's pointer drew nothing while the replay was watched.
     EXPECT_TRUE(session.engine().BoardInputSeparate());
@@ -200,11 +216,7 @@ TEST(ReplayViewerTest, AReplayOverThePlayersGameAsksFirstAndNoKeepsTheGame) {
     // A game the rules have just ended (lost, its lose popup still running) is not at stake.
     {
         TempDir save;
-        GameSessionOptions o;
-        o.saveDir = save.Path();
-        o.seed = 3;
-        o.tutorial = false;
-        GameSession session(std::move(o));
+        GameSession session(OwnGame(save.Path()));
         session.Start();
         ASSERT_TRUE(session.Settle());
         std::vector<std::string> losing(16, "........");
@@ -223,11 +235,7 @@ TEST(ReplayViewerTest, AReplayOverThePlayersGameAsksFirstAndNoKeepsTheGame) {
     for (bool progress : {false, true}) {
         SCOPED_TRACE(progress ? "a game with progress" : "a game not begun");
         TempDir save;
-        GameSessionOptions o;
-        o.saveDir = save.Path();
-        o.seed = 3;
-        o.tutorial = false;
-        GameSession session(std::move(o));
+        GameSession session(OwnGame(save.Path()));
         session.Start();
         ASSERT_TRUE(session.Settle());
         if (progress) {
@@ -286,21 +294,14 @@ TEST(ReplayViewerTest, ANewGameFromAWatchedReplayAsksBeforeItEndsThePlayersSaved
         PlayOwnGames(save.Path());
         const std::string saved = ReadText(save.Path() + "/game.json");
         ASSERT_NE(saved.find("\"board\""), std::string::npos) << saved;
-        GameSessionOptions o;
-        o.saveDir = save.Path();
-        o.resume = true;
-        GameSession session(std::move(o));
-        ReplayViewer::WatchNext(session, replay);
-        session.Start();
+        const auto watching = Watch(replay, save.Path(), /*resume=*/true, /*recordReplays=*/false);
+        GameSession& session = *watching;
         ReplayViewer* viewer = ReplayViewer::Of(session.engine());
         ASSERT_NE(viewer, nullptr);
         GameMenuController* menus = session.Menus();
-        session.Step();
         PanelNameID from = PanelNameID::Pause;
         if (std::string(way) == "PlayBoard") {
-            menus->Act("WatchSpeed4");
-            for (int frame = 0; !viewer->Done() && frame < 60000; ++frame)
-                for (int i = 0, n = session.engine().StepsPerFrame(); i < n; ++i) session.Step();
+            WatchToEnd(session);
             ASSERT_TRUE(viewer->Done());
             from = PanelNameID::GameoverLose;
         } else {

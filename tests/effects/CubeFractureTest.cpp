@@ -235,6 +235,42 @@ TEST_F(CubeFractureTest, TheCubeGoesAtTheEndOfItsFrameAndTheDebrisFourSecondsLat
     EXPECT_EQ(physics.BodyCount(), 0u) << "the bodies go with the debris";
 }
 
+TEST_F(CubeFractureTest, ThePiecesCollideAsTheDataSays) {
+    EXPECT_EQ(NewCube({1, 9}).GetComponent<CubeController>()->PieceCollisions,
+              game.data().FracturedCubeCollisions)
+        << "the cube template carries the data's value";
+    struct Case {
+        DebrisCollisions collisions;
+        bool grouped;       // the pieces have a collision group
+        bool sharedAcross;  // two cubes' pieces share it
+    };
+    const Case cases[] = {{DebrisCollisions::All, false, false},
+                          {DebrisCollisions::OtherCubes, true, false},
+                          {DebrisCollisions::None, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.collisions));
+        std::vector<std::set<uint32_t>> groups;
+        for (int x : {2, 3}) {
+            GameObject& cube = NewCube({x, 9});
+            cube.GetComponent<CubeController>()->PieceCollisions = c.collisions;
+            cube.GetComponent<CubeController>()->Fracture();
+            GameObject* debris = LastDebris();
+            ASSERT_NE(debris, nullptr);
+            std::vector<Rigidbody*> bodies;
+            debris->GetComponentsInChildren(bodies);
+            ASSERT_EQ(bodies.size(), game.data().FracturedCube.size());
+            std::set<uint32_t> own;
+            for (const Rigidbody* body : bodies) own.insert(body->CollisionGroup());
+            EXPECT_EQ(own.size(), 1u) << "one group for all pieces of a cube";
+            groups.push_back(own);
+            game.engine().DestroyImmediate(*debris);
+        }
+        EXPECT_EQ(*groups[0].begin() != 0, c.grouped);
+        EXPECT_EQ(groups[0] == groups[1], !c.grouped || c.sharedAcross);
+        game.Step();
+    }
+}
+
 TEST_F(CubeFractureTest, TheVisibleChildFollowsTheSpringFromTheFirstFrame) {
     GameObject& cube = NewCube({2, 7});
     CubeController& controller = *cube.GetComponent<CubeController>();

@@ -298,6 +298,9 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
          "Feedback.FlashDuration: must be greater than 0 and at "
          "most 2 seconds"},
         {"Camera", "FarClip", 0.5, "Camera.FarClip: must be greater than NearClip"},
+        {"FracturedCube", "PieceCollisions", "None", ""},
+        {"FracturedCube", "PieceCollisions", "Some",
+         "FracturedCube.PieceCollisions: must be \"All\", \"OtherCubes\" or \"None\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "." + c.field);
@@ -314,9 +317,9 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
     }
 }
 
-// Saved games and links carry the data hash: words that change no game, added after it was
-// given out, leave it as it was; the scene file is still hashed.
-TEST(GameConfigurationTest, TheOutOfTurnsWordsLeaveTheDataHashAsItWas) {
+// Saved games and links carry the data hash: words and debris collisions that change no game,
+// added after it was given out, leave it as it was; the scene file is still hashed.
+TEST(GameConfigurationTest, ValuesThatChangeNoGameLeaveTheDataHashAsItWas) {
     const SceneData shipped = LoadSceneData(DataSource::Shipped());
     EXPECT_EQ(shipped.PopupOutOfTurnsText, "<b>OUT OF TURNS</b>");
     struct Case {
@@ -329,6 +332,12 @@ TEST(GameConfigurationTest, TheOutOfTurnsWordsLeaveTheDataHashAsItWas) {
          [](json& scene) { scene["Popup"].erase("OutOfTurnsText"); }, true},
         {"other out-of-turns words",
          [](json& scene) { scene["Popup"]["OutOfTurnsText"] = "<b>NO TURNS LEFT</b>"; }, true},
+        {"no debris collisions value (the file before it)",
+         [](json& scene) { scene["FracturedCube"].erase("PieceCollisions"); }, true},
+        {"another debris collisions value",
+         [](json& scene) { scene["FracturedCube"]["PieceCollisions"] = "All"; }, true},
+        {"other debris pieces",
+         [](json& scene) { scene["FracturedCube"]["Pieces"][0]["Size"][0] = 0.4; }, false},
         {"another cancellation strip",
          [](json& scene) { scene["Drawing"]["DrawingCancellationTolerance"] = 0.25; }, false},
     };

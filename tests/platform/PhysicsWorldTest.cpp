@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -237,6 +239,59 @@ TEST_F(PhysicsWorldTest, BoxesCollideInsteadOfPassingThrough) {
     Frames(120);
     EXPECT_NEAR(lower.GetTransform().Position().y, 0.5f, 0.05f);
     EXPECT_NEAR(upper.GetTransform().Position().y, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsWorldTest, BodiesOfOneCollisionGroupPassThroughEachOtherAndHitTheRest) {
+    struct Case {
+        uint32_t left, right;
+        bool collide;
+    };
+    const Case cases[] = {{0, 0, true}, {3, 3, false}, {3, 4, true}, {3, 0, true}, {0, 3, true}};
+    float y = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + " against " + std::to_string(c.right));
+        Rigidbody& left = AddBox(Vec3(-2, y, 0), Vec3(0.5f), 1, false);
+        Rigidbody& right = AddBox(Vec3(2, y, 0), Vec3(0.5f), 1, false);
+        y += 10;
+        left.SetCollisionGroup(c.left);
+        right.SetCollisionGroup(c.right);
+        left.SetVelocity(Vec3(5, 0, 0));
+        right.SetVelocity(Vec3(-5, 0, 0));
+        Frames(60);
+        const float gap = right.GetTransform().Position().x - left.GetTransform().Position().x;
+        if (c.collide) {
+            EXPECT_GT(gap, 0.45f);
+            EXPECT_GE(right.Velocity().x, 0);
+        } else {
+            EXPECT_NEAR(gap, -6, 0.01f) << "they should have passed through each other";
+            EXPECT_FLOAT_EQ(right.Velocity().x, -5);
+        }
+    }
+    EXPECT_NE(Rigidbody::NewCollisionGroup(), 0u);
+    EXPECT_NE(Rigidbody::NewCollisionGroup(), Rigidbody::NewCollisionGroup());
+}
+
+TEST_F(PhysicsWorldTest, ACollisionGroupGivenToSimulatedTouchingBodiesParts) {
+    // Two boxes resting one in the other's margin already touch: a group given afterwards still
+    // lets them part, and taking it away makes them collide again.
+    Rigidbody& lower = AddBox(Vec3(0, 0, 0), Vec3(0.5f), 1, false);
+    Rigidbody& upper = AddBox(Vec3(0, 0.51f, 0), Vec3(0.5f), 1, false);
+    Frames(2);
+    ASSERT_GT(world.BulletWorld().getDispatcher()->getNumManifolds(), 0);
+    const uint32_t group = Rigidbody::NewCollisionGroup();
+    lower.SetCollisionGroup(group);
+    upper.SetCollisionGroup(group);
+    upper.SetVelocity(Vec3(0, -3, 0));
+    Frames(20);
+    EXPECT_LT(upper.GetTransform().Position().y, -0.4f) << "the upper box fell through";
+    EXPECT_FLOAT_EQ(lower.GetTransform().Position().y, 0);
+
+    upper.GetTransform().SetPosition(Vec3(0, 2, 0));
+    upper.SetCollisionGroup(0);
+    Frames(60);
+    EXPECT_GT(upper.GetTransform().Position().y - lower.GetTransform().Position().y, 0.45f)
+        << "the upper box should have hit the lower one";
+    EXPECT_LT(lower.Velocity().y, -0.5f) << "the lower box should have been pushed";
 }
 
 TEST_F(PhysicsWorldTest, ScaleAndCapsuleShapeTheBody) {

@@ -121,6 +121,40 @@ btTransform BodyPose(Vec3 position, Quat rotation, Vec3 centerOfMass) {
     return btTransform(ToBullet(rotation), ToBullet(position + rotation * centerOfMass));
 }
 
+/// The library's own group and mask test, then the bodies' collision groups: two bodies of the
+/// same nonzero group never become a pair, so they cost no contact test and no solver work.
+struct GroupFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const int groupA =
+            static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+        const int groupB =
+            static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
+        return groupA == 0 || groupA != groupB;
+    }
+};
+
+/// The library's world without the parts this engine never uses, which it would still pay for
+/// every body and step: the library's damping (drag is applied by PushState with the engine's
+/// rule, so every body's damping is 0 and multiplying by 1 is all it would do), and continuous
+/// collision detection (no body sets a motion threshold for it): neither the swept pose it
+/// predicts for every body nor the predictive contacts are made, and the bounds a body is
+/// tested with are those of where it stands.
+class DiscreteWorld final : public btDiscreteDynamicsWorld {
+public:
+    DiscreteWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+        getDispatchInfo().m_useContinuous = false;
+    }
+
+protected:
+    void predictUnconstraintMotion(btScalar) override {}
+    void createPredictiveContacts(btScalar) override {}
+};
+
 }  // namespace
 
 Vec3 ColliderCenterOfMass(const GameObject& object, Vec3 scale) {
@@ -139,8 +173,9 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DiscreteWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btEmptyShape emptyShape;  // for bodies without colliders
+    GroupFilter groupFilter;
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
 };
@@ -153,6 +188,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _engine(engine) {
         throw std::logic_error("PhysicsWorld: this engine already has a physics world");
     _impl = std::make_unique<Impl>();
     _impl->world.setGravity(btVector3(0, -9.81f, 0));
+    _impl->world.getPairCache()->setOverlapFilterCallback(&_impl->groupFilter);
+    // Moved bodies are tested against each other once a step, all together, not each against
+    // the whole tree as it moves: debris moves every body every step.
+    _impl->broadphase.m_deferedcollide = true;
     registries[&engine].world = this;
     engine.AddSystem(this);
 }
@@ -264,6 +303,11 @@ void PhysicsWorld::BuildBody(Rigidbody& rb) {
     info.m_angularDamping = 0;
     record->body = std::make_unique<btRigidBody>(info);
     btRigidBody& body = *record->body;
+    body.setUserIndex2(int(rb._collisionGroup));
+    // A free body keeps its spin, as in most game engines: the library's gyroscopic term (a
+    // tumbling box's wobble about its axes) costs a solve per body and step and shows nothing
+    // on pieces this small and short-lived.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (rb._isKinematic) {
         body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                btCollisionObject::CF_KINEMATIC_OBJECT);

@@ -7,7 +7,9 @@
 ///     upshot::Engine engine;
 ///     upshot::PhysicsWorld physics(engine);
 ///
-/// The world is empty apart from the bodies: there is no ground.
+/// The world is empty apart from the bodies: there is no ground. Collisions are found where the
+/// bodies stand after each step (no continuous detection: a body that crosses another within one
+/// step passes through it), once a step for all moved bodies together.
 
 #include <cstddef>
 #include <memory>

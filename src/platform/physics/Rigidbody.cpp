@@ -17,7 +17,8 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       _drag(other._drag),
       _angularDrag(other._angularDrag),
       _isKinematic(other._isKinematic),
-      _useGravity(other._useGravity) {}
+      _useGravity(other._useGravity),
+      _collisionGroup(other._collisionGroup) {}
 
 Rigidbody::~Rigidbody() {
     Unregister();
@@ -62,6 +63,19 @@ void Rigidbody::SetUseGravity(bool useGravity) {
     if (useGravity == _useGravity) return;
     _useGravity = useGravity;
     if (_body) _rebuild = true;
+}
+
+void Rigidbody::SetCollisionGroup(uint32_t group) {
+    if (group == _collisionGroup) return;
+    _collisionGroup = group;
+    // The pairs the world found already were filtered with the old group.
+    if (_body) _rebuild = true;
+}
+
+uint32_t Rigidbody::NewCollisionGroup() {
+    static uint32_t last = 0;
+    if (++last == 0) ++last;  // 0 is "no group", even after 2^32 groups
+    return last;
 }
 
 Vec3 Rigidbody::Velocity() const {

@@ -4,6 +4,7 @@
 /// object; this header knows nothing of the physics library behind it.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/GameObject.h"
 
@@ -48,11 +49,20 @@ public:
     void SetIsKinematic(bool kinematic);
     bool UseGravity() const { return _useGravity; }
     void SetUseGravity(bool useGravity);
+    /// Bodies of the same nonzero collision group pass through each other; they still collide
+    /// with bodies of every other group and with ungrouped ones (group 0, the default). A body
+    /// the world already simulates is rebuilt with its velocities at the next step.
+    uint32_t CollisionGroup() const { return _collisionGroup; }
+    void SetCollisionGroup(uint32_t group);
+    /// A group no earlier call has returned (never 0), for bodies that should ignore only each
+    /// other, such as the pieces of one broken thing.
+    static uint32_t NewCollisionGroup();
 
     /// World-space velocity of the centre of mass, m/s.
     Vec3 Velocity() const;
     void SetVelocity(Vec3 velocity);
-    /// World-space angular velocity, rad/s.
+    /// World-space angular velocity, rad/s. Without torque, drag or a collision it stays as it
+    /// is (the world adds no gyroscopic term).
     Vec3 AngularVelocity() const;
     void SetAngularVelocity(Vec3 angularVelocity);
 
@@ -106,6 +116,7 @@ private:
     float _angularDrag = 0.05f;
     bool _isKinematic = false;
     bool _useGravity = true;
+    uint32_t _collisionGroup = 0;
 
     // Run-time state; never copied.
     Vec3 _velocity{0};         // used until the body exists
