@@ -3,7 +3,7 @@
 # build's compiler with the page's flags (the `upshot_node` target), played by the built-in player
 # under node, taken in turn for each build folder given and repeated. Prints, per build, the
 # median and range of the autoplay report's meanCpuMicrosPerFrame (the game's whole step a
-# frame: rules, animations, debris physics; no drawing) and checks that every build played the
+# frame: rules, animations, debris physics, the built-in player's own search; no drawing) and checks that every build played the
 # same game (the report without its timing).
 #
 #   bench/WebStepBench.sh [-n RUNS] [-t TURNS] [-z HZ] [-s SEED] BUILD_WEB [BUILD_WEB...]
@@ -22,8 +22,12 @@ while getopts n:t:z:s: opt; do
 done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || { echo "usage: bench/WebStepBench.sh [-n RUNS] [-t TURNS] [-z HZ] [-s SEED] BUILD_WEB..." >&2; exit 2; }
+# A build folder is brought up to date; a copy of one (an earlier build kept aside) is taken as is.
 for build in "$@"; do
-  [ -f "$build/upshot_node.js" ] || cmake --build "$build" --target upshot_node >/dev/null
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake --build "$build" --target upshot_node >/dev/null
+  fi
+  [ -f "$build/node/upshot_node.js" ] || { echo "$build/node/upshot_node.js not found" >&2; exit 1; }
 done
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 # node 20 would fetch the wasm by URL (emscripten's loader prefers fetch when it exists);
@@ -33,7 +37,7 @@ for ((run = 0; run < runs; ++run)); do
   i=0
   for build in "$@"; do
     save=$work/save-$run-$i; mkdir -p "$save"
-    node "${node_flags[@]}" "$build/upshot_node.js" --headless --seed "$seed" --save-dir "$save" \
+    node "${node_flags[@]}" "$build/node/upshot_node.js" --headless --seed "$seed" --save-dir "$save" \
       --autoplay "$turns" --hz "$hz" --assets "$root/assets" 2>/dev/null | tail -1 >> "$work/report-$i"
     i=$((i + 1))
   done
