@@ -209,6 +209,19 @@ class Page:
         return path
 
 
+def tap(page, action):
+    """A tap on a panel's button, where the game draws it, as a finger makes it."""
+    point = page.wait("the %s button" % action, lambda: json.loads(page.js(
+        "return Module.ccall('upshot_web_button_to_page', 'string', ['string'], [%s])"
+        % json.dumps(action))), 20)
+    for kind in ("touchStart", "touchEnd"):
+        # Another finger than the drags' (touch 1).
+        touches = [] if kind == "touchEnd" else [{"x": point[0], "y": point[1], "id": 2}]
+        page.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": kind, "touchPoints": touches})
+        time.sleep(0.1)
+
+
 # Runs before the page's scripts: keeps every share of its width the loading bar takes (%).
 LOADING_PROBE = """
 window.upshotBar = [];

@@ -28,7 +28,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_test  # noqa: E402  (the browser, the page driver)
-from browser_test import Page, fail, step  # noqa: E402
+from browser_test import Page, fail, step, tap  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
 from server_process import ServerProcess, ServerStartError  # noqa: E402
 
@@ -77,18 +77,6 @@ def rivals(players_tool, server, work, today):
                                       f.read())
         if status != 201:
             fail("a rival's real game was refused: %d %s" % (status, body))
-
-
-def tap(page, action):
-    """A tap on a panel's button, where the game draws it, as a finger makes it."""
-    point = page.wait("the %s button" % action, lambda: json.loads(page.js(
-        "return Module.ccall('upshot_web_button_to_page', 'string', ['string'], [%s])"
-        % json.dumps(action))), 20)
-    for kind in ("touchStart", "touchEnd"):
-        touches = [] if kind == "touchEnd" else [{"x": point[0], "y": point[1], "id": 2}]
-        page.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                    {"type": kind, "touchPoints": touches})
-        time.sleep(0.1)
 
 
 def play_daily(page, drawings):

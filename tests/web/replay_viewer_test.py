@@ -23,7 +23,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_test  # noqa: E402  (its browser set-up and page driver)
-from browser_test import fail, step  # noqa: E402
+from browser_test import fail, step, tap  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -90,18 +90,6 @@ def native_line(upshot, path):
 
 def watch_state(page):
     return json.loads(page.js("return Module.ccall('upshot_web_watch_state', 'string', [], [])"))
-
-
-def tap(page, action):
-    """A tap on a panel's button, where the game draws it, as a finger makes it."""
-    point = page.wait("the %s button" % action, lambda: json.loads(page.js(
-        "return Module.ccall('upshot_web_button_to_page', 'string', ['string'], [%s])"
-        % json.dumps(action))), 20)
-    for kind in ("touchStart", "touchEnd"):
-        touches = [] if kind == "touchEnd" else [{"x": point[0], "y": point[1], "id": 3}]
-        page.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                    {"type": kind, "touchPoints": touches})
-        time.sleep(0.1)
 
 
 def ask_to_watch(page, data, answer):
