@@ -3,14 +3,16 @@
 # build's compiler with the page's flags (the `upshot_node` target), played by the built-in player
 # under node, taken in turn for each build folder given and repeated. Prints, per build, the
 # median and range of the autoplay report's meanCpuMicrosPerFrame (the game's whole step a
-# frame: rules, animations, debris physics, the built-in player's own search; no drawing) and checks that every build played the
-# same game (the report without its timing).
+# frame: rules, animations, debris physics, the built-in player's own search; no drawing) and
+# checks that every build played the same game (the report without its timing).
 #
 #   bench/WebStepBench.sh [-n RUNS] [-t TURNS] [-z HZ] [-s SEED] BUILD_WEB [BUILD_WEB...]
 #
 # Defaults: 7 runs, seed 1, 20 turns at 20 steps a second (the page's longest step: a phone
-# that draws late steps by 1/20 s, three physics steps a frame). Time it on quiet processors:
-#   flock /work/wt/bench.lock taskset -c 11-14 bench/WebStepBench.sh build-web OTHER/build-web
+# that draws late steps by 1/20 s, three physics steps a frame). Build the target first, then
+# time it on quiet processors:
+#   cmake --build build-web --target upshot_node
+#   taskset -c 11-14 bench/WebStepBench.sh build-web OTHER/build-web
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=7 turns=20 hz=20 seed=1
@@ -22,12 +24,10 @@ while getopts n:t:z:s: opt; do
 done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || { echo "usage: bench/WebStepBench.sh [-n RUNS] [-t TURNS] [-z HZ] [-s SEED] BUILD_WEB..." >&2; exit 2; }
-# A build folder is brought up to date; a copy of one (an earlier build kept aside) is taken as is.
+# Nothing is built here: a build would hold the measuring processors (and their lock) meanwhile.
 for build in "$@"; do
-  if [ -f "$build/CMakeCache.txt" ]; then
-    cmake --build "$build" --target upshot_node >/dev/null
-  fi
-  [ -f "$build/node/upshot_node.js" ] || { echo "$build/node/upshot_node.js not found" >&2; exit 1; }
+  [ -f "$build/node/upshot_node.js" ] ||
+    { echo "$build/node/upshot_node.js not found: cmake --build $build --target upshot_node" >&2; exit 1; }
 done
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 # node 20 would fetch the wasm by URL (emscripten's loader prefers fetch when it exists);
