@@ -9,7 +9,8 @@ page served by scripts/serve-web (precompressed copies chosen by Accept-Encoding
   slowed 4x (DevTools' CPU throttling), and on a slow 4G link (1.6 Mbit/s, 150 ms round trip)
   with the CPU at 4x. The link is throttled in the server (every response waits one round trip,
   all responses share 1.6 Mbit/s), because DevTools' network throttling does not reach the
-  service worker's own fetches;
+  service worker's own fetches; and a returning player's load unthrottled (the browser
+  started again on the profile of a first visit, with the service worker's copy);
 - the frame's own work during play (a requestAnimationFrame callback's time minus the time
   spent inside WebGL calls) over a play: the tutorial's drag, then standing lines drawn for
   rows (their flights, clears, debris and new figures), the frames of several plays pooled,
@@ -57,6 +58,9 @@ BEGIN = "<!-- Written by bench/WebBench.py: edit the script, not this section. -
 END = "<!-- End of bench/WebBench.py's section. -->"
 
 SLOW_4G_BYTES_PER_SECOND = 1_600_000 / 8
+# How long a first visit stays open before the browser closes for a returning player's load:
+# the browser keeps the page's compiled code a moment after it made it.
+RETURN_SETTLE_SECONDS = 3
 SLOW_4G_ROUND_TRIP = 0.150
 
 # Runs before the page's own scripts: times every animation-frame callback and the WebGL calls
@@ -226,6 +230,34 @@ def open_page(work, url, cpu_rate, probe=False, start_probe=False):
 def first_frame(url, cpu_rate):
     with tempfile.TemporaryDirectory() as work:
         driver, page = open_page(work, url, cpu_rate)
+        try:
+            page.load()
+            page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
+            return page.js("return Module.firstFrameMs")
+        finally:
+            driver.quit()
+
+
+def returning_first_frame(url):
+    """Navigation to the first frame of a returning player's load, unthrottled: a first visit
+    in a fresh profile that waits for the service worker to hold its copy of the page (and the
+    browser to keep the code it compiled), then the browser closed and started again on the
+    same profile, and the page loaded again."""
+    with tempfile.TemporaryDirectory() as work:
+        driver, page = open_page(work, url, 1)
+        try:
+            page.load()
+            page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
+            page.wait("the service worker's copy", lambda: page.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.ready.then(() => caches.keys())
+                  .then((names) => Promise.all(names.map((n) => caches.open(n)
+                    .then((c) => c.keys()))))
+                  .then((lists) => done(lists.flat().length >= 10), () => done(false));"""), 60)
+            time.sleep(RETURN_SETTLE_SECONDS)
+        finally:
+            driver.quit()
+        driver, page = open_page(work, url, 1)
         try:
             page.load()
             page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
@@ -425,6 +457,7 @@ def measure(folder, loads, slow_loads, cells, parts=PARTS, rates=(1, 4, 6), draw
         if "start" in parts:
             figures["first_gl"] = sorted(start_in_webgl(url) for _ in range(loads))
             figures["floor"] = floor_first_frame(loads)
+            figures["returning"] = sorted(returning_first_frame(url) for _ in range(loads))
             figures["first4x"] = sorted(first_frame(url, 4) for _ in range(loads))
             MeteredHandler.link = Link(SLOW_4G_BYTES_PER_SECOND, SLOW_4G_ROUND_TRIP)
             figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
@@ -500,6 +533,9 @@ def report(columns, loads, slow_loads, browser_version, drawings=3):
 
     row(f"navigation to the first drawn frame, unthrottled ({loads} loads, median (min – max))",
         lambda f: ms_range(f["first"]))
+    row(f"the same for a returning player (the same profile after the browser restarted: its "
+        f"cache, the service worker's copy, the code the browser kept; {loads} loads)",
+        lambda f: ms_range(f["returning"]) if "returning" in f else "—")
     row(f"the same, CPU 4× slower ({loads} loads)", lambda f: ms_range(f["first4x"]))
     row(f"the same, slow 4G (1.6 Mbit/s, 150 ms) and CPU 4× ({slow_loads} loads)",
         lambda f: ms_range(f["slow4g"]))

@@ -151,7 +151,13 @@ KINDS = [
 
 
 def main_thread(events):
-    """(pid, tid) of the page's renderer main thread."""
+    """(pid, tid) of the page's renderer main thread: the one that set the page's marks (the
+    browser's own pages, the new-tab page and the address bar's popup, parse HTML too, often
+    more of it)."""
+    marked = collections.Counter((e["pid"], e["tid"]) for e in events
+                                 if e.get("name", "").startswith("upshot:"))
+    if marked:
+        return marked.most_common(1)[0][0]
     names = {}
     for e in events:
         if e.get("ph") == "M" and e.get("name") == "thread_name":
@@ -169,11 +175,17 @@ def breakdown(events, first_ms):
     """Main-thread time by kind and stage; times in ms from navigation."""
     key = main_thread(events)
     mine = [e for e in events if (e.get("pid"), e.get("tid")) == key]
-    # The trace's clock (µs) against the page's: navigationStart is timeOrigin.
+    # The trace's clock (µs) against the page's: a mark carries both (the thread may have
+    # several navigationStart events, of the page's later documents too).
+    marked = [e for e in mine if e.get("name", "").startswith("upshot:")
+              and "startTime" in e.get("args", {}).get("data", {})]
     nav = [e["ts"] for e in mine if e.get("name") == "navigationStart"]
-    if not nav:
-        nav = [e["ts"] for e in events if e.get("name") == "navigationStart"]
-    t0 = nav[-1] if nav else min(e["ts"] for e in mine if "ts" in e)
+    if marked:
+        t0 = marked[0]["ts"] - marked[0]["args"]["data"]["startTime"] * 1000
+    elif nav:
+        t0 = nav[0]
+    else:
+        t0 = min(e["ts"] for e in mine if "ts" in e)
     end = t0 + first_ms * 1000
 
     marks = sorted(((e["ts"] - t0) / 1000, e["name"]) for e in events

@@ -71,7 +71,7 @@ function(upshot_add_web_page target)
     # WebGL 2 has all the renderer uses: no extension is switched on one by one as the context
     # starts (each a round trip to the browser's GPU process before the first frame).
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
-    # The page makes the WebGL context itself, before the game's files are in
+    # On a slow link the page makes the WebGL context itself while the files download
     # (Module.preinitializedWebGLContext in web/shell.html); the window takes it over.
     -sGL_PREINITIALIZED_CONTEXT=1
     -sEXPORTED_FUNCTIONS=_main,_upshot_web_start,_upshot_web_dump,_upshot_web_cell_to_page,_upshot_web_button_to_page,_upshot_web_folder_loaded,_upshot_web_check_stored_entry,_upshot_web_saves_refused,_upshot_web_write_back_failed,_upshot_web_watch,_upshot_web_open_link,_upshot_web_watch_state,_upshot_web_frame_split

@@ -326,10 +326,10 @@ int main() {
     // while main() goes on; the game starts once it is in.
     upshot::sdl::MountPersistentFolder(kSaveDir, [] { upshot_web_start(); });
     // Meanwhile the designer data is read and checked, then the window is opened (the canvas's
-    // context, which the page made while the game's code compiled, the shaders and the fonts);
-    // unless the browser had no saved data to wait for and the game already runs. The data
-    // comes first: the browser's GPU process may still be setting up the context, and the
-    // shaders' build waits for that.
+    // context, unless the page made it during a slow download, the shaders and the fonts);
+    // unless the page had the saved data in already and the game runs. The data comes first:
+    // the browser's GPU process may still be busy with its own start, which the context and the
+    // shaders' build wait for.
     if (s_session) return 0;
     upshot::DataSource source;
     source.shippedDir = kAssetsDir;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -56,8 +57,15 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        for (auto& c : _components) {
+            if constexpr (std::is_final_v<T>) {
+                // Nothing derives from a final kind: its own type is the only match, and telling
+                // types apart is much cheaper than a cast (pieces of debris ask every frame).
+                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            } else if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
         return nullptr;
     }
     /// The first T on this object or its descendants, depth first, in child order.

@@ -294,6 +294,33 @@ TEST_F(PhysicsWorldTest, ACollisionGroupGivenToSimulatedTouchingBodiesParts) {
     EXPECT_LT(lower.Velocity().y, -0.5f) << "the lower box should have been pushed";
 }
 
+TEST_F(PhysicsWorldTest, ABodyUnderAnotherBodyIsPlacedInItsParentsNewFrame) {
+    // Bodies are placed in the order they were made: a body under the falling parent, the
+    // parent, then another under it, whose parent's frame has changed since the first was
+    // placed; the last must be placed in the frame the parent has now.
+    GameObject& parent = engine.CreateObject("parent");
+    parent.GetTransform().SetPosition(Vec3(0, 10, 0));
+    auto child = [&](Vec3 local) -> Rigidbody& {
+        GameObject& go = engine.CreateObject("child", &parent.GetTransform());
+        go.GetTransform().SetLocalPosition(local);
+        go.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
+        Rigidbody& rb = go.AddComponent<Rigidbody>();
+        rb.SetUseGravity(false);
+        return rb;
+    };
+    Rigidbody& first = child(Vec3(-3, 0, 0));
+    parent.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
+    parent.AddComponent<Rigidbody>().SetVelocity(Vec3(0, -4, 0));
+    Rigidbody& second = child(Vec3(3, 0, 0));
+    Frames(10);
+    ASSERT_LT(parent.GetTransform().Position().y, 9.5f);
+    ASSERT_NE(world.FindBody(first), nullptr);
+    const btVector3 origin = world.FindBody(second)->getWorldTransform().getOrigin();
+    const Vec3 shown = second.GetTransform().Position();
+    EXPECT_NEAR(shown.y, origin.y(), 1e-4f) << "where its body is: the parent's fall undone";
+    EXPECT_NEAR(shown.y, 10, 1e-4f);
+}
+
 TEST_F(PhysicsWorldTest, ScaleAndCapsuleShapeTheBody) {
     GameObject& parent = engine.CreateObject("parent");
     parent.GetTransform().SetLocalScale(Vec3(2, 2, 2));

@@ -268,6 +268,16 @@ def check_loading(page, folder):
     step("the page loaded brotli-compressed ("
          + ", ".join(f"{n} {e // 1024} of {d // 1024} KB" for n, e, d in files)
          + f") behind a loading bar that filled in {len(bar)} steps")
+    # The saved data was asked for as the page started, and the save folder took that answer
+    # over: the game did not ask the browser a second time, through a connection of its own.
+    early = page.js("""const early = window.upshotEarlySaves;
+        if (!early) return 'no early read';
+        if (!early.read) return 'no answer';
+        if (early.read.problem) return early.read.problem;
+        return IDBFS.dbs[early.dir] === early.read.db ? 'taken' : 'read again';""")
+    if early != "taken":
+        fail(f"the saved data read as the page started was not taken over: {early}")
+    step("the saved data was read as the page started, while its files downloaded")
 
 
 def without(folder, work, names):

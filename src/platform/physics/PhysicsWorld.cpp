@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
@@ -192,6 +194,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _engine(engine) {
     // Moved bodies are tested against each other once a step, all together, not each against
     // the whole tree as it moves: debris moves every body every step.
     _impl->broadphase.m_deferedcollide = true;
+    // The touching bodies are solved as one group, not sorted into their islands first: a
+    // burst is a heap of small islands that come and go every step. Islands still fall asleep
+    // apart.
+    _impl->world.getSimulationIslandManager()->setSplitIslands(false);
     registries[&engine].world = this;
     engine.AddSystem(this);
 }
@@ -407,7 +413,24 @@ void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
     record.activeBeforeStep = body.isActive();
 }
 
-void PhysicsWorld::PullState(PhysicsBody& record) {
+/// The world frame of the parent of the objects being placed. The pieces of a burst share one,
+/// and working out a parent's world matrix and its inverse was most of placing a piece.
+struct PhysicsWorld::ParentFrame {
+    const Transform* parent = nullptr;
+    Mat4 toWorld{1}, fromWorld{1};
+    Quat inverseRotation{1, 0, 0, 0};
+
+    void Use(const Transform& p) {
+        if (&p == parent) return;
+        parent = &p;
+        // As Transform::SetPosition and SetRotation work them out, so the result is the same.
+        toWorld = p.LocalToWorldMatrix();
+        fromWorld = glm::inverse(toWorld);
+        inverseRotation = glm::inverse(p.Rotation());
+    }
+};
+
+void PhysicsWorld::PullState(PhysicsBody& record, ParentFrame& frame) {
     Rigidbody& rb = *record.owner;
     if (rb._isKinematic) return;
     btRigidBody& body = *record.body;
@@ -416,12 +439,22 @@ void PhysicsWorld::PullState(PhysicsBody& record) {
     if (!moved) return;
     const btTransform& pose = body.getWorldTransform();
     const Quat rotation = FromBullet(pose.getRotation());
+    const Vec3 position = FromBullet(pose.getOrigin()) - rotation * record.centerOfMass;
     Transform& t = rb.GetTransform();
-    t.SetPosition(FromBullet(pose.getOrigin()) - rotation * record.centerOfMass);
-    t.SetRotation(rotation);
     // Read back, so that only a change by game code counts as a move at the next step.
-    record.syncedPosition = t.Position();
+    if (const Transform* parent = t.Parent()) {
+        frame.Use(*parent);
+        t.SetLocalPosition(TransformPoint(frame.fromWorld, position));
+        t.SetLocalRotation(frame.inverseRotation * rotation);
+        record.syncedPosition = TransformPoint(frame.toWorld, t.LocalPosition());
+    } else {
+        t.SetPosition(position);
+        t.SetRotation(rotation);
+        record.syncedPosition = t.Position();
+    }
     record.syncedRotation = t.Rotation();
+    // An object with children may be the parent of the next one: its frame has just moved.
+    if (!t.Children().empty()) frame.parent = nullptr;
 }
 
 // --- joints -----------------------------------------------------------------------------------
@@ -531,7 +564,8 @@ void PhysicsWorld::FixedStep(float dt, bool lastOfFrame) {
     _impl->world.stepSimulation(dt, 0);
     _objectsPlaced = lastOfFrame;
     if (lastOfFrame) {
-        for (auto& record : _impl->bodies) PullState(*record);
+        ParentFrame frame;
+        for (auto& record : _impl->bodies) PullState(*record, frame);
         return;
     }
     for (auto& record : _impl->bodies)

@@ -83,8 +83,10 @@ private:
     void PushState(Rigidbody& body, float dt, bool lookForMoves);
     /// Places the body where game code put its object.
     void Teleport(Rigidbody& body, PhysicsBody& record, Vec3 position, Quat rotation);
-    /// The simulation to the scene object of a dynamic body.
-    void PullState(PhysicsBody& record);
+    struct ParentFrame;
+    /// The simulation to the scene object of a dynamic body; `frame` keeps the last parent's
+    /// world matrices for the next body.
+    void PullState(PhysicsBody& record, ParentFrame& frame);
 
     Engine& _engine;
     std::unique_ptr<Impl> _impl;

@@ -29,8 +29,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Reads every stored entry of the folder's database, restores the good ones, removes the bad.
-  $upshotRestoreSaves__deps: ['$upshotJudgeEntry'],
+  // Reads every stored entry of the folder's database, then restores them (upshotRestoreEntries).
+  $upshotRestoreSaves__deps: ['$upshotRestoreEntries'],
   $upshotRestoreSaves: function (dir, done) {
     IDBFS.getDB(dir, function (error, db) {
       if (error) {
@@ -57,59 +57,64 @@ mergeInto(LibraryManager.library, {
       transaction.onerror = function (event) {
         event.preventDefault();
       };
-      transaction.oncomplete = function () {
-        const bad = [];
-        const good = [];
-        entries.forEach(function (entry) {
-          const verdict = upshotJudgeEntry(dir, entry.key, entry.value);
-          if (verdict.ok) good.push({ verdict: verdict, value: entry.value });
-          else bad.push({ key: entry.key, reason: verdict.reason });
-        });
-        // Folders before the files in them.
-        good.sort(function (a, b) {
-          return a.verdict.path < b.verdict.path ? -1 : a.verdict.path > b.verdict.path ? 1 : 0;
-        });
-        good.forEach(function (entry) {
-          const v = entry.verdict;
-          try {
-            if (v.folder) {
-              FS.mkdirTree(v.path);
-            } else {
-              FS.mkdirTree(PATH.dirname(v.path));
-              const c = entry.value.contents;
-              FS.writeFile(v.path, new Uint8Array(c.buffer, c.byteOffset, c.byteLength));
-            }
-            FS.chmod(v.path, v.mode);
-            if (v.timestamp > 0) FS.utime(v.path, v.timestamp, v.timestamp);
-          } catch (e) {
-            bad.push({ key: v.path, reason: 'it could not be restored (' + e + ')' });
-          }
-        });
-        if (bad.length === 0) {
-          done();
-          return;
-        }
-        bad.forEach(function (entry) {
-          console.warn('upshot: a stored entry is skipped and removed: ' + String(entry.key) +
-                       ': ' + entry.reason);
-        });
-        // Removed, so that the next write-back neither trips over them nor restores them.
-        try {
-          const removal = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-          const store = removal.objectStore(IDBFS.DB_STORE_NAME);
-          bad.forEach(function (entry) {
-            try { store.delete(entry.key); } catch (e) { }
-          });
-          removal.oncomplete = function () { done(); };
-          removal.onabort = function () {
-            console.warn('upshot: the bad stored entries could not be removed');
-            done();
-          };
-        } catch (e) {
-          done();
-        }
-      };
+      transaction.oncomplete = function () { upshotRestoreEntries(dir, db, entries, done); };
     });
+  },
+
+  // Restores the good stored entries ({key, value} each) into the folder and removes the bad
+  // ones from the database `db`; then calls done().
+  $upshotRestoreEntries__deps: ['$upshotJudgeEntry'],
+  $upshotRestoreEntries: function (dir, db, entries, done) {
+    const bad = [];
+    const good = [];
+    entries.forEach(function (entry) {
+      const verdict = upshotJudgeEntry(dir, entry.key, entry.value);
+      if (verdict.ok) good.push({ verdict: verdict, value: entry.value });
+      else bad.push({ key: entry.key, reason: verdict.reason });
+    });
+    // Folders before the files in them.
+    good.sort(function (a, b) {
+      return a.verdict.path < b.verdict.path ? -1 : a.verdict.path > b.verdict.path ? 1 : 0;
+    });
+    good.forEach(function (entry) {
+      const v = entry.verdict;
+      try {
+        if (v.folder) {
+          FS.mkdirTree(v.path);
+        } else {
+          FS.mkdirTree(PATH.dirname(v.path));
+          const c = entry.value.contents;
+          FS.writeFile(v.path, new Uint8Array(c.buffer, c.byteOffset, c.byteLength));
+        }
+        FS.chmod(v.path, v.mode);
+        if (v.timestamp > 0) FS.utime(v.path, v.timestamp, v.timestamp);
+      } catch (e) {
+        bad.push({ key: v.path, reason: 'it could not be restored (' + e + ')' });
+      }
+    });
+    if (bad.length === 0) {
+      done();
+      return;
+    }
+    bad.forEach(function (entry) {
+      console.warn('upshot: a stored entry is skipped and removed: ' + String(entry.key) +
+                   ': ' + entry.reason);
+    });
+    // Removed, so that the next write-back neither trips over them nor restores them.
+    try {
+      const removal = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const store = removal.objectStore(IDBFS.DB_STORE_NAME);
+      bad.forEach(function (entry) {
+        try { store.delete(entry.key); } catch (e) { }
+      });
+      removal.oncomplete = function () { done(); };
+      removal.onabort = function () {
+        console.warn('upshot: the bad stored entries could not be removed');
+        done();
+      };
+    } catch (e) {
+      done();
+    }
   },
 
   // The game's verdict on one stored entry ({ok, path, folder, mode, timestamp} or
@@ -138,8 +143,10 @@ mergeInto(LibraryManager.library, {
   },
 
   // Mounts IndexedDB on the folder, claims it, restores it, then calls
-  // upshot_web_folder_loaded().
-  upshot_mount_persistent_folder__deps: ['$upshotSaves', '$upshotClaimSaves', '$upshotRestoreSaves'],
+  // upshot_web_folder_loaded(): at once when the page read the saved data while the game
+  // downloaded (window.upshotEarlySaves in web/shell.html), else once the browser answers.
+  upshot_mount_persistent_folder__deps: ['$upshotSaves', '$upshotClaimSaves', '$upshotRestoreSaves',
+                                         '$upshotRestoreEntries'],
   upshot_mount_persistent_folder: function (dirPointer) {
     const dir = UTF8ToString(dirPointer);
     upshotSaves.dir = dir;
@@ -147,11 +154,57 @@ mergeInto(LibraryManager.library, {
     FS.mount(IDBFS, {}, dir);
     // The page calls it too, when it is hidden or closed.
     Module.upshotWriteSaves = function () { _upshot_write_persistent_folder(); };
+    function loaded() { _upshot_web_folder_loaded(); }
+    function claimed(writer) {
+      performance.mark('upshot:saves-claimed');
+      if (!writer) {
+        console.warn('upshot: the game is open in another tab; this one does not save');
+        _upshot_web_saves_refused();
+      }
+    }
+    const early = typeof window !== 'undefined' ? window.upshotEarlySaves : null;
+    if (early && early.dir === dir) {
+      // What the page read is used only from the database the file system itself opens (the
+      // same name, version and store); any other answer is read again the file system's way.
+      const sameDatabase = early.version === IDBFS.DB_VERSION &&
+                           early.storeName === IDBFS.DB_STORE_NAME;
+      if (!sameDatabase) {
+        console.error('upshot: the page reads its saved data from database version ' +
+                      early.version + ' store ' + early.storeName + ', the file system keeps ' +
+                      IDBFS.DB_VERSION + ' ' + IDBFS.DB_STORE_NAME + ' (web/shell.html)');
+      }
+      const takeOver = function () {
+        if (!early.claim || !early.read) {
+          early.waiting.push(takeOver);
+          return;
+        }
+        if (early.claim.problem) {
+          console.warn('upshot: no lock on the saved data (' + early.claim.problem +
+                       '); saving without one');
+        }
+        claimed(early.claim.writer);
+        performance.mark('upshot:saves-opened');
+        const read = early.read;
+        if (read.problem || !sameDatabase) {
+          if (read.problem) console.warn('upshot: the saved data could not be read early: ' +
+                                         read.problem);
+          if (read.db) read.db.close();
+          upshotRestoreSaves(dir, loaded);
+          return;
+        }
+        // The write-back goes through the same connection.
+        IDBFS.dbs[dir] = read.db;
+        const entries = read.keys.map(function (key, i) { return { key: key, value: read.values[i] }; });
+        upshotRestoreEntries(dir, read.db, entries, loaded);
+      };
+      takeOver();
+      return;
+    }
     // The database is opened while the lock is asked for (reading it needs no lock), so that
     // neither waits for the other; the restore finds it open.
-    let opened = false, claimed = false;
+    let opened = false, isClaimed = false;
     function restore() {
-      if (opened && claimed) upshotRestoreSaves(dir, function () { _upshot_web_folder_loaded(); });
+      if (opened && isClaimed) upshotRestoreSaves(dir, loaded);
     }
     IDBFS.getDB(dir, function () {
       performance.mark('upshot:saves-opened');
@@ -159,12 +212,8 @@ mergeInto(LibraryManager.library, {
       restore();
     });
     upshotClaimSaves(dir, function (writer) {
-      performance.mark('upshot:saves-claimed');
-      if (!writer) {
-        console.warn('upshot: the game is open in another tab; this one does not save');
-        _upshot_web_saves_refused();
-      }
-      claimed = true;
+      claimed(writer);
+      isClaimed = true;
       restore();
     });
   },

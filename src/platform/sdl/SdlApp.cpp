@@ -679,6 +679,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     s_openedLoop = nullptr;
     if (!loop->Ok()) return 1;
     loop->Attach(engine, options.mixer);
+    // The first frame is drawn now rather than at the next animation frame: the browser shows
+    // a canvas drawn in a task at its next frame too, and the start does not wait for one.
+    if (!loop->Frame()) return 0;
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto* l = static_cast<WindowLoop*>(arg);
