@@ -61,8 +61,7 @@ public:
             if constexpr (std::is_final_v<T>) {
                 // Nothing derives from a final kind: its own type is the only match, and telling
                 // types apart is much cheaper than a cast (pieces of debris ask every frame).
-                // (Through a reference: clang warns of `typeid(*c)` as an expression with effects.)
-                const auto& component = *c;
+                const Component& component = *c;
                 if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
             } else if (auto* t = dynamic_cast<T*>(c.get())) {
                 return t;
