@@ -66,8 +66,8 @@ test-asan: deps
 web: deps-web
 	@sysroot=$$(scripts/web-deps | tail -1) && \
 	  export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} && \
-	  { [ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEB_BUILD) \
-	      -DCMAKE_BUILD_TYPE=Release -DUPSHOT_WEB_SYSROOT=$$sysroot -DUPSHOT_WERROR=$(WERROR); } && \
+	  scripts/web-configure $(WEB_BUILD) $$sysroot -DCMAKE_BUILD_TYPE=Release \
+	    -DUPSHOT_WERROR=$(WERROR) && \
 	  cmake --build $(WEB_BUILD) -j $(JOBS)
 
 play-web: web

@@ -186,5 +186,77 @@ class FontSubset(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(self.out, "scenes", "game.json")))
 
 
+class WebConfigure(unittest.TestCase):
+    """scripts/web-configure: a build folder follows the library folder web-deps names."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="upshot-web-configure-test-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        # emcmake stands in for the real configure: it logs its arguments and writes the cache
+        # entry a configure would.
+        bin_dir = os.path.join(self.work, "bin")
+        os.makedirs(bin_dir)
+        self.log = os.path.join(self.work, "emcmake.log")
+        with open(os.path.join(bin_dir, "emcmake"), "w") as f:
+            f.write(f"""#!/usr/bin/env bash
+echo "$*" >> {self.log}
+while [ $# -gt 0 ]; do
+  case $1 in
+    -B) build=$2; shift;;
+    -DUPSHOT_WEB_SYSROOT=*) sysroot=${{1#*=}};;
+  esac
+  shift
+done
+mkdir -p "$build"
+echo "UPSHOT_WEB_SYSROOT:PATH=$sysroot" > "$build/CMakeCache.txt"
+""")
+        os.chmod(os.path.join(bin_dir, "emcmake"), 0o755)
+        self.env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        self.build = os.path.join(self.work, "build-web")
+
+    def sysroot(self, name, complete=True):
+        folder = os.path.join(self.work, name)
+        os.makedirs(folder, exist_ok=True)
+        if complete:
+            open(os.path.join(folder, ".complete"), "w").close()
+        return folder
+
+    def configure(self, sysroot):
+        result = subprocess.run([os.path.join(SCRIPTS, "web-configure"), self.build, sysroot,
+                                 "-DCMAKE_BUILD_TYPE=Release"], env=self.env,
+                                capture_output=True, text=True)
+        calls = read(self.log).decode().splitlines() if os.path.exists(self.log) else []
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        return result.returncode, calls
+
+    def configured_for(self):
+        return read(os.path.join(self.build, "CMakeCache.txt")).decode().strip().split("=", 1)[1]
+
+    def test_a_folder_is_configured_again_only_when_the_libraries_change(self):
+        old, new = self.sysroot("sysroot-old"), self.sysroot("sysroot-new")
+        status, calls = self.configure(old)
+        self.assertEqual(status, 0)
+        self.assertEqual(len(calls), 1)
+        self.assertIn("-DCMAKE_BUILD_TYPE=Release", calls[0])  # a first configure's settings
+        self.assertEqual(self.configured_for(), old)
+        self.assertEqual(self.configure(old), (0, []))  # up to date: left alone
+        status, calls = self.configure(new)
+        self.assertEqual((status, len(calls)), (0, 1))
+        self.assertNotIn("CMAKE_BUILD_TYPE", calls[0])  # the folder's own settings are kept
+        self.assertEqual(self.configured_for(), new)
+
+    def test_an_unfinished_library_folder_is_refused(self):
+        good = self.sysroot("sysroot-good")
+        self.configure(good)
+        for sysroot in (self.sysroot("sysroot-partial", complete=False),
+                        os.path.join(self.work, "missing")):
+            with self.subTest(sysroot=sysroot):
+                status, calls = self.configure(sysroot)
+                self.assertNotEqual(status, 0)
+                self.assertEqual(calls, [])
+                self.assertEqual(self.configured_for(), good)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
