@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -12,6 +13,10 @@
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsJoint.h"
 #include "platform/physics/Rigidbody.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace upshot {
 
@@ -158,6 +163,17 @@ protected:
 };
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+/// The bodies of every engine's world that the physics steps (the page's benchmark reads it
+/// after each frame: whether debris flies in it).
+extern "C" EMSCRIPTEN_KEEPALIVE int upshot_web_physics_bodies() {
+    size_t bodies = 0;
+    for (const auto& [engine, registry] : Registries())
+        if (registry.world) bodies += registry.bodies.size();
+    return int(bodies);
+}
+#endif
 
 Vec3 ColliderCenterOfMass(const GameObject& object, Vec3 scale) {
     std::vector<ColliderPart> parts;
@@ -366,7 +382,7 @@ void PhysicsWorld::Teleport(Rigidbody& rb, PhysicsBody& record, Vec3 position, Q
     }
 }
 
-void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
+void PhysicsWorld::PushState(Rigidbody& rb, float dt, float fixedDt, bool lookForMoves) {
     PhysicsBody& record = *rb._body;
     btRigidBody& body = *record.body;
     if (lookForMoves || rb._isKinematic) {
@@ -391,7 +407,10 @@ void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
         const Rigidbody::Pending& p = rb._pending;
         body.setLinearVelocity(body.getLinearVelocity() +
                                ToBullet(p.impulse * body.getInvMass() + p.velocityChange));
-        body.applyCentralForce(ToBullet(p.force + p.acceleration * rb._mass));
+        // A force acts for the step it was queued for: over a longer step, the same push.
+        const float share = dt == fixedDt ? 1.0f : fixedDt / dt;
+        const Vec3 force = p.force + p.acceleration * rb._mass;
+        body.applyCentralForce(ToBullet(share == 1.0f ? force : force * share));
         const btMatrix3x3& invInertia = body.getInvInertiaTensorWorld();
         body.setAngularVelocity(body.getAngularVelocity() +
                                 invInertia * ToBullet(p.angularImpulse) +
@@ -406,7 +425,7 @@ void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
                                  inv.z() != 0 ? 1 / inv.z() : 0);
             torque += basis.scaled(diag) * basis.transpose() * ToBullet(p.angularAcceleration);
         }
-        body.applyTorque(torque);
+        body.applyTorque(share == 1.0f ? torque : torque * share);
         body.activate(true);
         rb._pending = {};
     }
@@ -543,17 +562,41 @@ void PhysicsWorld::FreeJoint(PhysicsJoint& record) {
 // --- the step ---------------------------------------------------------------------------------
 
 void PhysicsWorld::FixedTick(float dt) {
-    FixedStep(dt, true);
+    FixedStep(dt, 1, 1);
 }
 
-void PhysicsWorld::FixedStep(float dt, bool lastOfFrame) {
+void PhysicsWorld::FixedStep(float dt, int step, int steps) {
+    if (step <= 1) {
+        _owed = 0;
+        _simulated = 0;
+    }
+    // How many simulated steps the frame's time takes; the fixed steps themselves unless the
+    // world may take longer ones. A hair under a whole number counts as it (the frame's time is
+    // a sum of floats).
+    int worldSteps = steps;
+    if (_longestStep > dt && steps > 1) {
+        const double frame = double(dt) * steps;
+        worldSteps = std::clamp(int(std::ceil(frame / double(_longestStep) - 1e-4)), 1, steps);
+    }
+    if (worldSteps == steps) {
+        Simulate(dt, dt, step >= steps);
+        return;
+    }
+    // Spread over the frame: by its step `step`, step * worldSteps / steps of them are done.
+    _owed += dt;
+    if (_simulated >= step * worldSteps / steps) return;
+    _simulated++;
+    Simulate(std::exchange(_owed, 0.0f), dt, step >= steps);
+}
+
+void PhysicsWorld::Simulate(float dt, float fixedDt, bool lastOfFrame) {
     Registry& registry = Registries()[&_engine];
     // Objects are only moved by game code once they stand where the world placed them.
     const bool lookForMoves = _objectsPlaced;
     for (Rigidbody* rb : registry.bodies) {
         if (rb->_body && rb->_rebuild) FreeBody(*rb->_body, true);
         if (!rb->_body) BuildBody(*rb);
-        PushState(*rb, dt, lookForMoves);
+        PushState(*rb, dt, fixedDt, lookForMoves);
     }
     // After the bodies, so a hinge and its connected body can both be new this step.
     for (HingeJoint* hinge : registry.joints) {
