@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -382,12 +383,52 @@ void PhysicsWorld::Teleport(Rigidbody& rb, PhysicsBody& record, Vec3 position, Q
     }
 }
 
-void PhysicsWorld::PushState(Rigidbody& rb, float dt, float fixedDt, bool lookForMoves) {
+/// The world frames of the parents of the objects being placed, kept for a step. The pieces of
+/// a burst share one, and working out a parent's world matrix and its inverse was most of
+/// placing a piece; the bodies of several bursts come in no order, so a few parents are kept.
+struct PhysicsWorld::ParentFrame {
+    struct Frame {
+        const Transform* parent = nullptr;
+        Mat4 toWorld{1}, fromWorld{1};
+        Quat inverseRotation{1, 0, 0, 0};
+        bool inverted = false;  // fromWorld and inverseRotation are worked out
+    };
+    static constexpr size_t kKept = 32;
+    Frame frames[kKept];
+
+    /// The frame of `p`; with `inverse`, its inverse matrices too.
+    const Frame& Use(const Transform& p, bool inverse) {
+        Frame& f = frames[(reinterpret_cast<uintptr_t>(&p) / alignof(Transform)) % kKept];
+        if (f.parent != &p) {
+            f.parent = &p;
+            // As Transform::Position and SetPosition work them out, so the result is the same.
+            f.toWorld = p.LocalToWorldMatrix();
+            f.inverted = false;
+        }
+        if (inverse && !f.inverted) {
+            f.fromWorld = glm::inverse(f.toWorld);
+            f.inverseRotation = glm::inverse(p.Rotation());
+            f.inverted = true;
+        }
+        return f;
+    }
+    /// An object that is a parent moved: every frame below it may have changed.
+    void Forget() {
+        for (Frame& f : frames) f.parent = nullptr;
+    }
+};
+
+void PhysicsWorld::PushState(Rigidbody& rb, float dt, float fixedDt, bool lookForMoves,
+                             ParentFrame& frame) {
     PhysicsBody& record = *rb._body;
     btRigidBody& body = *record.body;
     if (lookForMoves || rb._isKinematic) {
         const Transform& t = rb.GetTransform();
-        const Vec3 position = t.Position();
+        // Transform::Position's own sum, the parent's matrix worked out once for its children.
+        const Transform* parent = t.Parent();
+        const Vec3 position =
+            parent ? TransformPoint(frame.Use(*parent, false).toWorld, t.LocalPosition())
+                   : t.LocalPosition();
         const Quat rotation = t.Rotation();
         if (position != record.syncedPosition || rotation != record.syncedRotation)
             Teleport(rb, record, position, rotation);
@@ -432,23 +473,6 @@ void PhysicsWorld::PushState(Rigidbody& rb, float dt, float fixedDt, bool lookFo
     record.activeBeforeStep = body.isActive();
 }
 
-/// The world frame of the parent of the objects being placed. The pieces of a burst share one,
-/// and working out a parent's world matrix and its inverse was most of placing a piece.
-struct PhysicsWorld::ParentFrame {
-    const Transform* parent = nullptr;
-    Mat4 toWorld{1}, fromWorld{1};
-    Quat inverseRotation{1, 0, 0, 0};
-
-    void Use(const Transform& p) {
-        if (&p == parent) return;
-        parent = &p;
-        // As Transform::SetPosition and SetRotation work them out, so the result is the same.
-        toWorld = p.LocalToWorldMatrix();
-        fromWorld = glm::inverse(toWorld);
-        inverseRotation = glm::inverse(p.Rotation());
-    }
-};
-
 void PhysicsWorld::PullState(PhysicsBody& record, ParentFrame& frame) {
     Rigidbody& rb = *record.owner;
     if (rb._isKinematic) return;
@@ -462,10 +486,10 @@ void PhysicsWorld::PullState(PhysicsBody& record, ParentFrame& frame) {
     Transform& t = rb.GetTransform();
     // Read back, so that only a change by game code counts as a move at the next step.
     if (const Transform* parent = t.Parent()) {
-        frame.Use(*parent);
-        t.SetLocalPosition(TransformPoint(frame.fromWorld, position));
-        t.SetLocalRotation(frame.inverseRotation * rotation);
-        record.syncedPosition = TransformPoint(frame.toWorld, t.LocalPosition());
+        const ParentFrame::Frame& f = frame.Use(*parent, true);
+        t.SetLocalPosition(TransformPoint(f.fromWorld, position));
+        t.SetLocalRotation(f.inverseRotation * rotation);
+        record.syncedPosition = TransformPoint(f.toWorld, t.LocalPosition());
     } else {
         t.SetPosition(position);
         t.SetRotation(rotation);
@@ -473,7 +497,7 @@ void PhysicsWorld::PullState(PhysicsBody& record, ParentFrame& frame) {
     }
     record.syncedRotation = t.Rotation();
     // An object with children may be the parent of the next one: its frame has just moved.
-    if (!t.Children().empty()) frame.parent = nullptr;
+    if (!t.Children().empty()) frame.Forget();
 }
 
 // --- joints -----------------------------------------------------------------------------------
@@ -593,10 +617,11 @@ void PhysicsWorld::Simulate(float dt, float fixedDt, bool lastOfFrame) {
     Registry& registry = Registries()[&_engine];
     // Objects are only moved by game code once they stand where the world placed them.
     const bool lookForMoves = _objectsPlaced;
+    ParentFrame frame;
     for (Rigidbody* rb : registry.bodies) {
         if (rb->_body && rb->_rebuild) FreeBody(*rb->_body, true);
         if (!rb->_body) BuildBody(*rb);
-        PushState(*rb, dt, fixedDt, lookForMoves);
+        PushState(*rb, dt, fixedDt, lookForMoves, frame);
     }
     // After the bodies, so a hinge and its connected body can both be new this step.
     for (HingeJoint* hinge : registry.joints) {
@@ -607,7 +632,7 @@ void PhysicsWorld::Simulate(float dt, float fixedDt, bool lastOfFrame) {
     _impl->world.stepSimulation(dt, 0);
     _objectsPlaced = lastOfFrame;
     if (lastOfFrame) {
-        ParentFrame frame;
+        // The parents stand where they stood for PushState: their frames serve again.
         for (auto& record : _impl->bodies) PullState(*record, frame);
         return;
     }

@@ -91,13 +91,14 @@ private:
     /// One step of the simulation of `dt` seconds standing for fixed steps of `fixedDt`;
     /// `lastOfFrame` places the objects after it.
     void Simulate(float dt, float fixedDt, bool lastOfFrame);
+    struct ParentFrame;
     /// Game code to the simulation: teleports (when `lookForMoves`: objects may have been moved
     /// since the world last placed them), kinematic poses, drag, queued forces (a force for one
-    /// fixed step of `fixedDt` seconds, whatever the step's length `dt`).
-    void PushState(Rigidbody& body, float dt, float fixedDt, bool lookForMoves);
+    /// fixed step of `fixedDt` seconds, whatever the step's length `dt`). `frame` keeps the
+    /// last parent's world matrices for the next body.
+    void PushState(Rigidbody& body, float dt, float fixedDt, bool lookForMoves, ParentFrame& frame);
     /// Places the body where game code put its object.
     void Teleport(Rigidbody& body, PhysicsBody& record, Vec3 position, Quat rotation);
-    struct ParentFrame;
     /// The simulation to the scene object of a dynamic body; `frame` keeps the last parent's
     /// world matrices for the next body.
     void PullState(PhysicsBody& record, ParentFrame& frame);
