@@ -36,14 +36,22 @@ if (Module._upshot_web_frame_split && Module._upshot_web_physics_bodies) {
 PARTS = bench.SPLIT_PARTS + ("other",)
 
 
+def parts_of(frame):
+    """The game's timers and the body count of a probe's frame ([callback ms, WebGL ms, ...,
+    [parts]]), or None."""
+    last = frame[-1] if frame else None
+    return last if isinstance(last, list) and len(last) >= 7 else None
+
+
 def summary(frames):
     """Count, median and 95th percentile of the own work, mean of each part, mean bodies."""
     if not frames:
         return None
-    work = sorted(total - gl for total, gl, _ in frames)
+    work = sorted(f[0] - f[1] for f in frames)
     sums = [0.0] * len(PARTS)
     bodies = 0
-    for total, gl, parts in frames:
+    for frame in frames:
+        total, gl, parts = frame[0], frame[1], parts_of(frame)
         own = list(parts[:6])
         own[bench.SPLIT_PARTS.index("draw")] -= gl
         for i, v in enumerate(own):
@@ -64,11 +72,11 @@ def measure(folder, rates, drawings, runs, cells):
             frames = []
             for _ in range(runs):
                 frames += bench.frame_work(url, rate, cells, drawings)
-            if any(len(f) < 3 or len(f[2]) < 7 for f in frames):
+            if any(parts_of(f) is None for f in frames):
                 sys.exit(f"WebDebrisFrames: {folder} has no body count "
                          "(upshot_web_physics_bodies): build it with one")
-            still = [f for f in frames if f[2][6] == 0]
-            flying = [f for f in frames if f[2][6] > 0]
+            still = [f for f in frames if parts_of(f)[6] == 0]
+            flying = [f for f in frames if parts_of(f)[6] > 0]
             results[rate] = {"no debris": summary(still), "debris": summary(flying),
                              "all": summary(frames)}
     finally:
