@@ -79,9 +79,9 @@ GL_PROBE = """
 # player's page goes through it), when its answer began and ended.
 TIMING_MARKS = """
 [performance.getEntriesByType('navigation')[0]].concat(performance.getEntriesByType('resource')
-    .filter((r) => /index\\.(wasm|js|data)$/.test(r.name)))
+    .filter((r) => /index\\.(wasm|js|data)(\\?|$)/.test(r.name)))
   .flatMap((r) => {
-    const name = r.entryType === 'navigation' ? 'page' : r.name.replace(/.*\\//, '');
+    const name = r.entryType === 'navigation' ? 'page' : r.name.replace(/.*\\//, '').split('?')[0];
     return [['(' + name + ' worker start)', r.workerStart], ['(' + name + ' response start)',
              r.responseStart], ['(' + name + ' response end)', r.responseEnd]]
       .filter((m) => m[1] > 0);

@@ -1,8 +1,8 @@
 // The page's offline copy: every file of the game is kept in a cache when the page is first
 // loaded. The game's own files are asked for by addresses that carry a digest of their content
 // (index.wasm?v=..., written by the build into the page and into this script): such an address
-// names one content for good, so the copy answers it at once, without a round trip, and a new
-// build, whose page names new addresses, is never answered from an old copy. The page itself
+// names one content for good, so whatever the browser holds for it is right, and a new build,
+// whose page names new addresses, is never answered with an old build's files. The page itself
 // and the few files without a digest (icons, manifest) go to the network first (a new build is
 // picked up at once) and fall back to the copy when there is no network.
 'use strict';
@@ -44,9 +44,14 @@ self.addEventListener('fetch', (event) => {
   // The leaderboard's answers are live: an old rank is never shown as today's.
   if (url.pathname.includes('/api/')) return;
   if (url.searchParams.has('v')) {
-    // The copy holds the decoded body: the coding the request accepts does not matter.
-    event.respondWith(caches.match(request, { ignoreVary: true })
-      .then((cached) => cached || fromNetwork(event, fetch(request))));
+    // The browser's own cache answers without asking the server whether its copy is still
+    // good (it is: the address names its content), and reading it does not hold up the saved
+    // data's read, as this worker's copy would (the two share the browser's storage; measured
+    // on a returning start). The worker's copy answers when there is neither; the copy holds
+    // the decoded body, so the coding the request accepts does not matter there.
+    event.respondWith(fetch(request, { cache: 'force-cache' })
+      .catch(() => caches.match(request, { ignoreVary: true })
+        .then((cached) => cached || Response.error())));
     return;
   }
   const answer = request.mode === 'navigate' && event.preloadResponse
