@@ -84,6 +84,9 @@ GameSession::~GameSession() {
     _physics.reset();
     _engine.reset();
     if (_analyticsReplaced) Analytics::SetSink(nullptr);
+    // A notice is for this session's player: one still waiting for a scene dies with it (its
+    // time is counted on this session's clock, which the next session's does not continue).
+    GameMenuController::ClearNotice();
 }
 
 void GameSession::Start() {

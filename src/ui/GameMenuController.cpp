@@ -52,6 +52,10 @@ void GameMenuController::ShowNotice(const std::string& text, double seconds) {
     s_noticeSeconds = seconds;
 }
 
+void GameMenuController::ClearNotice() {
+    ShowNotice("");
+}
+
 void GameMenuController::Start() {
     for (ValueLabel& v : Values)
         for (const ShownValue& shown : ShownValues())
@@ -93,6 +97,9 @@ void GameMenuController::OnDestroy() {
     Unfollow();
     // The pause belongs to this scene; the next one starts with time running.
     if (_paused) GetGameObject().GetEngine().SetTimeScale(1);
+    // So does a notice on screen ("Game resumed" is about this game, not the next one); one
+    // given as the scene ends has not been seen yet and waits for the next scene.
+    if (s_noticeUntil >= 0) ClearNotice();
 }
 
 void GameMenuController::Follow(GameManager& gm) {

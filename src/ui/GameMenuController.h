@@ -74,8 +74,11 @@ public:
     /// True when the game of this scene is a watched replay: nothing of it is counted or saved.
     bool Watching() const { return _watching; }
     /// Shows a message to the player for `seconds` of real time (a refused replay or link, a
-    /// game that came back), in the scene being played or, when none is, in the next one.
+    /// game that came back), in the scene being played or, when none is, in the next one. It
+    /// goes when its time is up or with the scene that showed it.
     static void ShowNotice(const std::string& text, double seconds = kNoticeSeconds);
+    /// Takes the notice away, shown or still waiting for a scene.
+    static void ClearNotice();
     /// How long a notice stays unless told otherwise, in seconds of real time.
     static constexpr double kNoticeSeconds = 10;
     /// The notice being shown, "" when none.

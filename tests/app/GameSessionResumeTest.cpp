@@ -218,6 +218,43 @@ TEST(GameSessionResumeTest, ATutorialCutOffStartsAgainAndTheGameAfterItIsRebuilt
     EXPECT_EQ(Transcript(game), left);
 }
 
+// "Game resumed" is about the game that came back: a new game started while it is still up, or
+// the next session in the same process, starts without it.
+TEST(GameSessionResumeTest, TheWordThatAGameCameBackGoesWithThatGame) {
+    struct Case {
+        const char* name;
+        bool newSession;  ///< the game ends with its session (otherwise a new game is started)
+    };
+    const Case cases[] = {{"a new game", false}, {"the next session", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir save;
+        {
+            Drawings drawings;
+            GameFixture game(Options(std::nullopt, save.Path()));
+            Play(game, drawings, 0, 1, 0);
+        }
+        auto game = std::make_unique<GameFixture>(Options(std::nullopt, save.Path()).Resume());
+        ASSERT_EQ(game->session().TurnsRebuilt(), 1);
+        game->Steps(1);
+        const std::string resumed = game->data().Menus.ResumedNotice;
+        ASSERT_EQ(game->session().Menus()->ValueText("Notice"), resumed);
+        if (c.newSession) {
+            game.reset();
+            game = std::make_unique<GameFixture>(GameOptions().Seed(kSeed));
+        } else {
+            game->session().Menus()->Pause();
+            game->Steps(2);
+            game->session().Menus()->Act("Restart");
+            game->Steps(2);
+            ASSERT_EQ(game->session().Menus()->CurrentGame().Turns, 0) << "a new game";
+        }
+        game->Steps(1);
+        EXPECT_EQ(GameMenuController::Notice(), "");
+        EXPECT_EQ(game->session().Menus()->ValueText("Notice"), "");
+    }
+}
+
 /// game.json of a game with `turns` drawings of free play on kSeed, as this build saves it.
 std::string SavedGame(const Drawings& turns, const std::string& dataHash,
                       const std::string& version, bool rebuilding = false) {

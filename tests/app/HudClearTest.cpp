@@ -7,40 +7,21 @@
 #include "app/SceneData.h"
 #include "app/SpriteArtData.h"
 #include "platform/Animator.h"
-#include "platform/ScreenLayout.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
-#include "platform/render/FontAtlas.h"
-#include "platform/render/SceneCollector.h"
-#include "support/GameFixture.h"
+#include "support/ScreenShapes.h"
 #include "ui/GameMenuController.h"
 #include "ui/UiController.h"
 
 namespace upshot::test {
 namespace {
 
-struct Screen {
-    const char* what;
-    Vec2 size;
-    float pixelsPerPoint;
-    bool handheld;
-};
-
 const Screen kScreens[] = {
-    {"a phone-sized window", {390, 844}, 1, false},
-    {"a phone's page at pixel ratio 3", {1170, 2532}, 3, true},
-    {"a tablet-sized window", {768, 1024}, 1, false},
-    {"a landscape window", {844, 390}, 1, false},
+    screens::kPhoneWindow,
+    screens::kPhonePage,
+    screens::kTabletWindow,
+    screens::kLandscapeWindow,
 };
-
-/// A game laid out for `screen`, its opening placement settled.
-std::unique_ptr<GameFixture> GameOn(const Screen& screen) {
-    ScreenMetrics metrics;
-    metrics.Size = screen.size;
-    metrics.PixelsPerPoint = screen.pixelsPerPoint;
-    metrics.Handheld = screen.handheld;
-    return std::make_unique<GameFixture>(GameOptions().Screen(metrics));
-}
 
 bool Overlaps(Vec2 lo, Vec2 hi, const ScreenRect& r) {
     return lo.x < r.Max.x && hi.x > r.Min.x && lo.y < r.Max.y && hi.y > r.Min.y;
@@ -184,16 +165,15 @@ TEST(HudClearTest, APopupFitsTheBoardWhereverTheBoardIsNarrowerThanThePopup) {
 // whatever the popup says.
 TEST(HudClearTest, APopupsWordsStayReadableWhereverItShrinksToFitTheBoard) {
     render::FontAtlas font;
-    ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",
-                          UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
+    LoadShippedFont(font);
     const char* texts[] = {"fill 4 lines", "<b>CONGRATULATIONS</b>",
                            "<b>WELL DONE!</b>\nnow the missions begin",
                            "<b>OUT OF TURNS</b>\nget a triple line"};
-    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
-    screens.push_back({"a phone held sideways", {2532, 1170}, 3, true});
+    std::vector<Screen> shapes(std::begin(kScreens), std::end(kScreens));
+    shapes.push_back(screens::kPhoneSideways);
     // A board narrower than the popup shrunk to the smallest readable text.
-    screens.push_back({"a small landscape window", {568, 320}, 1, false});
-    for (const Screen& screen : screens) {
+    shapes.push_back(screens::kSmallLandscapeWindow);
+    for (const Screen& screen : shapes) {
         SCOPED_TRACE(screen.what);
         auto game = GameOn(screen);
         ASSERT_TRUE(game->Settle());
@@ -254,11 +234,11 @@ void ShownHud(const Transform& t, std::vector<const GameObject*>& out) {
 // An open panel covers none of the HUD: where the HUD stands in a column beside the board, the
 // panel stands clear of it rather than over its pause button and its lines.
 TEST(HudClearTest, AnOpenPanelCoversNoneOfTheHud) {
-    std::vector<Screen> screens(std::begin(kScreens), std::end(kScreens));
-    screens.push_back({"a wide desktop window", {1280, 720}, 1, false});
-    screens.push_back({"a small landscape window", {568, 320}, 1, false});
-    screens.push_back({"a tablet held sideways", {2048, 1536}, 2, true});
-    for (const Screen& screen : screens) {
+    std::vector<Screen> shapes(std::begin(kScreens), std::end(kScreens));
+    shapes.push_back(screens::kWideWindow);
+    shapes.push_back(screens::kSmallLandscapeWindow);
+    shapes.push_back({"a tablet held sideways", {2048, 1536}, 2, true});
+    for (const Screen& screen : shapes) {
         SCOPED_TRACE(screen.what);
         auto game = GameOn(screen);
         ASSERT_TRUE(game->Settle());

@@ -6,34 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
-#include "app/SpriteArtData.h"
 #include "framework/gui/PanelNameID.h"
 #include "game/GameMode.h"
 #include "game/GameStats.h"
-#include "platform/ScreenLayout.h"
 #include "platform/UiCanvas.h"
-#include "platform/render/FontAtlas.h"
-#include "platform/render/SceneCollector.h"
-#include "support/GameFixture.h"
+#include "support/ScreenShapes.h"
 #include "ui/GameMenuController.h"
 
 namespace upshot::test {
 namespace {
 
-struct Screen {
-    const char* what;
-    Vec2 size;
-    float pixelsPerPoint;
-    bool handheld;
-};
-
 const Screen kScreens[] = {
-    {"a phone-sized window", {390, 844}, 1, false},
-    {"a phone's page at pixel ratio 3", {1170, 2532}, 3, true},
-    {"a small phone's page", {750, 1334}, 2, true},
-    {"a landscape window", {844, 390}, 1, false},
+    screens::kPhoneWindow,
+    screens::kPhonePage,
+    screens::kSmallPhonePage,
+    screens::kLandscapeWindow,
 };
 
 /// Stats of a player who has played for a long time, their daily streak running to today.
@@ -52,8 +42,7 @@ void LongServingPlayer() {
 
 TEST(PanelWordsTest, EveryWordOfThePanelsReadsAtTheSmallestTextSizeOnEveryScreen) {
     render::FontAtlas font;
-    ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",
-                          UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
+    LoadShippedFont(font);
     struct Case {
         const char* panel;
         std::function<void(GameMenuController&)> open;
@@ -74,13 +63,9 @@ TEST(PanelWordsTest, EveryWordOfThePanelsReadsAtTheSmallestTextSizeOnEveryScreen
     };
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.what);
-        ScreenMetrics metrics;
-        metrics.Size = screen.size;
-        metrics.PixelsPerPoint = screen.pixelsPerPoint;
-        metrics.Handheld = screen.handheld;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.panel);
-            GameFixture game(GameOptions().Screen(metrics).Deferred());
+            GameFixture game(OptionsFor(screen).Deferred());
             LongServingPlayer();
             game.Start();
             ASSERT_TRUE(game.Settle());
@@ -96,17 +81,12 @@ TEST(PanelWordsTest, EveryWordOfThePanelsReadsAtTheSmallestTextSizeOnEveryScreen
             const Transform* frame = view ? view->Find("Frame") : nullptr;
             ASSERT_NE(frame, nullptr);
             const UiCanvas::Rect panel = UiCanvas::RectOf(frame->GetGameObject(), screen.size);
-            render::SceneCollector collector(&font, nullptr);
-            render::DrawList list;
-            collector.Collect(game.engine(), screen.size, list);
             int glyphs = 0;
             float smallest = 1e30f;
-            for (size_t q = 0; q < list.ui.QuadCount(); ++q) {
-                const render::QuadVertex* v = &list.ui.vertices[q * 4];
-                if (int(v[0].params.x) != SpriteArtTable::kText) continue;
-                if (!panel.Contains((Vec2(v[0].position) + Vec2(v[2].position)) * 0.5f)) continue;
+            for (const DrawnGlyph& glyph : GlyphsDrawn(game, screen, font)) {
+                if (!panel.Contains(glyph.Centre())) continue;
                 ++glyphs;
-                smallest = std::min(smallest, v[0].params.w);
+                smallest = std::min(smallest, glyph.pixels);
             }
             EXPECT_GT(glyphs, 20) << "the panel's words were not drawn";
             EXPECT_GE(smallest, layout->MinTextPixels * 0.999f)

@@ -4,42 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SpriteArtData.h"
-#include "platform/ScreenLayout.h"
+#include <algorithm>
+
 #include "platform/UiCanvas.h"
-#include "platform/render/FontAtlas.h"
-#include "platform/render/SceneCollector.h"
-#include "support/GameFixture.h"
+#include "support/ScreenShapes.h"
 #include "ui/GameHints.h"
 #include "ui/GameMenuController.h"
 
 namespace upshot::test {
 namespace {
 
-struct Screen {
-    const char* what;
-    Vec2 size;
-    float pixelsPerPoint;
-    bool handheld;
-};
-
 const Screen kScreens[] = {
-    {"a phone-sized window", {390, 844}, 1, false},
-    {"a phone's page at pixel ratio 3", {1170, 2532}, 3, true},
-    {"a small phone's page", {750, 1334}, 2, true},
-    {"a tablet-sized window", {768, 1024}, 1, false},
-    {"a landscape window", {844, 390}, 1, false},
-    {"a small landscape window", {568, 320}, 1, false},
-    {"a wide desktop window", {1280, 720}, 1, false},
+    screens::kPhoneWindow,  screens::kPhonePage,       screens::kSmallPhonePage,
+    screens::kTabletWindow, screens::kLandscapeWindow, screens::kSmallLandscapeWindow,
+    screens::kWideWindow,
 };
-
-GameOptions On(const Screen& screen) {
-    ScreenMetrics metrics;
-    metrics.Size = screen.size;
-    metrics.PixelsPerPoint = screen.pixelsPerPoint;
-    metrics.Handheld = screen.handheld;
-    return GameOptions().Screen(metrics);
-}
 
 UiCanvas::Rect LineRect(GameFixture& game, const char* value, Vec2 view) {
     const GameObject* go = game.engine().FindObject(std::string("Value:") + value);
@@ -59,7 +38,7 @@ TEST(HudLinesTest, ALineThatSaysNothingLeavesNoGapBetweenTheLinesAroundIt) {
         SCOPED_TRACE(screen.what);
         {
             // The tutorial: a title and the game's progress, no goal's progress between them.
-            GameFixture tutorial(On(screen).Set("TutorialMode", "Once"));
+            GameFixture tutorial(OptionsFor(screen).Set("TutorialMode", "Once"));
             ASSERT_TRUE(tutorial.gm().IsTutorial());
             tutorial.Steps(2);
             GameMenuController& menus = *tutorial.session().Menus();
@@ -74,7 +53,7 @@ TEST(HudLinesTest, ALineThatSaysNothingLeavesNoGapBetweenTheLinesAroundIt) {
         }
 
         // A game with a goal: the goal's progress takes its line again, the progress under it.
-        GameFixture game(On(screen));
+        GameFixture game(OptionsFor(screen));
         ASSERT_TRUE(game.Settle());
         GameMenuController& playing = *game.session().Menus();
         ASSERT_NE(playing.ValueText("GoalProgress"), "");
@@ -90,11 +69,10 @@ TEST(HudLinesTest, ALineThatSaysNothingLeavesNoGapBetweenTheLinesAroundIt) {
 
 TEST(HudLinesTest, HintsAndTutorialWordsReadAtTheSmallestTextSizeClearOfTheBottomEdge) {
     render::FontAtlas font;
-    ASSERT_TRUE(font.Load(UPSHOT_ASSETS_DIR "/fonts/DejaVuSans.ttf",
-                          UPSHOT_ASSETS_DIR "/fonts/DejaVuSans-Bold.ttf"));
+    LoadShippedFont(font);
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.what);
-        GameFixture game(On(screen));
+        GameFixture game(OptionsFor(screen));
         ASSERT_TRUE(game.Settle());
         const ScreenLayout* layout = game.engine().LayoutFor(screen.size);
         ASSERT_NE(layout, nullptr);
@@ -112,21 +90,16 @@ TEST(HudLinesTest, HintsAndTutorialWordsReadAtTheSmallestTextSizeClearOfTheBotto
             SCOPED_TRACE(text);
             words->GetGameObject().SetActive(true);
             words->Text = text;
-            render::SceneCollector collector(&font, nullptr);
-            render::DrawList list;
-            collector.Collect(game.engine(), screen.size, list);
+            const std::vector<DrawnGlyph> drawn = GlyphsDrawn(game, screen, font);
             const UiCanvas::Rect box = UiCanvas::RectOf(words->GetGameObject(), screen.size);
             int glyphs = 0;
             float lowest = 1e30f;
-            for (size_t q = 0; q < list.ui.QuadCount(); ++q) {
-                const render::QuadVertex* v = &list.ui.vertices[q * 4];
-                if (int(v[0].params.x) != SpriteArtTable::kText) continue;
-                const Vec2 mid = (Vec2(v[0].position) + Vec2(v[2].position)) * 0.5f;
-                if (!box.Contains(mid)) continue;
+            for (const DrawnGlyph& glyph : drawn) {
+                if (!box.Contains(glyph.Centre())) continue;
                 ++glyphs;
-                lowest = std::min(lowest, v[0].position.y);
-                EXPECT_GE(v[0].params.w, layout->MinTextPixels * 0.999f)
-                    << "a glyph of " << v[0].params.w << " px, under " << layout->MinTextPixels;
+                lowest = std::min(lowest, glyph.lo.y);
+                EXPECT_GE(glyph.pixels, layout->MinTextPixels * 0.999f)
+                    << "a glyph of " << glyph.pixels << " px, under " << layout->MinTextPixels;
             }
             EXPECT_GT(glyphs, 0) << "the words were not drawn";
             EXPECT_GE(lowest - layout->Safe.Min.y, clear) << "the words touch the bottom edge";
