@@ -117,8 +117,9 @@ void DebrisBounds::Update() {
     const Transform& self = GetTransform();
     const Mat4 selfToWorld = self.LocalToWorldMatrix();
     for (Piece& p : _pieces) {
+        if (p.shown <= 0) continue;  // hidden for good: not even looked up
         MeshRenderer* mesh = p.mesh.Get();
-        if (!mesh || p.shown <= 0) continue;
+        if (!mesh) continue;
         GameObject& piece = mesh->GetGameObject();
         const Transform& t = piece.GetTransform();
         Mat4 box;
