@@ -45,10 +45,9 @@ self.addEventListener('fetch', (event) => {
   if (url.pathname.includes('/api/')) return;
   if (url.searchParams.has('v')) {
     // The browser's own cache answers without asking the server whether its copy is still
-    // good (it is: the address names its content), and reading it does not hold up the saved
-    // data's read, as this worker's copy would (the two share the browser's storage; measured
-    // on a returning start). The worker's copy answers when there is neither; the copy holds
-    // the decoded body, so the coding the request accepts does not matter there.
+    // good (it is: the address names its content), as the page's first load left it; this
+    // worker's copy answers when there is no network and no such entry. The copy holds the
+    // decoded body, so the coding the request accepts does not matter there.
     event.respondWith(fetch(request, { cache: 'force-cache' })
       .catch(() => caches.match(request, { ignoreVary: true })
         .then((cached) => cached || Response.error())));
