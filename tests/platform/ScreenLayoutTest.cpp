@@ -122,6 +122,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 ScreenLayout::Arrangement::Stacked, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Panels laid out across a landscape screen are wider than their own shape: they are taken
+// where they fit beside the HUD's column (a short landscape window keeps its words readable so),
+// and never where they would reach over the column (a tablet held sideways, whose column is
+// wide, keeps the panels' own shape clear of it); a screen of strips never takes them.
+TEST(ScreenLayoutTest, PanelsAreLaidOutAcrossOnlyWhereTheyFitBesideTheColumn) {
+    ScreenLayoutNeeds needs = GameNeeds();
+    needs.PanelWidth = 900;
+    needs.AcrossPanelWidth = 1440;
+    struct Case {
+        const char* name;
+        ScreenMetrics screen;
+        bool across;
+    };
+    const Case cases[] = {
+        {"a small landscape window", Screen(568, 320, 1, false), true},
+        {"a landscape window", Screen(844, 390, 1, false), true},
+        {"a wide desktop window", Screen(1280, 720, 1, false), true},
+        {"a tablet held sideways", Screen(1024, 768, 2, true), false},
+        {"a phone held upright", Screen(390, 844, 3, true), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenLayout l = ScreenLayout::Compute(c.screen, needs);
+        EXPECT_EQ(l.PanelsAcross, c.across);
+        if (l.Kind != ScreenLayout::Arrangement::Beside) continue;
+        const float width = (c.across ? needs.AcrossPanelWidth : needs.PanelWidth) * l.UiScale;
+        EXPECT_TRUE(Inside(l.Panels, l.Safe));
+        EXPECT_GE(l.Panels.Center().x - width * 0.5f, l.Top.Max.x) << "a panel covers the column";
+        EXPECT_LE(l.Panels.Center().x + width * 0.5f, l.Safe.Max.x + 0.01f);
+    }
+    needs.AcrossPanelWidth = 0;
+    EXPECT_FALSE(ScreenLayout::Compute(Screen(568, 320, 1, false), needs).PanelsAcross)
+        << "no panel has a shape across the screen";
+}
+
 TEST(ScreenLayoutTest, WithoutMetricsOrABoardEveryRegionIsTheWholeFixedView) {
     ScreenMetrics unknown;
     unknown.Size = {0, 0};
