@@ -258,6 +258,33 @@ TEST_F(FramedCameraTest, RegionsPlaceTheirChildrenAndSmallButtonsTakePressesAFin
     EXPECT_FALSE(seen.Contains(nearby));
     EXPECT_EQ(UiEventDispatcher::ButtonAt(engine, nearby, phone.Size),
               pause.GetComponent<UiButton>());
+    // Two such buttons closer together than a finger (a short screen's panel): a press on
+    // either's face takes that one, though the other's area reaches over it; between them
+    // the nearer face takes it.
+    GameObject& below = engine.CreateObject("Below", &top.GetTransform());
+    auto& belowRect = below.AddComponent<RectTransform>();
+    belowRect.Anchor = rect.Anchor;
+    belowRect.AnchoredPosition = rect.AnchoredPosition - Vec2(0, 70);
+    belowRect.SizeDelta = rect.SizeDelta;
+    below.AddComponent<UiButton>();
+    const UiCanvas::Rect under = UiCanvas::RectOf(below, phone.Size);
+    ASSERT_LT(seen.center.y - under.center.y, touch.size.y) << "the areas do not overlap";
+    const float edge = seen.size.y * 0.5f - 1;
+    struct Press {
+        const char* where;
+        Vec2 at;
+        const GameObject* takes;
+    };
+    const Press presses[] = {
+        {"on the upper face's lower edge", seen.center - Vec2(0, edge), &pause},
+        {"on the lower face's upper edge", under.center + Vec2(0, edge), &below},
+        {"just under the upper face", seen.center - Vec2(0, edge + 2), &pause},
+        {"just over the lower face", under.center + Vec2(0, edge + 2), &below},
+    };
+    for (const Press& p : presses)
+        EXPECT_EQ(UiEventDispatcher::ButtonAt(engine, p.at, phone.Size),
+                  p.takes->GetComponent<UiButton>())
+            << p.where;
     // Without metrics the region is the whole canvas and the button only its own rectangle.
     SetScreen(ScreenMetrics{});
     const Vec2 reference(1080, 1920);
