@@ -64,11 +64,22 @@ RETURN_SETTLE_SECONDS = 3
 SLOW_4G_ROUND_TRIP = 0.150
 
 # Runs before the page's own scripts: times every animation-frame callback and the WebGL calls
-# made inside it, and keeps the game's own timers of the frame's parts (upshot_web_frame_split:
-# input, step, audio, draw list, draw, after) once the bench switches them on.
+# made inside it (and counts those), and keeps the game's own timers of the frame's parts
+# (upshot_web_frame_split: input, step, audio, draw list, draw, after) once the bench switches
+# them on. A frame is [callback ms, ms inside WebGL, WebGL calls, the parts' ms if timed].
+#
+# The probe's own cost, measured in the same browser (a WebGL call wrapped as below against the
+# bare call, 20,000 calls, three runs): each wrapped call costs 0.2-0.6 us at 1x and 1.2-1.5 us
+# at 4x outside the time it counts as WebGL (the call through the wrapper, half of the two clock
+# readings), and adds about as much to the WebGL time. A play frame makes 24 WebGL calls (the
+# "WebGL calls" row), so the probe adds about 0.03 ms to a frame's own work at 4x: under 1 %,
+# left in. What the game's timers do not cover ("other") is mostly the browser's own
+# requestAnimationFrame, which the main loop calls once a frame to ask for the next: its first
+# call in a frame takes 35-65 us at 1x here (the next ones about 1 us), and as much with no
+# DevTools client attached.
 FRAME_PROBE = """
 (() => {
-  const probe = { recording: false, frames: [], gl: 0 };
+  const probe = { recording: false, frames: [], gl: 0, calls: 0 };
   window.upshotProbe = probe;
   for (const Context of [self.WebGL2RenderingContext, self.WebGLRenderingContext]) {
     if (!Context) continue;
@@ -78,6 +89,7 @@ FRAME_PROBE = """
       if (!d || typeof d.value !== 'function' || name === 'constructor') continue;
       const f = d.value;
       proto[name] = function () {
+        ++probe.calls;
         const t = performance.now();
         try { return f.apply(this, arguments); } finally { probe.gl += performance.now() - t; }
       };
@@ -86,10 +98,10 @@ FRAME_PROBE = """
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = function (callback) {
     return raf(function (now) {
-      const gl = probe.gl, t = performance.now();
+      const gl = probe.gl, calls = probe.calls, t = performance.now();
       try { callback(now); } finally {
         if (probe.recording) {
-          const frame = [performance.now() - t, probe.gl - gl];
+          const frame = [performance.now() - t, probe.gl - gl, probe.calls - calls];
           // The game's own timers of its frame's parts, where the build has them.
           if (probe.split) frame.push(Array.from(probe.split()));
           probe.frames.push(frame);
@@ -389,11 +401,11 @@ def pooled_frame_work(url, cpu_rate, cells, drawings, runs):
         frames += frame_work(url, cpu_rate, cells, drawings)
     work = sorted(total - gl for total, gl, *_ in frames)
     split = None
-    timed = [f for f in frames if len(f) > 2]
+    timed = [f for f in frames if len(f) > 3]
     if timed and len(timed) == len(frames):
         def means(chosen):
             sums = [0.0] * (len(SPLIT_PARTS) + 1)
-            for total, gl, parts in chosen:
+            for total, gl, _, parts in chosen:
                 own = list(parts)
                 own[SPLIT_PARTS.index("draw")] -= gl
                 for i, v in enumerate(own):
@@ -402,7 +414,8 @@ def pooled_frame_work(url, cpu_rate, cells, drawings, runs):
             return [v / len(chosen) for v in sums]
         slowest = sorted(timed, key=lambda f: f[0] - f[1])[-max(1, len(timed) // 20):]
         split = {"all": means(timed), "slowest": means(slowest)}
-    return work, split
+    calls = sorted(f[2] for f in frames if len(f) > 2)
+    return work, split, calls
 
 
 def at_rest(url, cells):
@@ -463,10 +476,12 @@ def measure(folder, loads, slow_loads, cells, parts=PARTS, rates=(1, 4, 6), draw
             figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
             MeteredHandler.link = None
         if "frames" in parts:
-            figures["work"], figures["split"] = {}, {}
+            figures["work"], figures["split"], figures["gl_calls"] = {}, {}, {}
             for rate in rates:
-                work, split = pooled_frame_work(url, rate, cells, drawings, frame_runs)
+                work, split, calls = pooled_frame_work(url, rate, cells, drawings, frame_runs)
                 figures["work"][rate] = work
+                if calls:
+                    figures["gl_calls"][rate] = calls
                 if split:
                     figures["split"][rate] = split
             figures["work_runs"] = frame_runs
@@ -560,6 +575,10 @@ def report(columns, loads, slow_loads, browser_version, drawings=3):
                 lambda f, rate=rate, which=which: " / ".join(
                     f"{v:.1f}" for v in f["split"][rate][which])
                 if rate in f.get("split", {}) else "—")
+    row("WebGL calls a play frame (every rate's frames: median, mean, most)",
+        lambda f: (lambda c: f"{statistics.median(c):.0f}, {statistics.mean(c):.1f}, {c[-1]}")(
+            sorted(v for calls in f["gl_calls"].values() for v in calls))
+        if f.get("gl_calls") else "—")
     row("main-thread time a second at rest (3 runs, median (min – max))",
         lambda f: ms_range(f["rest"]))
     lines += ["", "The times are those of a shared machine without a GPU; the byte counts and the "

@@ -39,6 +39,16 @@ void AddSprite(const SpriteRenderer& s, const SpriteArtTable& arts, int art, Qua
     batch.Add(c, {0, 0}, {1, 1}, Multiply(look.Art, s.Color), art, size, look.Radius);
 }
 
+/// The matrix of `t` in its parent's space, as Transform::LocalMatrix gives it but made in one
+/// go: the rotation's columns times the scale, the position beside them.
+Mat4 LocalMatrixOf(const Transform& t) {
+    Mat4 m = glm::mat4_cast(t.LocalRotation());
+    const Vec3 scale = t.LocalScale();
+    for (int axis = 0; axis < 3; ++axis) m[axis] *= scale[axis];
+    m[3] = Vec4(t.LocalPosition(), 1);
+    return m;
+}
+
 /// A quad over the whole view just in front of the far plane, under everything else.
 void AddBackdrop(DrawList& out) {
     const Mat4 inverse = glm::inverse(out.viewProjection);
@@ -284,18 +294,46 @@ void SceneCollector::SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& 
 }
 
 void SceneCollector::CollectBoxes(const std::vector<const MeshRenderer*>& meshes, bool symbols,
-                                  DrawList& out) {
+                                  DrawList& out) const {
     out.boxes.reserve(meshes.size());
+    // The boxes of one object (a burst cube's pieces, the board's cubes) come one after another
+    // in scene order, and share their ancestors with the boxes before them: the world matrix and
+    // scale of each ancestor are kept along the chain from the root, worked out once a frame,
+    // not again for every box up its whole chain.
+    AncestorChain& chain = _chain;
+    chain.links.clear();
     for (const MeshRenderer* m : meshes) {
         const Transform& t = m->GetTransform();
-        const Vec3 scale = t.LossyScale() * m->MeshScale;
+        std::vector<const Transform*>& up = chain.up;
+        up.clear();
+        for (const Transform* p = t.Parent(); p; p = p->Parent()) up.push_back(p);
+        // The ancestors this box shares with the chain (the same from the root down), then its own.
+        size_t depth = 0;
+        while (depth < up.size() && depth < chain.links.size() &&
+               chain.links[depth].transform == up[up.size() - 1 - depth])
+            ++depth;
+        chain.links.resize(depth);
+        for (; depth < up.size(); ++depth) {
+            const Transform* p = up[up.size() - 1 - depth];
+            if (depth == 0)
+                chain.links.push_back({p, LocalMatrixOf(*p), p->LocalScale()});
+            else
+                chain.links.push_back({p, chain.links[depth - 1].world * LocalMatrixOf(*p),
+                                       chain.links[depth - 1].scale * p->LocalScale()});
+        }
+        const Mat4 local = LocalMatrixOf(t);
+        Mat4 world = chain.links.empty() ? local : chain.links.back().world * local;
+        // The mesh's own size scales the unit cube along its axes: the matrix's first three
+        // columns, without a product of two whole matrices.
+        for (int axis = 0; axis < 3; ++axis) world[axis] *= m->MeshScale[axis];
+        const Vec3 scale = (chain.links.empty() ? Vec3(1) : chain.links.back().scale) *
+                           t.LocalScale() * m->MeshScale;
         const Color color =
             m->SharedMaterial ? m->SharedMaterial->Color : Color{0.8f, 0.8f, 0.8f, 1};
         const CubeSymbol symbol = symbols && m->ShowsSymbol && m->SharedMaterial
                                       ? m->SharedMaterial->Symbol
                                       : CubeSymbol::None;
-        out.boxes.push_back({t.LocalToWorldMatrix() * glm::scale(Mat4(1), m->MeshScale),
-                             ToVec4(color), Vec4(glm::abs(scale), float(int(symbol)))});
+        out.boxes.push_back({world, ToVec4(color), Vec4(glm::abs(scale), float(int(symbol)))});
     }
 }
 

@@ -90,8 +90,8 @@ private:
     static void SetUpCamera(const Camera& camera, Vec2 viewSize, DrawList& out);
     /// One box per mesh renderer, in scene order; with `symbols`, boxes that show symbols
     /// carry their material's.
-    static void CollectBoxes(const std::vector<const MeshRenderer*>& meshes, bool symbols,
-                             DrawList& out);
+    void CollectBoxes(const std::vector<const MeshRenderer*>& meshes, bool symbols,
+                      DrawList& out) const;
     /// Visible sprites by sorting order, then farther first from `out.cameraPosition` along the
     /// camera's `forward`; positive orders draw over the boxes, the rest under them.
     void CollectSprites(const std::vector<const SpriteRenderer*>& sprites, Vec3 forward,
@@ -139,6 +139,18 @@ private:
         size_t order;
     };
     mutable std::vector<SpriteItem> _spriteItems;
+    /// The ancestors of the last box gathered, from the root down, each with its world matrix
+    /// and scale; and the ancestors of the box being gathered, from its parent up.
+    struct AncestorChain {
+        struct Link {
+            const Transform* transform;
+            Mat4 world;
+            Vec3 scale;
+        };
+        std::vector<Link> links;
+        std::vector<const Transform*> up;
+    };
+    mutable AncestorChain _chain;
     /// By label: a label that is gone drops out at the end of the frame that no longer drew it.
     mutable std::unordered_map<const Label*, LaidOutLabel> _labels;
     mutable long _labelLayouts = 0;
