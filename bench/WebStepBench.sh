@@ -8,6 +8,9 @@
 #
 #   bench/WebStepBench.sh [-n RUNS] [-t TURNS] [-z HZ] [-s SEED] BUILD_WEB [BUILD_WEB...]
 #
+# Each build plays with the designer data of its own source tree (the `assets` its build folder
+# links to, else this tree's): an older build may not know a newer file's fields.
+#
 # Defaults: 7 runs, seed 1, 20 turns at 20 steps a second (the page's longest step: a phone
 # that draws late steps by 1/20 s, three physics steps a frame). Build the target first, then
 # time it on quiet processors:
@@ -37,8 +40,10 @@ for ((run = 0; run < runs; ++run)); do
   i=0
   for build in "$@"; do
     save=$work/save-$run-$i; mkdir -p "$save"
+    assets=$root/assets
+    [ -f "$build/assets/scenes/game.json" ] && assets=$(cd "$build/assets" && pwd -P)
     node "${node_flags[@]}" "$build/node/upshot_node.js" --headless --seed "$seed" --save-dir "$save" \
-      --autoplay "$turns" --hz "$hz" --assets "$root/assets" 2>/dev/null | tail -1 >> "$work/report-$i"
+      --autoplay "$turns" --hz "$hz" --assets "$assets" 2>/dev/null | tail -1 >> "$work/report-$i"
     i=$((i + 1))
   done
 done

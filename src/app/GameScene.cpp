@@ -18,6 +18,7 @@
 #include "platform/Camera.h"
 #include "platform/Ui.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "ui/AccessibilityAids.h"
 #include "ui/FitInRegion.h"
@@ -114,9 +115,23 @@ GameObject& MakeFracturedCube(Engine& engine, const SceneData& data) {
         piece.AddComponent<Rigidbody>();
     }
     // The pieces shrink away before they could cover the band the player draws on again.
+    // A late frame's physics steps the pieces in fewer, longer steps: they are decoration.
+    if (PhysicsWorld* physics = PhysicsWorld::Of(engine))
+        physics->SetLongestStep(data.FracturedCubeLongestStep);
     auto& bounds = fractured.AddComponent<DebrisBounds>();
     bounds.EdgeY = float(data.Configuration->DrawingAreaHeight) - 0.5f;
     bounds.EdgeZ = data.Camera.FrameZ;
+    // The renderer cuts the pieces at the board's frame, its sides no further out than the
+    // backgrounds reach: beyond them a piece is seen no more.
+    const ScreenLayoutNeeds& needs = engine.LayoutNeeds();
+    if (needs.HasBoard()) {
+        bounds.SideLeft = needs.BoardMin.x;
+        bounds.SideRight = needs.BoardMax.x;
+        if (needs.BoxRight > needs.BoxLeft) {
+            bounds.SideLeft = std::max(bounds.SideLeft, needs.BoxLeft);
+            bounds.SideRight = std::min(bounds.SideRight, needs.BoxRight);
+        }
+    }
     return fractured;
 }
 

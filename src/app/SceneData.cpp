@@ -384,8 +384,11 @@ void ReadCube(const DataReader& cube, CubeData& c) {
 }
 
 void ReadFracturedCube(const DataReader& fractured, std::vector<FracturePiece>& out,
-                       DebrisCollisions& collisions) {
-    fractured.RejectUnknown({"Pieces", "PieceCollisions"});
+                       DebrisCollisions& collisions, float& longestStep) {
+    fractured.RejectUnknown({"Pieces", "PieceCollisions", "LongestStep"});
+    if (fractured.Read("LongestStep", longestStep, false) &&
+        !(longestStep >= 0 && longestStep <= kMaxDebrisStep))
+        fractured.Fail("LongestStep", "must be between 0 and 0.1 seconds");
     std::string pieceCollisions;
     if (fractured.Read("PieceCollisions", pieceCollisions, false)) {
         if (pieceCollisions == "All")
@@ -786,7 +789,8 @@ void ReadScene(const DataReader& r, SceneData& out) {
     Section(r, "Camera", [&](const DataReader& s) { ReadCamera(s, out.Camera); });
     Section(r, "Cube", [&](const DataReader& s) { ReadCube(s, out.Cube); });
     Section(r, "FracturedCube", [&](const DataReader& s) {
-        ReadFracturedCube(s, out.FracturedCube, out.FracturedCubeCollisions);
+        ReadFracturedCube(s, out.FracturedCube, out.FracturedCubeCollisions,
+                          out.FracturedCubeLongestStep);
     });
     Section(r, "Drawing", [&](const DataReader& s) { ReadDrawing(s, out); });
     ReadSprite(r, "ColumnHighlight", out.Sprites.get(), out.ColumnHighlight);
@@ -912,9 +916,9 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
                   out.Configuration->Rules);
     // What a game's outcome depends on: the settings record (with any --set), the scene (the
     // cancellation strip) and the rules. Hashed as parsed, so layout and key order do not count.
-    // The out-of-turns words and which debris pieces collide change no game and came after the
-    // hash had been given to saved games and links: left out, so that neither they nor a new
-    // value orphan those.
+    // The out-of-turns words and how the debris pieces collide and are stepped change no game
+    // and came after the hash had been given to saved games and links: left out, so that
+    // neither they nor a new value orphan those.
     json hashedScene = scene;
     const auto leaveOut = [&](const char* section, const char* field) {
         if (hashedScene.is_object() && hashedScene.contains(section) &&
@@ -923,6 +927,7 @@ SceneData Load(const DataSource& source, DataErrors& errors) {
     };
     leaveOut("Popup", "OutOfTurnsText");
     leaveOut("FracturedCube", "PieceCollisions");
+    leaveOut("FracturedCube", "LongestStep");
     out.RulesHash = HashTexts({game.dump(), hashedScene.dump(), rules.dump()});
     json audio;
     if (ParseJsonFile(source.Resolve(kAudioFile), source.DisplayName(kAudioFile), audio, errors))

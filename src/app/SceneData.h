@@ -30,6 +30,7 @@ constexpr int kMaxParticleBurst = 500;     ///< WinParticles.Burst, particles at
 constexpr float kMaxParticleSpeed = 100;   ///< WinParticles.Speed, units a second
 constexpr float kMaxParticleSize = 10;     ///< WinParticles.Size, units
 constexpr size_t kMaxFracturePieces = 32;  ///< FracturedCube.Pieces: rigid bodies per cube
+constexpr float kMaxDebrisStep = 0.1f;     ///< FracturedCube.LongestStep, seconds
 /// Entries of a list the interface draws or cycles through (HUD and panel elements, tutorial
 /// steps, particle colours).
 constexpr size_t kMaxListEntries = 64;
@@ -182,6 +183,9 @@ struct SceneData {
     std::vector<FracturePiece> FracturedCube;
     DebrisCollisions FracturedCubeCollisions =
         DebrisCollisions::All;  ///< FracturedCube.PieceCollisions
+    /// FracturedCube.LongestStep: the longest physics step of a late frame (0: every fixed
+    /// step by itself); see PhysicsWorld::SetLongestStep.
+    float FracturedCubeLongestStep = 0;
     std::string CubeDrawingMaterial;
     float DrawingCancellationZoneHeight = 1.0f;
     float DrawingCancellationTolerance = 0.0f;  ///< rows of the strip a finger may drift into

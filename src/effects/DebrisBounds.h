@@ -3,8 +3,10 @@
 /// band's upper edge, so that no part of it crosses that edge as the camera shows it, and is
 /// hidden once it has shrunk away. The player draws again while the pieces still fall, and the
 /// band stays clear for the drawing. (The renderer cuts the cubes at the board's frame, so the
-/// other edges need nothing.) Only what is shown changes: the bodies fly on as before, and
-/// nothing is drawn from any random stream.
+/// other edges need no shrinking.) A piece that has flown out past one of the board's sides,
+/// where the renderer cuts it away, and is still flying outwards is hidden at once: it would
+/// never be seen again. A hidden piece leaves the physics. Only what is shown changes: the
+/// bodies still in view fly on as before, and nothing is drawn from any random stream.
 
 #include <vector>
 
@@ -19,6 +21,10 @@ public:
     /// that plane (the world's y straight on when there is no camera).
     float EdgeY = 0;
     float EdgeZ = 0;
+    /// The board's sides where the renderer cuts the pieces away: world x in the plane z =
+    /// `EdgeZ`, as the main camera projects onto it. No sides unless `SideRight` > `SideLeft`.
+    float SideLeft = 0;
+    float SideRight = 0;
 
 protected:
     void Start() override;
@@ -40,6 +46,8 @@ private:
     /// How much of the unit box placed by `box` (a world matrix), moving at `velocity` for the
     /// next `seconds`, may be shown without crossing the edge: 0 to 1.
     float RoomFor(const Eye& eye, const Mat4& box, Vec3 velocity, float seconds) const;
+    /// Whether the unit box placed by `box` is seen wholly beyond a side and moving further out.
+    bool GoneAside(const Eye& eye, const Mat4& box, Vec3 velocity) const;
 
     std::vector<Piece> _pieces;
 };

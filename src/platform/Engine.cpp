@@ -397,7 +397,7 @@ void Engine::RunFixedSteps() {
     int steps = 0;
     while (steps < due) {
         for (size_t i = 0; i < _systems.size(); ++i)
-            _systems[i]->FixedStep(_fixedStep, steps + 1 == due);
+            _systems[i]->FixedStep(_fixedStep, steps + 1, due);
         _fixedAccumulator -= double(_fixedStep);
         steps++;
     }

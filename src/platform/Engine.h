@@ -42,10 +42,11 @@ public:
     virtual void LateTick(const TimeState&) {}
     /// Phase 7: called once per fixed step of `dt` seconds.
     virtual void FixedTick(float /*dt*/) {}
-    /// Phase 7 as the engine calls it: one fixed step, `lastOfFrame` when no other follows it in
-    /// this frame (nothing but the fixed steps runs between two steps of a frame, so a system
-    /// may leave what only game code reads until the last one). FixedTick unless overridden.
-    virtual void FixedStep(float dt, bool /*lastOfFrame*/) { FixedTick(dt); }
+    /// Phase 7 as the engine calls it: fixed step `step` (from 1) of the `steps` this frame runs
+    /// (nothing but the fixed steps runs between two steps of a frame, so a system may leave
+    /// what only game code reads until the last one, or take several steps as one).
+    /// FixedTick unless overridden.
+    virtual void FixedStep(float dt, int /*step*/, int /*steps*/) { FixedTick(dt); }
     /// The object is being destroyed; drop what refers to it.
     virtual void OnObjectDestroyed(GameObject&) {}
 };

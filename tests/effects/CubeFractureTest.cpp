@@ -239,6 +239,9 @@ TEST_F(CubeFractureTest, ThePiecesCollideAsTheDataSays) {
     EXPECT_EQ(NewCube({1, 9}).GetComponent<CubeController>()->PieceCollisions,
               game.data().FracturedCubeCollisions)
         << "the cube template carries the data's value";
+    EXPECT_GT(game.data().FracturedCubeLongestStep, 0.0f);
+    EXPECT_EQ(PhysicsWorld::Of(game.engine())->LongestStep(), game.data().FracturedCubeLongestStep)
+        << "the world takes a late frame's steps as the data says";
     struct Case {
         DebrisCollisions collisions;
         bool grouped;       // the pieces have a collision group

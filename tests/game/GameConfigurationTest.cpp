@@ -301,6 +301,12 @@ TEST(GameConfigurationTest, TheSceneFilesWordsAndFeedbackAreChecked) {
         {"FracturedCube", "PieceCollisions", "None", ""},
         {"FracturedCube", "PieceCollisions", "Some",
          "FracturedCube.PieceCollisions: must be \"All\", \"OtherCubes\" or \"None\""},
+        {"FracturedCube", "LongestStep", 0, ""},
+        {"FracturedCube", "LongestStep", 0.1, ""},
+        {"FracturedCube", "LongestStep", -0.01,
+         "FracturedCube.LongestStep: must be between 0 and 0.1 seconds"},
+        {"FracturedCube", "LongestStep", 0.5,
+         "FracturedCube.LongestStep: must be between 0 and 0.1 seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "." + c.field);
@@ -336,6 +342,10 @@ TEST(GameConfigurationTest, ValuesThatChangeNoGameLeaveTheDataHashAsItWas) {
          [](json& scene) { scene["FracturedCube"].erase("PieceCollisions"); }, true},
         {"another debris collisions value",
          [](json& scene) { scene["FracturedCube"]["PieceCollisions"] = "All"; }, true},
+        {"no debris step value (the file before it)",
+         [](json& scene) { scene["FracturedCube"].erase("LongestStep"); }, true},
+        {"another debris step value",
+         [](json& scene) { scene["FracturedCube"]["LongestStep"] = 0.02; }, true},
         {"other debris pieces",
          [](json& scene) { scene["FracturedCube"]["Pieces"][0]["Size"][0] = 0.4; }, false},
         {"another cancellation strip",

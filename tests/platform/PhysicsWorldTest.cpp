@@ -366,10 +366,12 @@ TEST_F(PhysicsWorldTest, MovingADynamicBodyByItsTransformTeleportsIt) {
 /// code, and a box teleported by game code. Stepped in frames of `stepsPerFrame` fixed steps
 /// (game code acts between frames, at the same simulated times whatever the frame length); the
 /// world poses of the boxes after every 12 fixed steps.
-std::vector<std::pair<Vec3, Quat>> DebrisPoses(int stepsPerFrame) {
+/// With `longestStep`, the world may take a frame's steps together (see SetLongestStep).
+std::vector<std::pair<Vec3, Quat>> DebrisPoses(int stepsPerFrame, float longestStep = 0) {
     constexpr float kStep = 1.0f / 64;  // exact in binary: frames of 1, 2, 3 or 4 steps add up
     Engine engine;
     PhysicsWorld world(engine);
+    world.SetLongestStep(longestStep);
     engine.SetFixedStep(kStep, 4);
     GameObject& burst = engine.CreateObject("burst");
     burst.GetTransform().SetPosition(Vec3(1, 2, 0.5f));
@@ -427,16 +429,84 @@ std::vector<std::pair<Vec3, Quat>> DebrisPoses(int stepsPerFrame) {
 
 TEST_F(PhysicsWorldTest, FramesOfSeveralStepsMoveObjectsExactlyAsFramesOfOne) {
     // Between the fixed steps of one frame the objects are left where they were; the last step
-    // places them. The simulation and what game code sees between frames must not change.
+    // places them. The simulation and what game code sees between frames must not change:
+    // unless the world may take steps together, and also when it may take none (its longest
+    // step is the fixed step itself).
     const auto single = DebrisPoses(1);
     ASSERT_EQ(single.size(), size_t(25 * 11));
-    for (int steps : {2, 3, 4}) {
-        const auto several = DebrisPoses(steps);
-        ASSERT_EQ(several.size(), single.size());
-        for (size_t i = 0; i < single.size(); ++i) {
-            ASSERT_EQ(several[i].first, single[i].first) << steps << " steps a frame, pose " << i;
-            ASSERT_EQ(several[i].second, single[i].second) << steps << " steps a frame, pose " << i;
+    for (float longest : {0.0f, 1.0f / 64}) {
+        for (int steps : {2, 3, 4}) {
+            const auto several = DebrisPoses(steps, longest);
+            ASSERT_EQ(several.size(), single.size());
+            for (size_t i = 0; i < single.size(); ++i) {
+                ASSERT_EQ(several[i].first, single[i].first)
+                    << steps << " steps a frame, pose " << i << ", longest " << longest;
+                ASSERT_EQ(several[i].second, single[i].second)
+                    << steps << " steps a frame, pose " << i << ", longest " << longest;
+            }
         }
+    }
+}
+
+/// The lengths of the steps the physics library simulated.
+void RecordStep(btDynamicsWorld* world, btScalar timeStep) {
+    static_cast<std::vector<float>*>(world->getWorldUserInfo())->push_back(timeStep);
+}
+
+TEST_F(PhysicsWorldTest, ALateFrameSimulatesItsStepsInFewerLongerOnes) {
+    constexpr float kStep = 1.0f / 64;
+    struct Case {
+        float longest;
+        int steps;  // fixed steps the frame runs
+        std::vector<float> simulated;
+    };
+    const Case cases[] = {
+        {3 * kStep, 3, {3 * kStep}},
+        {3 * kStep, 4, {2 * kStep, 2 * kStep}},
+        {2 * kStep, 3, {2 * kStep, kStep}},
+        {0.1f, 4, {4 * kStep}},
+        {0.1f, 1, {kStep}},
+        {kStep, 3, {kStep, kStep, kStep}},
+        {0, 2, {kStep, kStep}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.steps) + " steps, longest " + std::to_string(c.longest));
+        Engine late;
+        PhysicsWorld lateWorld(late);
+        late.SetFixedStep(kStep, 4);
+        lateWorld.SetLongestStep(c.longest);
+        std::vector<float> simulated;
+        lateWorld.BulletWorld().setInternalTickCallback(RecordStep, &simulated);
+        auto box = [&](Vec3 at) -> Rigidbody& {
+            GameObject& go = late.CreateObject("box");
+            go.GetTransform().SetPosition(at);
+            go.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
+            Rigidbody& rb = go.AddComponent<Rigidbody>();
+            rb.SetMass(2);
+            rb.SetAngularDrag(0);
+            return rb;
+        };
+        Rigidbody& pushed = box(Vec3(0));
+        pushed.SetUseGravity(false);
+        Rigidbody& thrown = box(Vec3(10, 0, 0));
+        thrown.SetVelocity(Vec3(1, 4, 0));
+        // A force and a torque act for one fixed step, however long the step that applies them.
+        pushed.AddForce(Vec3(6, 0, 0), ForceMode::Force);
+        pushed.AddTorque(Vec3(0, 0, 0.5f), ForceMode::Force);
+        late.Step(kStep * float(c.steps));
+        EXPECT_EQ(simulated, c.simulated);
+        EXPECT_NEAR(pushed.Velocity().x, 6 * kStep / 2, 1e-6f);
+        const float spin = pushed.AngularVelocity().z;
+        // The box's inertia about z: m (x² + y²) / 12 for a 0.5 m cube.
+        EXPECT_NEAR(spin, 0.5f * kStep / (2 * 0.5f / 12), 1e-4f);
+        // The pieces still move where the frame's time takes them.
+        EXPECT_NEAR(pushed.GetTransform().Position().x, 6 * kStep / 2 * kStep * float(c.steps),
+                    1e-6f);
+        const float t = kStep * float(c.steps);
+        // Stepped semi-implicitly, a longer step falls further: by at most g t² / 2.
+        EXPECT_NEAR(thrown.GetTransform().Position().y, 4 * t - 0.5f * 9.81f * t * t,
+                    0.5f * 9.81f * t * t + 1e-5f);
+        EXPECT_NEAR(thrown.GetTransform().Position().x, 10 + t, 1e-5f);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -12,6 +14,10 @@
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsJoint.h"
 #include "platform/physics/Rigidbody.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace upshot {
 
@@ -158,6 +164,17 @@ protected:
 };
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+/// The bodies of every engine's world that the physics steps (the page's benchmark reads it
+/// after each frame: whether debris flies in it).
+extern "C" EMSCRIPTEN_KEEPALIVE int upshot_web_physics_bodies() {
+    size_t bodies = 0;
+    for (const auto& [engine, registry] : Registries())
+        if (registry.world) bodies += registry.bodies.size();
+    return int(bodies);
+}
+#endif
 
 Vec3 ColliderCenterOfMass(const GameObject& object, Vec3 scale) {
     std::vector<ColliderPart> parts;
@@ -366,12 +383,52 @@ void PhysicsWorld::Teleport(Rigidbody& rb, PhysicsBody& record, Vec3 position, Q
     }
 }
 
-void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
+/// The world frames of the parents of the objects being placed, kept for a step. The pieces of
+/// a burst share one, and working out a parent's world matrix and its inverse was most of
+/// placing a piece; the bodies of several bursts come in no order, so a few parents are kept.
+struct PhysicsWorld::ParentFrame {
+    struct Frame {
+        const Transform* parent = nullptr;
+        Mat4 toWorld{1}, fromWorld{1};
+        Quat inverseRotation{1, 0, 0, 0};
+        bool inverted = false;  // fromWorld and inverseRotation are worked out
+    };
+    static constexpr size_t kKept = 32;
+    Frame frames[kKept];
+
+    /// The frame of `p`; with `inverse`, its inverse matrices too.
+    const Frame& Use(const Transform& p, bool inverse) {
+        Frame& f = frames[(reinterpret_cast<uintptr_t>(&p) / alignof(Transform)) % kKept];
+        if (f.parent != &p) {
+            f.parent = &p;
+            // As Transform::Position and SetPosition work them out, so the result is the same.
+            f.toWorld = p.LocalToWorldMatrix();
+            f.inverted = false;
+        }
+        if (inverse && !f.inverted) {
+            f.fromWorld = glm::inverse(f.toWorld);
+            f.inverseRotation = glm::inverse(p.Rotation());
+            f.inverted = true;
+        }
+        return f;
+    }
+    /// An object that is a parent moved: every frame below it may have changed.
+    void Forget() {
+        for (Frame& f : frames) f.parent = nullptr;
+    }
+};
+
+void PhysicsWorld::PushState(Rigidbody& rb, float dt, float fixedDt, bool lookForMoves,
+                             ParentFrame& frame) {
     PhysicsBody& record = *rb._body;
     btRigidBody& body = *record.body;
     if (lookForMoves || rb._isKinematic) {
         const Transform& t = rb.GetTransform();
-        const Vec3 position = t.Position();
+        // Transform::Position's own sum, the parent's matrix worked out once for its children.
+        const Transform* parent = t.Parent();
+        const Vec3 position =
+            parent ? TransformPoint(frame.Use(*parent, false).toWorld, t.LocalPosition())
+                   : t.LocalPosition();
         const Quat rotation = t.Rotation();
         if (position != record.syncedPosition || rotation != record.syncedRotation)
             Teleport(rb, record, position, rotation);
@@ -391,7 +448,10 @@ void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
         const Rigidbody::Pending& p = rb._pending;
         body.setLinearVelocity(body.getLinearVelocity() +
                                ToBullet(p.impulse * body.getInvMass() + p.velocityChange));
-        body.applyCentralForce(ToBullet(p.force + p.acceleration * rb._mass));
+        // A force acts for the step it was queued for: over a longer step, the same push.
+        const float share = dt == fixedDt ? 1.0f : fixedDt / dt;
+        const Vec3 force = p.force + p.acceleration * rb._mass;
+        body.applyCentralForce(ToBullet(share == 1.0f ? force : force * share));
         const btMatrix3x3& invInertia = body.getInvInertiaTensorWorld();
         body.setAngularVelocity(body.getAngularVelocity() +
                                 invInertia * ToBullet(p.angularImpulse) +
@@ -406,29 +466,12 @@ void PhysicsWorld::PushState(Rigidbody& rb, float dt, bool lookForMoves) {
                                  inv.z() != 0 ? 1 / inv.z() : 0);
             torque += basis.scaled(diag) * basis.transpose() * ToBullet(p.angularAcceleration);
         }
-        body.applyTorque(torque);
+        body.applyTorque(share == 1.0f ? torque : torque * share);
         body.activate(true);
         rb._pending = {};
     }
     record.activeBeforeStep = body.isActive();
 }
-
-/// The world frame of the parent of the objects being placed. The pieces of a burst share one,
-/// and working out a parent's world matrix and its inverse was most of placing a piece.
-struct PhysicsWorld::ParentFrame {
-    const Transform* parent = nullptr;
-    Mat4 toWorld{1}, fromWorld{1};
-    Quat inverseRotation{1, 0, 0, 0};
-
-    void Use(const Transform& p) {
-        if (&p == parent) return;
-        parent = &p;
-        // As Transform::SetPosition and SetRotation work them out, so the result is the same.
-        toWorld = p.LocalToWorldMatrix();
-        fromWorld = glm::inverse(toWorld);
-        inverseRotation = glm::inverse(p.Rotation());
-    }
-};
 
 void PhysicsWorld::PullState(PhysicsBody& record, ParentFrame& frame) {
     Rigidbody& rb = *record.owner;
@@ -443,10 +486,10 @@ void PhysicsWorld::PullState(PhysicsBody& record, ParentFrame& frame) {
     Transform& t = rb.GetTransform();
     // Read back, so that only a change by game code counts as a move at the next step.
     if (const Transform* parent = t.Parent()) {
-        frame.Use(*parent);
-        t.SetLocalPosition(TransformPoint(frame.fromWorld, position));
-        t.SetLocalRotation(frame.inverseRotation * rotation);
-        record.syncedPosition = TransformPoint(frame.toWorld, t.LocalPosition());
+        const ParentFrame::Frame& f = frame.Use(*parent, true);
+        t.SetLocalPosition(TransformPoint(f.fromWorld, position));
+        t.SetLocalRotation(f.inverseRotation * rotation);
+        record.syncedPosition = TransformPoint(f.toWorld, t.LocalPosition());
     } else {
         t.SetPosition(position);
         t.SetRotation(rotation);
@@ -454,7 +497,7 @@ void PhysicsWorld::PullState(PhysicsBody& record, ParentFrame& frame) {
     }
     record.syncedRotation = t.Rotation();
     // An object with children may be the parent of the next one: its frame has just moved.
-    if (!t.Children().empty()) frame.parent = nullptr;
+    if (!t.Children().empty()) frame.Forget();
 }
 
 // --- joints -----------------------------------------------------------------------------------
@@ -543,17 +586,42 @@ void PhysicsWorld::FreeJoint(PhysicsJoint& record) {
 // --- the step ---------------------------------------------------------------------------------
 
 void PhysicsWorld::FixedTick(float dt) {
-    FixedStep(dt, true);
+    FixedStep(dt, 1, 1);
 }
 
-void PhysicsWorld::FixedStep(float dt, bool lastOfFrame) {
+void PhysicsWorld::FixedStep(float dt, int step, int steps) {
+    if (step <= 1) {
+        _owed = 0;
+        _simulated = 0;
+    }
+    // How many simulated steps the frame's time takes; the fixed steps themselves unless the
+    // world may take longer ones. A hair under a whole number counts as it (the frame's time is
+    // a sum of floats).
+    int worldSteps = steps;
+    if (_longestStep > dt && steps > 1) {
+        const double frame = double(dt) * steps;
+        worldSteps = std::clamp(int(std::ceil(frame / double(_longestStep) - 1e-4)), 1, steps);
+    }
+    if (worldSteps == steps) {
+        Simulate(dt, dt, step >= steps);
+        return;
+    }
+    // Spread over the frame: by its step `step`, step * worldSteps / steps of them are done.
+    _owed += dt;
+    if (_simulated >= step * worldSteps / steps) return;
+    _simulated++;
+    Simulate(std::exchange(_owed, 0.0f), dt, step >= steps);
+}
+
+void PhysicsWorld::Simulate(float dt, float fixedDt, bool lastOfFrame) {
     Registry& registry = Registries()[&_engine];
     // Objects are only moved by game code once they stand where the world placed them.
     const bool lookForMoves = _objectsPlaced;
+    ParentFrame frame;
     for (Rigidbody* rb : registry.bodies) {
         if (rb->_body && rb->_rebuild) FreeBody(*rb->_body, true);
         if (!rb->_body) BuildBody(*rb);
-        PushState(*rb, dt, lookForMoves);
+        PushState(*rb, dt, fixedDt, lookForMoves, frame);
     }
     // After the bodies, so a hinge and its connected body can both be new this step.
     for (HingeJoint* hinge : registry.joints) {
@@ -564,7 +632,7 @@ void PhysicsWorld::FixedStep(float dt, bool lastOfFrame) {
     _impl->world.stepSimulation(dt, 0);
     _objectsPlaced = lastOfFrame;
     if (lastOfFrame) {
-        ParentFrame frame;
+        // The parents stand where they stood for PushState: their frames serve again.
         for (auto& record : _impl->bodies) PullState(*record, frame);
         return;
     }
