@@ -185,11 +185,14 @@ class MeteredHandler(serve_web.PageHandler):
     """The page's server, counting what it sends and going through the slow link when set."""
     link = None
     sent = {}
+    asked = 0  # requests answered
     sent_lock = threading.Lock()
 
     def send_head(self):
         if self.link:
             time.sleep(self.link.round_trip)
+        with self.sent_lock:
+            MeteredHandler.asked += 1
         return super().send_head()
 
     def copyfile(self, source, outputfile):
@@ -239,27 +242,17 @@ def open_page(work, url, cpu_rate, probe=False, start_probe=False):
     return driver, page_driver.Page(driver, url)
 
 
-def first_frame(url, cpu_rate):
-    with tempfile.TemporaryDirectory() as work:
-        driver, page = open_page(work, url, cpu_rate)
-        try:
-            page.load()
-            page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
-            return page.js("return Module.firstFrameMs")
-        finally:
-            driver.quit()
-
-
-def returning_first_frame(url):
-    """Navigation to the first frame of a returning player's load, unthrottled: a first visit
-    in a fresh profile that waits for the service worker to hold its copy of the page (and the
-    browser to keep the code it compiled), then the browser closed and started again on the
-    same profile, and the page loaded again."""
-    with tempfile.TemporaryDirectory() as work:
-        driver, page = open_page(work, url, 1)
-        try:
-            page.load()
-            page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
+def visit(work, url, cpu_rate, keep_copy=False):
+    """Navigation to the first drawn frame, in ms, of one load of the page by a browser started
+    on the profile in `work` (a fresh one when the folder is empty), closed afterwards. With
+    `keep_copy` the page stays open until its service worker holds its copy of the page's files,
+    and a moment more (the browser keeps the code it compiled a moment after it made it): the
+    first visit a returning player's load follows."""
+    driver, page = open_page(work, url, cpu_rate)
+    try:
+        page.load()
+        first = page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
+        if keep_copy:
             page.wait("the service worker's copy", lambda: page.driver.execute_async_script("""
                 const done = arguments[arguments.length - 1];
                 navigator.serviceWorker.ready.then(() => caches.keys())
@@ -267,15 +260,29 @@ def returning_first_frame(url):
                     .then((c) => c.keys()))))
                   .then((lists) => done(lists.flat().length >= 10), () => done(false));"""), 60)
             time.sleep(RETURN_SETTLE_SECONDS)
-        finally:
-            driver.quit()
-        driver, page = open_page(work, url, 1)
-        try:
-            page.load()
-            page.wait("the first frame", lambda: page.js("return Module.firstFrameMs"), 120)
-            return page.js("return Module.firstFrameMs")
-        finally:
-            driver.quit()
+        return first
+    finally:
+        driver.quit()
+
+
+def first_frame(url, cpu_rate):
+    """A first visit's navigation to the first frame (a fresh profile)."""
+    with tempfile.TemporaryDirectory() as work:
+        return visit(work, url, cpu_rate)
+
+
+def returning_first_frame(url, cpu_rate=1):
+    """Navigation to the first frame of a returning player's load: a first visit in a fresh
+    profile that keeps the service worker's copy, then the browser started again on the same
+    profile and the page loaded again. (ms, the requests the server answered during that load,
+    the bytes of their bodies)."""
+    with tempfile.TemporaryDirectory() as work:
+        visit(work, url, cpu_rate, keep_copy=True)
+        with MeteredHandler.sent_lock:
+            asked, sent = MeteredHandler.asked, sum(MeteredHandler.sent.values())
+        first = visit(work, url, cpu_rate)
+        with MeteredHandler.sent_lock:
+            return (first, MeteredHandler.asked - asked, sum(MeteredHandler.sent.values()) - sent)
 
 
 def start_in_webgl(url):
@@ -470,10 +477,14 @@ def measure(folder, loads, slow_loads, cells, parts=PARTS, rates=(1, 4, 6), draw
         if "start" in parts:
             figures["first_gl"] = sorted(start_in_webgl(url) for _ in range(loads))
             figures["floor"] = floor_first_frame(loads)
-            figures["returning"] = sorted(returning_first_frame(url) for _ in range(loads))
+            returning = [returning_first_frame(url) for _ in range(loads)]
+            figures["returning"] = sorted(r[0] for r in returning)
+            figures["returning_asked"] = sorted((r[1], r[2]) for r in returning)
             figures["first4x"] = sorted(first_frame(url, 4) for _ in range(loads))
             MeteredHandler.link = Link(SLOW_4G_BYTES_PER_SECOND, SLOW_4G_ROUND_TRIP)
             figures["slow4g"] = sorted(first_frame(url, 4) for _ in range(slow_loads))
+            figures["returning_slow4g"] = sorted(returning_first_frame(url, 4)[0]
+                                                 for _ in range(slow_loads))
             MeteredHandler.link = None
         if "frames" in parts:
             figures["work"], figures["split"], figures["gl_calls"] = {}, {}, {}
@@ -551,9 +562,15 @@ def report(columns, loads, slow_loads, browser_version, drawings=3):
     row(f"the same for a returning player (the same profile after the browser restarted: its "
         f"cache, the service worker's copy, the code the browser kept; {loads} loads)",
         lambda f: ms_range(f["returning"]) if "returning" in f else "—")
+    row("of a returning player's load, the requests the server answered and the bytes of "
+        "their bodies (median)",
+        lambda f: "{} requests, {:,} bytes".format(*f["returning_asked"][len(
+            f["returning_asked"]) // 2]) if "returning_asked" in f else "—")
     row(f"the same, CPU 4× slower ({loads} loads)", lambda f: ms_range(f["first4x"]))
     row(f"the same, slow 4G (1.6 Mbit/s, 150 ms) and CPU 4× ({slow_loads} loads)",
         lambda f: ms_range(f["slow4g"]))
+    row(f"a returning player's, slow 4G and CPU 4× ({slow_loads} loads)",
+        lambda f: ms_range(f["returning_slow4g"]) if "returning_slow4g" in f else "—")
     row(f"of the unthrottled start, inside WebGL calls, the context's creation included "
         f"(SwiftShader; {loads} loads)",
         lambda f: ms_range(f["first_gl"]) if "first_gl" in f else "—")

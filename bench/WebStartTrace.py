@@ -3,7 +3,8 @@
 (headless Chromium at a phone's size, SwiftShader), broken down by what the page's main thread
 did between navigation and the first drawn frame. A benchmark script, not a test.
 
-    bench/WebStartTrace.py [--loads N] [--cpu RATE] [--save TRACE.json] [BUILD_WEB_DIR]
+    bench/WebStartTrace.py [--loads N] [--cpu RATE] [--returning] [--save TRACE.json]
+                           [BUILD_WEB_DIR ...]
 
 The trace comes through chromedriver's performance log (its trace categories), the page served
 by scripts/serve-web. The page's own marks (performance.mark, `upshot:` names: the shell's and
@@ -74,6 +75,20 @@ GL_PROBE = """
 """
 
 
+# The page's own fetches as marks: when the service worker started for it (a returning
+# player's page goes through it), when its answer began and ended.
+TIMING_MARKS = """
+[performance.getEntriesByType('navigation')[0]].concat(performance.getEntriesByType('resource')
+    .filter((r) => /index\\.(wasm|js|data)(\\?|$)/.test(r.name)))
+  .flatMap((r) => {
+    const name = r.entryType === 'navigation' ? 'page' : r.name.replace(/.*\\//, '').split('?')[0];
+    return [['(' + name + ' worker start)', r.workerStart], ['(' + name + ' response start)',
+             r.responseStart], ['(' + name + ' response end)', r.responseEnd]]
+      .filter((m) => m[1] > 0);
+  })
+"""
+
+
 def open_traced_browser(profile, trace_file, seconds):
     """The browser test's browser, tracing from its own start into `trace_file` for `seconds`
     (Chromium's startup tracing: the whole navigation is in it)."""
@@ -82,10 +97,13 @@ def open_traced_browser(profile, trace_file, seconds):
         f"--trace-startup-duration={seconds}", "--trace-startup-format=json"])
 
 
-def trace_load(url, cpu_rate, seconds):
+def trace_load(url, cpu_rate, seconds, returning=False):
     """The trace events of one fresh-profile load, the page's first-frame time and its GL
-    probe's figures."""
+    probe's figures; with `returning`, of a returning player's load instead (a first visit on
+    the same profile before it, untraced, that kept the service worker's copy)."""
     with tempfile.TemporaryDirectory() as work:
+        if returning:
+            WebBench.visit(work, url, 1, keep_copy=True)
         trace_file = os.path.join(work, "trace.json")
         driver = open_traced_browser(os.path.join(work, "profile"), trace_file, seconds)
         try:
@@ -100,7 +118,8 @@ def trace_load(url, cpu_rate, seconds):
             probe["marks"] = page.js(
                 "return performance.getEntriesByType('paint').map((m) => ['(' + m.name + ')', "
                 "m.startTime]).concat(performance.getEntriesByType('mark')"
-                ".map((m) => [m.name, m.startTime])).sort((a, b) => a[1] - b[1])")
+                ".map((m) => [m.name, m.startTime])).concat(" + TIMING_MARKS + ")"
+                ".sort((a, b) => a[1] - b[1])")
             first = page.js("return Module.firstFrameMs")
             # The trace is written once its time is up.
             end = time.time() + seconds + 30
@@ -285,13 +304,16 @@ def main():
     parser.add_argument("--seconds", type=int, default=5,
                         help="how long each browser traces from its start")
     parser.add_argument("--save", help="write the last load's trace events here")
+    parser.add_argument("--returning", action="store_true",
+                        help="trace a returning player's loads (the browser started again on "
+                             "the profile of a first visit, with the service worker's copy)")
     args = parser.parse_args()
     servers = [WebBench.serve_web.serve(b, 0, WebBench.MeteredHandler) for b in args.builds]
     results = [[] for _ in args.builds]
     try:
         for _ in range(args.loads):
             for i, (_, url) in enumerate(servers):
-                events, first, probe = trace_load(url, args.cpu, args.seconds)
+                events, first, probe = trace_load(url, args.cpu, args.seconds, args.returning)
                 results[i].append((breakdown(events, first), first, probe))
                 if args.save:
                     with open(args.save, "w") as f:

@@ -304,8 +304,9 @@ def check_loading(page, folder):
     if not page.js("return document.getElementById('loading').hidden"):
         fail("the loading screen is still up after the first frame")
     files = page.js("""return performance.getEntriesByType('resource')
-        .filter((e) => /index\\.(js|wasm|data)$/.test(e.name))
-        .map((e) => [e.name.split('/').pop(), e.encodedBodySize, e.decodedBodySize]);""")
+        .filter((e) => /index\\.(js|wasm|data)(\\?|$)/.test(e.name))
+        .map((e) => [e.name.split('/').pop().split('?')[0], e.encodedBodySize,
+                     e.decodedBodySize]);""")
     if len(files) != 3:
         fail(f"the page did not load its three files: {files}")
     for name, encoded, decoded in files:

@@ -11,6 +11,7 @@ import http.client
 import importlib.machinery
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -36,19 +37,68 @@ class QuietHandler(serve_web.PageHandler):
         pass
 
 
-def page_folder(work):
-    """A small page: index.html with the loading screen's sizes placeholder and three files."""
+def page_folder(work, more=None):
+    """A small page: index.html with the loading screen's sizes placeholder and three files
+    (and the files `more`, name to text, over or beside them)."""
     folder = os.path.join(work, "page")
     os.makedirs(folder)
     files = {"index.html": "<script>const sizes = /*page-sizes*/{};</script>" + "<p>x</p>" * 200,
              "index.js": "console.log('upshot');\n" * 300,
              "index.wasm": "\0asm" + "\1\2\3\4" * 2000,
-             "index.data": json.dumps({"Figures": list(range(500))})}
+             "index.data": json.dumps({"Figures": list(range(500))}), **(more or {})}
     for name, text in files.items():
         with open(os.path.join(folder, name), "w") as f:
             f.write(text)
     subprocess.run([sys.executable, os.path.join(SCRIPTS, "page-compress"), folder], check=True)
     return folder, files
+
+
+class ContentAddresses(unittest.TestCase):
+    """The game's files are named by a digest of their content in the page and in its service
+    worker (the offline copy answers such an address without the network): a changed file gets a
+    new address when the build runs again, an unchanged one keeps its own."""
+
+    def test_each_changed_file_gets_a_new_address_and_only_it(self):
+        work = tempfile.mkdtemp(prefix="upshot-page-test-")
+        try:
+            folder, files = page_folder(work, {
+                "index.html": "<script>const sizes = /*page-sizes*/{};</script>"
+                              "<link href=\"index.wasm?v=BUILD\"><script src=\"index.js?v=BUILD\">"
+                              "</script>const a = 'index.data?v=BUILD';",
+                "sw.js": "const FILES = ['index.js?v=BUILD', 'index.wasm?v=BUILD', "
+                         "'index.data?v=BUILD', 'leaderboard.js?v=BUILD', 'icon.svg'];",
+                "leaderboard.js": "// the board\n"})
+
+            def addresses():
+                named = {}
+                for page in ("index.html", "sw.js"):
+                    text = read(os.path.join(folder, page)).decode()
+                    self.assertEqual(brotli.decompress(read(os.path.join(folder, page + ".br")))
+                                     .decode(), text, f"{page}'s compressed copy is stale")
+                    for name, version in re.findall(r"([a-z]+\.[a-z]+)\?v=(\w+)", text):
+                        named.setdefault(name, set()).add(version)
+                return named
+
+            first = addresses()
+            self.assertEqual(set(first), {"index.js", "index.wasm", "index.data", "leaderboard.js"})
+            for name, versions in first.items():
+                self.assertEqual(len(versions), 1, f"{name} has several addresses: {versions}")
+                self.assertNotIn("BUILD", versions, f"{name} kept no digest")
+            with open(os.path.join(folder, "index.js"), "a") as f:
+                f.write("console.log('a new build');\n")
+            subprocess.run([sys.executable, os.path.join(SCRIPTS, "page-compress"), folder],
+                           check=True)
+            second = addresses()
+            for name in first:
+                if name == "index.js":
+                    self.assertNotEqual(second[name], first[name], "index.js kept its address")
+                else:
+                    self.assertEqual(second[name], first[name], f"{name} changed its address")
+            html = read(os.path.join(folder, "index.html")).decode()
+            sizes = json.loads(html.split("/*page-sizes*/", 1)[1].split(";", 1)[0])
+            self.assertEqual(sizes["index.js"], os.path.getsize(os.path.join(folder, "index.js")))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 class PrecompressedServing(unittest.TestCase):
