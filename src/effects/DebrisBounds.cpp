@@ -117,14 +117,27 @@ void DebrisBounds::Update() {
     const Transform& self = GetTransform();
     const Mat4 selfToWorld = self.LocalToWorldMatrix();
     for (Piece& p : _pieces) {
+        if (p.shown <= 0) continue;  // hidden for good: not even looked up
         MeshRenderer* mesh = p.mesh.Get();
-        if (!mesh || p.shown <= 0) continue;
+        if (!mesh) continue;
         GameObject& piece = mesh->GetGameObject();
         const Transform& t = piece.GetTransform();
-        Mat4 box = t.Parent() == &self ? selfToWorld * t.LocalMatrix() : t.LocalToWorldMatrix();
-        box[0] *= p.meshScale.x;
-        box[1] *= p.meshScale.y;
-        box[2] *= p.meshScale.z;
+        Mat4 box;
+        if (t.Parent() == &self) {
+            // The piece's local matrix made in one go, its mesh's size scaling its axes.
+            Mat4 local = glm::mat4_cast(t.LocalRotation());
+            const Vec3 size = t.LocalScale() * p.meshScale;
+            local[0] *= size.x;
+            local[1] *= size.y;
+            local[2] *= size.z;
+            local[3] = Vec4(t.LocalPosition(), 1);
+            box = selfToWorld * local;
+        } else {
+            box = t.LocalToWorldMatrix();
+            box[0] *= p.meshScale.x;
+            box[1] *= p.meshScale.y;
+            box[2] *= p.meshScale.z;
+        }
         const Rigidbody* body = piece.GetComponent<Rigidbody>();
         const Vec3 velocity = body ? body->Velocity() : Vec3(0);
         p.shown = GoneAside(eye, box, velocity)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/physics/BoxCollider.h"
@@ -24,6 +26,10 @@ namespace upshot {
 namespace {
 
 constexpr float kDefaultMargin = 0.04f;  // the physics library's usual collision margin
+// Components of these kinds are told apart by their type alone, which holds while nothing
+// derives from them.
+static_assert(std::is_final_v<BoxCollider> && std::is_final_v<CapsuleCollider> &&
+              std::is_final_v<HingeJoint> && std::is_final_v<Rigidbody>);
 constexpr float kPi = 3.14159265358979f;
 
 /// The active components of one engine, kept whether or not it has a world yet.
@@ -53,14 +59,19 @@ struct ColliderPart {
 void CollectParts(const GameObject& object, Vec3 scale, std::vector<ColliderPart>& parts) {
     const Vec3 size = glm::abs(scale);
     for (const auto& component : object.Components()) {
-        if (auto* box = dynamic_cast<const BoxCollider*>(component.get())) {
+        // Both kinds are final: telling types apart is cheaper than a cast (every piece of a
+        // burst is built).
+        const Component& c = *component;
+        if (typeid(c) == typeid(BoxCollider)) {
+            auto* box = static_cast<const BoxCollider*>(&c);
             if (!box->Enabled()) continue;
             ColliderPart part;
             part.center = box->Center() * scale;
             part.halfExtents = glm::abs(box->Size()) * size * 0.5f;
             part.volume = 8 * part.halfExtents.x * part.halfExtents.y * part.halfExtents.z;
             parts.push_back(part);
-        } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(component.get())) {
+        } else if (typeid(c) == typeid(CapsuleCollider)) {
+            auto* capsule = static_cast<const CapsuleCollider*>(&c);
             if (!capsule->Enabled()) continue;
             ColliderPart part;
             part.isBox = false;
@@ -642,12 +653,16 @@ void PhysicsWorld::Simulate(float dt, float fixedDt, bool lastOfFrame) {
 }
 
 void PhysicsWorld::OnObjectDestroyed(GameObject& object) {
-    // Normally already done when the components were disabled on the way out.
+    // Normally already done when the components were disabled on the way out. Every object
+    // destroyed passes here: both kinds are final, so telling types apart is enough.
     for (const auto& component : object.Components()) {
-        if (auto* hinge = dynamic_cast<HingeJoint*>(component.get()); hinge && hinge->_joint)
-            FreeJoint(*hinge->_joint);
-        else if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->_body)
-            FreeBody(*rb->_body, false);
+        Component& c = *component;
+        if (typeid(c) == typeid(HingeJoint)) {
+            if (auto* hinge = static_cast<HingeJoint*>(&c); hinge->_joint)
+                FreeJoint(*hinge->_joint);
+        } else if (typeid(c) == typeid(Rigidbody)) {
+            if (auto* rb = static_cast<Rigidbody*>(&c); rb->_body) FreeBody(*rb->_body, false);
+        }
     }
 }
 
