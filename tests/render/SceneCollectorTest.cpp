@@ -82,6 +82,58 @@ TEST_F(SceneCollectorTest, BoxIsItsWorldMatrixTimesItsMeshScaleInItsMaterialsCol
     EXPECT_EQ(list.boxes[1].color, Vec4(0.8f, 0.8f, 0.8f, 1));  // no material: neutral grey
 }
 
+// Boxes share ancestors with the boxes gathered before them, or some of them, or none: whatever
+// the order of a scene, every box stands where its own chain of transforms puts it.
+TEST_F(SceneCollectorTest, EveryBoxIsPlacedByItsOwnAncestorsWhateverTheBoxesBeforeIt) {
+    auto node = [this](const char* name, Transform* parent, Vec3 position, Vec3 degrees,
+                       Vec3 scale) -> Transform& {
+        Transform& t = engine.CreateObject(name, parent).GetTransform();
+        t.SetLocalPosition(position);
+        t.SetLocalRotation(Quat(glm::radians(degrees)));
+        t.SetLocalScale(scale);
+        return t;
+    };
+    Transform& board = node("Board", nullptr, {1, 2, 3}, {10, 20, 30}, {2, 1, 0.5f});
+    Transform& cube = node("Cube", &board, {0.5f, -1, 0}, {0, 45, 0}, {1, 1.5f, 1});
+    Transform& other = node("Other", nullptr, {-3, 0, 1}, {90, 0, 0}, {1, 1, 1});
+    Transform& deep = node("Deep", &node("Middle", &other, {0, 1, 0}, {0, 0, 60}, {3, 1, 1}),
+                           {1, 0, 0}, {30, 0, 0}, {1, 2, 1});
+    const struct {
+        const char* name;
+        Transform* parent;
+    } boxes[] = {
+        {"piece under the cube", &cube},
+        {"its sibling", &cube},
+        {"beside the cube, on the board", &board},  // shares only the board
+        {"three levels down elsewhere", &deep},     // shares nothing
+        {"a root of its own", nullptr},
+        {"under the cube again, after all those", &cube},
+        {"on the board again", &board},
+    };
+    std::vector<const MeshRenderer*> meshes;
+    for (const auto& box : boxes) {
+        MeshRenderer& mesh = Box(box.name, box.parent);
+        mesh.GetTransform().SetLocalPosition({0.25f, -0.5f, 0.125f});
+        mesh.GetTransform().SetLocalRotation(Quat(glm::radians(Vec3(5, 10, 15))));
+        mesh.MeshScale = {0.5f, 0.75f, 1.25f};
+        meshes.push_back(&mesh);
+    }
+    const DrawList list = Collect();
+    ASSERT_EQ(list.boxes.size(), meshes.size());
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        SCOPED_TRACE(boxes[i].name);
+        const Transform& t = meshes[i]->GetTransform();
+        const Mat4 expected = t.LocalToWorldMatrix() * glm::scale(Mat4(1), meshes[i]->MeshScale);
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(list.boxes[i].model[column][row], expected[column][row], 1e-5f)
+                    << "column " << column << ", row " << row;
+        const Vec3 size = glm::abs(t.LossyScale() * meshes[i]->MeshScale);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(list.boxes[i].size[axis], size[axis], 1e-6f) << "axis " << axis;
+    }
+}
+
 // The colour-blind aid: boxes that show symbols carry their material's while the camera shows
 // them; the debris (which does not show symbols) and symbol-less materials carry none.
 TEST_F(SceneCollectorTest, BoxesCarryTheirMaterialsSymbolOnlyWhileTheCameraShowsSymbols) {
