@@ -18,6 +18,7 @@
 #include "ui/GameHints.h"
 #include "ui/GameMenuController.h"
 #include "ui/HudLines.h"
+#include "ui/PanelPlaces.h"
 #include "ui/TurnPrompt.h"
 
 namespace upshot {
@@ -143,7 +144,23 @@ struct Builder {
         dimImage.Color = p.Dim;
         GameObject& frame = Rect("Frame", view.GetTransform(), {0.5f, 0.5f}, {0, 0}, p.Size);
         frame.AddComponent<UiImage>().Sprite = kPanelSprite;
-        for (const UiElementData& e : p.Elements) Element(e, frame.GetTransform());
+        // Beside the HUD's column the panel may take another shape: what has a place of its own
+        // there moves to it (a button's caption with its face).
+        auto& places = root.AddComponent<PanelPlaces>();
+        auto place = [&places](GameObject& go, Vec2 at, Vec2 size, Vec2 besideAt, Vec2 besideSize) {
+            places.Places.push_back({Handle<RectTransform>(go.GetComponent<RectTransform>()), at,
+                                     size, besideAt, besideSize});
+        };
+        if (p.BesideSize) place(frame, {0, 0}, p.Size, {0, 0}, *p.BesideSize);
+        for (const UiElementData& e : p.Elements) {
+            GameObject* go = Element(e, frame.GetTransform());
+            if (!go || !(e.BesidePosition || e.BesideSize)) continue;
+            const Vec2 besideSize = e.BesideSize.value_or(e.Size);
+            place(*go, e.Position, e.Size, e.BesidePosition.value_or(e.Position), besideSize);
+            if (e.Kind != "Button") continue;
+            if (Transform* caption = go->GetTransform().Find("Caption"))
+                place(caption->GetGameObject(), {0, 0}, e.Size, {0, 0}, besideSize);
+        }
         auto& panel = root.AddComponent<GUIPanel>();
         panel.nameID = PanelNameIDFromName(p.Name);
         panel.panelType = p.Popup ? PanelType::Popup : PanelType::Screen;
@@ -243,6 +260,7 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
     GameObject& bottom = Region(engine, "HudBottom", hud.GetTransform(), UiRegion::Area::Bottom);
     ScreenLayoutNeeds needs = engine.LayoutNeeds();
     needs.TopStrip = needs.BottomStrip = needs.SideColumn = needs.PanelWidth = 0;
+    needs.AcrossPanelWidth = 0;
     auto& lines = hud.AddComponent<HudLines>();
     for (const UiElementData& e : data.Menus.Hud) {
         const bool upper = e.Anchor.y >= 0.5f;
@@ -263,8 +281,11 @@ void BuildGameMenus(Engine& engine, const SceneData& data, const AppCapabilities
         needs.SideColumn = std::max({needs.SideColumn, e.Size.x + 2 * std::fabs(e.Position.x),
                                      line.BesideSize.x + 2 * std::fabs(line.BesidePosition.x)});
     }
-    for (const PanelData& p : data.Menus.Panels)
+    for (const PanelData& p : data.Menus.Panels) {
         needs.PanelWidth = std::max(needs.PanelWidth, p.Size.x);
+        if (p.BesideSize)
+            needs.AcrossPanelWidth = std::max(needs.AcrossPanelWidth, p.BesideSize->x);
+    }
     engine.SetLayoutNeeds(needs);
     // The panels in the part of the screen the system leaves free, clear of the HUD's column.
     GameObject& panels = Region(engine, "Panels", menus.GetTransform(), UiRegion::Area::Panels);

@@ -126,9 +126,12 @@ void GameSession::StartScene(const std::optional<Replay>& saved) {
         }
         Log::Info("the game in progress goes on: " + std::to_string(_turnsRebuilt) +
                   " turns rebuilt");
-        // The player sees the board they left: a word says it is that game, not a new one.
-        GameMenuController::ShowNotice(_data->Menus.ResumedNotice,
-                                       _data->Menus.ResumedNoticeSeconds);
+        // The player sees the board they left: a word says it is that game, not a new one,
+        // unless a message waits to be shown (a link the page refused as it opened), which the
+        // player could not learn otherwise; the board speaks for itself.
+        if (GameMenuController::Notice().empty())
+            GameMenuController::ShowNotice(_data->Menus.ResumedNotice,
+                                           _data->Menus.ResumedNoticeSeconds);
         return;
     }
     // Whatever the rebuild reached is no game: it goes unsaved, and the session's own game

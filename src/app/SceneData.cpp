@@ -719,7 +719,7 @@ void ReadMenus(const DataReader& r, MenuData& out) {
             p.Fail("", "must be an object");
             continue;
         }
-        p.RejectUnknown({"Name", "Type", "Hide", "Size", "Dim", "Elements"});
+        p.RejectUnknown({"Name", "Type", "Hide", "Size", "Beside", "Dim", "Elements"});
         if (p.Read("Name", panel.Name)) {
             if (!OneOf(kPanelNames, panel.Name))
                 p.Fail("Name", "must be one of " + Listed(kPanelNames));
@@ -735,11 +735,22 @@ void ReadMenus(const DataReader& r, MenuData& out) {
         panel.Pop = hide == "Pop";
         if (p.Read("Size", panel.Size, false) && !(panel.Size.x > 0 && panel.Size.y > 0))
             p.Fail("Size", "must be positive");
+        DataReader beside(p.Node(), p.File(), "", p.Errors());
+        if (p.Child("Beside", beside, false)) {
+            beside.RejectUnknown({"Size"});
+            if (Vec2 size; beside.Read("Size", size, false)) {
+                if (size.x > 0 && size.y > 0)
+                    panel.BesideSize = size;
+                else
+                    beside.Fail("Size", "must be positive");
+            }
+        }
         p.Read("Dim", panel.Dim, false);
         ReadElements(p, "Elements", out.Switch, panel.Elements);
+        // A switch's caption and knob are laid out once, for its one size.
         for (const UiElementData& e : panel.Elements)
-            if (e.BesidePosition || e.BesideSize)
-                p.Fail("Elements", "Beside: only the HUD's elements have a place beside the board");
+            if (e.Kind == "Switch" && e.BesideSize && *e.BesideSize != e.Size)
+                p.Fail("Elements", "Beside: a Switch keeps its Size beside the board");
         out.Panels.push_back(std::move(panel));
     }
     RequirePanel(r, out, "Pause", "Resume");

@@ -116,8 +116,9 @@ struct UiElementData {
     float FontSize = 48;
     Color TextColor{1, 1, 1, 1};
     Color Tint{0.29f, 0.36f, 0.62f, 1};  ///< a button's or switch's face
-    /// A HUD element's place where the HUD stands in a column beside the board (a wide
-    /// screen) instead of strips above and below it; none: Position and Size there too.
+    /// The element's place where the HUD stands in a column beside the board (a wide or
+    /// landscape screen) instead of strips above and below it; none: Position and Size there
+    /// too.
     std::optional<Vec2> BesidePosition, BesideSize;
 };
 
@@ -127,6 +128,9 @@ struct PanelData {
     bool Popup = true;
     bool Pop = false;  ///< hides at once instead of fading
     Vec2 Size{900, 1200};
+    /// The frame's size where the HUD stands beside the board (a panel laid out across a short
+    /// landscape screen); none: Size there too.
+    std::optional<Vec2> BesideSize;
     Color Dim{0, 0, 0, 0.55f};  ///< the veil over the board behind the panel
     std::vector<UiElementData> Elements;
 };

@@ -65,10 +65,15 @@ ScreenLayout ScreenLayout::Compute(const ScreenMetrics& screen, const ScreenLayo
         l.CellPoints = besideCell / perPoint;
         l.Panels = l.Safe;
         // A panel centred on the screen would reach over the column's edge, where the pause
-        // button is; it moves right of the column if it fits there, else it stays centred.
-        const float half = needs.PanelWidth * s * 0.5f;
+        // button is; it moves right of the column if it fits there, else it stays centred. The
+        // panels laid out across the screen are wider: they are taken where they fit there.
         const float from = l.Top.Max.x + margin;
-        if (from + 2 * half <= l.Safe.Max.x) {
+        const auto fits = [&](float width) { return from + width * s <= l.Safe.Max.x; };
+        l.PanelsAcross = needs.AcrossPanelWidth > 0 && fits(needs.AcrossPanelWidth);
+        const float width =
+            l.PanelsAcross ? std::max(needs.AcrossPanelWidth, needs.PanelWidth) : needs.PanelWidth;
+        const float half = width * s * 0.5f;
+        if (fits(width)) {
             const float centre = std::clamp(l.Board.Center().x, from + half, l.Safe.Max.x - half);
             const float reach = std::min(centre - l.Safe.Min.x, l.Safe.Max.x - centre);
             l.Panels = {{centre - reach, l.Safe.Min.y}, {centre + reach, l.Safe.Max.y}};

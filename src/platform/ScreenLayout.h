@@ -52,6 +52,9 @@ struct ScreenLayoutNeeds {
     float PanelHeight = 1400;
     /// The widest panel in reference pixels: beside the HUD's column it is placed clear of it.
     float PanelWidth = 900;
+    /// The widest panel laid out across a landscape screen (wider and lower than its own
+    /// shape), which panels take beside the HUD's column where there is room for it; 0: none.
+    float AcrossPanelWidth = 0;
     /// The user interface grows with the screen up to this many points per reference pixel.
     float MaxPointsPerReference = 0.5f;
     /// A handheld screen whose board cells would be smaller than this many points asks to be
@@ -86,6 +89,9 @@ struct ScreenLayout {
     /// part of it clear of the column (as near the board's middle as a panel of the needs' width
     /// can stand there), so an open panel covers none of the HUD.
     ScreenRect Panels;
+    /// Beside the HUD's column there is room for the panels laid out across the screen
+    /// (AcrossPanelWidth): they take that shape.
+    bool PanelsAcross = false;
     float UiScale = 0;     ///< pixels per reference pixel of the user interface
     float CellPoints = 0;  ///< the size of one board cell (world unit) in points
     float MinTextPixels = 0, MinTouchPixels = 0;

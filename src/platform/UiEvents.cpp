@@ -49,15 +49,30 @@ void AppendHierarchyKey(const GameObject& go, std::vector<uint32_t>& key) {
 }
 
 UiButton* UiEventDispatcher::ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2 viewSize) {
+    // A press on a button's own face takes that button (the topmost of those), even where a
+    // smaller neighbour's finger-wide area reaches over it; a press on no face takes the button
+    // whose area reaches it with its face nearest (the topmost on a tie).
     UiButton* best = nullptr;
+    bool bestOnFace = false;
+    float bestGap = 0;
     std::vector<uint32_t> bestKey;
     engine.FindComponent<UiButton>([&](const UiButton& b) {
         const GameObject& go = b.GetGameObject();
         if (!b.Interactable || !go.ActiveInHierarchy() || !ReachableThroughGroups(go)) return false;
         if (!UiCanvas::TouchRectOf(go, viewSize).Contains(viewPoint)) return false;
+        const UiCanvas::Rect face = UiCanvas::RectOf(go, viewSize);
+        const bool onFace = face.Contains(viewPoint);
+        const Vec2 outside =
+            glm::max(glm::abs(viewPoint - face.center) - face.size * 0.5f, Vec2(0, 0));
+        const float gap = glm::length(outside);
         std::vector<uint32_t> key = HierarchyKey(go);
-        if (!best || key > bestKey) {
+        const bool better = !best || (onFace != bestOnFace       ? onFace
+                                      : onFace || gap == bestGap ? key > bestKey
+                                                                 : gap < bestGap);
+        if (better) {
             best = const_cast<UiButton*>(&b);
+            bestOnFace = onFace;
+            bestGap = gap;
             bestKey = std::move(key);
         }
         return false;  // visit them all

@@ -29,7 +29,8 @@ public:
     /// The first dispatcher that delivers input in the current engine, or nullptr.
     static UiEventDispatcher* Current();
     /// The button a press at `viewPoint` (pixels, origin bottom left) of a view of `viewSize`
-    /// would reach, or nullptr.
+    /// would reach, or nullptr: the topmost whose face it is on, else, of those whose
+    /// finger-wide touch area reaches it, the one whose face is nearest.
     static UiButton* ButtonAt(const Engine& engine, Vec2 viewPoint, Vec2 viewSize);
 
 protected:

@@ -255,6 +255,24 @@ TEST(GameSessionResumeTest, TheWordThatAGameCameBackGoesWithThatGame) {
     }
 }
 
+// A message waiting for the first scene (a link the page refused as it opened) is not put
+// aside by the word that the saved game came back: the player learns why the link did not play.
+TEST(GameSessionResumeTest, AWaitingMessageIsNotReplacedByTheWordThatTheGameCameBack) {
+    TempDir save;
+    {
+        Drawings drawings;
+        GameFixture game(Options(std::nullopt, save.Path()));
+        Play(game, drawings, 0, 1, 0);
+    }
+    GameFixture game(Options(std::nullopt, save.Path()).Resume().Deferred());
+    const std::string refused = "That link can't be played back: it is cut short";
+    GameMenuController::ShowNotice(refused);
+    game.Start();
+    ASSERT_EQ(game.session().TurnsRebuilt(), 1);
+    game.Steps(1);
+    EXPECT_EQ(game.session().Menus()->ValueText("Notice"), refused);
+}
+
 /// game.json of a game with `turns` drawings of free play on kSeed, as this build saves it.
 std::string SavedGame(const Drawings& turns, const std::string& dataHash,
                       const std::string& version, bool rebuilding = false) {

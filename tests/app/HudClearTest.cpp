@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/SceneData.h"
 #include "app/SpriteArtData.h"
+#include "framework/gui/PanelNameID.h"
 #include "platform/Animator.h"
 #include "platform/Ui.h"
 #include "platform/UiCanvas.h"
@@ -232,33 +235,48 @@ void ShownHud(const Transform& t, std::vector<const GameObject*>& out) {
 }
 
 // An open panel covers none of the HUD: where the HUD stands in a column beside the board, the
-// panel stands clear of it rather than over its pause button and its lines.
+// panel stands clear of it rather than over its pause button and its lines, the panels laid out
+// across such a screen too.
 TEST(HudClearTest, AnOpenPanelCoversNoneOfTheHud) {
     std::vector<Screen> shapes(std::begin(kScreens), std::end(kScreens));
     shapes.push_back(screens::kWideWindow);
     shapes.push_back(screens::kSmallLandscapeWindow);
-    shapes.push_back({"a tablet held sideways", {2048, 1536}, 2, true});
+    shapes.push_back(screens::kTabletSideways);
+    struct Case {
+        const char* panel;
+        std::function<void(GameMenuController&)> open;
+    };
+    const Case cases[] = {
+        {"Pause", [](GameMenuController& m) { m.Pause(); }},
+        {"HowToPlay",
+         [](GameMenuController& m) {
+             m.Pause();
+             m.OpenHowToPlay();
+         }},
+        {"ConfirmWatch",
+         [](GameMenuController& m) { m.AskFirst(PanelNameID::ConfirmWatch, [] {}); }},
+    };
     for (const Screen& screen : shapes) {
         SCOPED_TRACE(screen.what);
-        auto game = GameOn(screen);
-        ASSERT_TRUE(game->Settle());
-        game->session().Menus()->Pause();
-        game->Steps(60);  // the panel has come in
-        const GameObject* frame = game->engine().FindObject("PanelPause");
-        ASSERT_NE(frame, nullptr);
-        const Transform* view = frame->GetTransform().Find("View");
-        ASSERT_NE(view, nullptr);
-        const Transform* frameT = view->Find("Frame");
-        ASSERT_NE(frameT, nullptr);
-        const UiCanvas::Rect panel = UiCanvas::RectOf(frameT->GetGameObject(), screen.size);
-        const GameObject* hud = game->engine().FindObject("Hud");
-        ASSERT_NE(hud, nullptr);
-        std::vector<const GameObject*> shown;
-        ShownHud(hud->GetTransform(), shown);
-        ASSERT_GE(shown.size(), 3u) << "the HUD shows too little for the case to mean anything";
-        for (const GameObject* element : shown)
-            EXPECT_FALSE(Overlaps(UiCanvas::RectOf(*element, screen.size), panel))
-                << element->Name() << " lies under the pause panel";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.panel);
+            auto game = GameOn(screen);
+            ASSERT_TRUE(game->Settle());
+            c.open(*game->session().Menus());
+            game->Steps(60);  // the panel has come in
+            ASSERT_EQ(game->session().Menus()->OpenPanelName(), c.panel);
+            const GameObject* frame = PanelFrame(*game, c.panel);
+            ASSERT_NE(frame, nullptr);
+            const UiCanvas::Rect panel = UiCanvas::RectOf(*frame, screen.size);
+            const GameObject* hud = game->engine().FindObject("Hud");
+            ASSERT_NE(hud, nullptr);
+            std::vector<const GameObject*> shown;
+            ShownHud(hud->GetTransform(), shown);
+            ASSERT_GE(shown.size(), 3u) << "the HUD shows too little for the case to mean anything";
+            for (const GameObject* element : shown)
+                EXPECT_FALSE(Overlaps(UiCanvas::RectOf(*element, screen.size), panel))
+                    << element->Name() << " lies under the panel";
+        }
     }
 }
 

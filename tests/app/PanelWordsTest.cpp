@@ -1,8 +1,7 @@
-// The panels read on phone and window shapes: with a long-serving player's stats (big numbers,
-// a daily streak), every word of the pause panel, its settings and the panels that ask first is
-// set at the screen's smallest text size or above, where the panel shrinks to a short landscape
-// screen too. ("How to play" holds more words than a landscape phone's panel has room for at
-// that size.)
+// The panels read on phone, tablet and window shapes: with a long-serving player's stats (big
+// numbers, a daily streak), every word of the pause panel, its settings, "How to play" and the
+// panels that ask first is set at the screen's smallest text size or above, where a short
+// landscape screen lays the panel out across instead of shrinking it.
 
 #include <gtest/gtest.h>
 
@@ -20,10 +19,9 @@ namespace upshot::test {
 namespace {
 
 const Screen kScreens[] = {
-    screens::kPhoneWindow,
-    screens::kPhonePage,
-    screens::kSmallPhonePage,
-    screens::kLandscapeWindow,
+    screens::kPhoneWindow,  screens::kPhonePage,       screens::kSmallPhonePage,
+    screens::kTabletWindow, screens::kLandscapeWindow, screens::kSmallLandscapeWindow,
+    screens::kWideWindow,   screens::kPhoneSideways,   screens::kTabletSideways,
 };
 
 /// Stats of a player who has played for a long time, their daily streak running to today.
@@ -60,6 +58,11 @@ TEST(PanelWordsTest, EveryWordOfThePanelsReadsAtTheSmallestTextSizeOnEveryScreen
          [](GameMenuController& m) { m.AskFirst(PanelNameID::ConfirmWatch, [] {}); }},
         {"ConfirmNewGame",
          [](GameMenuController& m) { m.AskFirst(PanelNameID::ConfirmNewGame, [] {}); }},
+        {"HowToPlay",
+         [](GameMenuController& m) {
+             m.Pause();
+             m.OpenHowToPlay();
+         }},
     };
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.what);
@@ -75,12 +78,10 @@ TEST(PanelWordsTest, EveryWordOfThePanelsReadsAtTheSmallestTextSizeOnEveryScreen
             ASSERT_EQ(menus.OpenPanelName(), c.panel);
             const ScreenLayout* layout = game.engine().LayoutFor(screen.size);
             ASSERT_NE(layout, nullptr);
-            const GameObject* root = game.engine().FindObject(std::string("Panel") + c.panel);
-            ASSERT_NE(root, nullptr);
-            const Transform* view = root->GetTransform().Find("View");
-            const Transform* frame = view ? view->Find("Frame") : nullptr;
+            if (layout->AskToTurn) continue;  // the panels wait behind the prompt to turn
+            const GameObject* frame = PanelFrame(game, c.panel);
             ASSERT_NE(frame, nullptr);
-            const UiCanvas::Rect panel = UiCanvas::RectOf(frame->GetGameObject(), screen.size);
+            const UiCanvas::Rect panel = UiCanvas::RectOf(*frame, screen.size);
             int glyphs = 0;
             float smallest = 1e30f;
             for (const DrawnGlyph& glyph : GlyphsDrawn(game, screen, font)) {

@@ -122,6 +122,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 ScreenLayout::Arrangement::Stacked, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Panels laid out across a landscape screen are wider than their own shape: they are taken
+// where they fit beside the HUD's column (a short landscape window keeps its words readable so),
+// and never where they would reach over the column (a tablet held sideways, whose column is
+// wide, keeps the panels' own shape clear of it); a screen of strips never takes them.
+TEST(ScreenLayoutTest, PanelsAreLaidOutAcrossOnlyWhereTheyFitBesideTheColumn) {
+    ScreenLayoutNeeds needs = GameNeeds();
+    needs.PanelWidth = 900;
+    needs.AcrossPanelWidth = 1440;
+    struct Case {
+        const char* name;
+        ScreenMetrics screen;
+        bool across;
+    };
+    const Case cases[] = {
+        {"a small landscape window", Screen(568, 320, 1, false), true},
+        {"a landscape window", Screen(844, 390, 1, false), true},
+        {"a wide desktop window", Screen(1280, 720, 1, false), true},
+        {"a tablet held sideways", Screen(1024, 768, 2, true), false},
+        {"a phone held upright", Screen(390, 844, 3, true), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenLayout l = ScreenLayout::Compute(c.screen, needs);
+        EXPECT_EQ(l.PanelsAcross, c.across);
+        if (l.Kind != ScreenLayout::Arrangement::Beside) continue;
+        const float width = (c.across ? needs.AcrossPanelWidth : needs.PanelWidth) * l.UiScale;
+        EXPECT_TRUE(Inside(l.Panels, l.Safe));
+        EXPECT_GE(l.Panels.Center().x - width * 0.5f, l.Top.Max.x) << "a panel covers the column";
+        EXPECT_LE(l.Panels.Center().x + width * 0.5f, l.Safe.Max.x + 0.01f);
+    }
+    needs.AcrossPanelWidth = 0;
+    EXPECT_FALSE(ScreenLayout::Compute(Screen(568, 320, 1, false), needs).PanelsAcross)
+        << "no panel has a shape across the screen";
+}
+
 TEST(ScreenLayoutTest, WithoutMetricsOrABoardEveryRegionIsTheWholeFixedView) {
     ScreenMetrics unknown;
     unknown.Size = {0, 0};
@@ -223,6 +258,33 @@ TEST_F(FramedCameraTest, RegionsPlaceTheirChildrenAndSmallButtonsTakePressesAFin
     EXPECT_FALSE(seen.Contains(nearby));
     EXPECT_EQ(UiEventDispatcher::ButtonAt(engine, nearby, phone.Size),
               pause.GetComponent<UiButton>());
+    // Two such buttons closer together than a finger (a short screen's panel): a press on
+    // either's face takes that one, though the other's area reaches over it; between them
+    // the nearer face takes it.
+    GameObject& below = engine.CreateObject("Below", &top.GetTransform());
+    auto& belowRect = below.AddComponent<RectTransform>();
+    belowRect.Anchor = rect.Anchor;
+    belowRect.AnchoredPosition = rect.AnchoredPosition - Vec2(0, 70);
+    belowRect.SizeDelta = rect.SizeDelta;
+    below.AddComponent<UiButton>();
+    const UiCanvas::Rect under = UiCanvas::RectOf(below, phone.Size);
+    ASSERT_LT(seen.center.y - under.center.y, touch.size.y) << "the areas do not overlap";
+    const float edge = seen.size.y * 0.5f - 1;
+    struct Press {
+        const char* where;
+        Vec2 at;
+        const GameObject* takes;
+    };
+    const Press presses[] = {
+        {"on the upper face's lower edge", seen.center - Vec2(0, edge), &pause},
+        {"on the lower face's upper edge", under.center + Vec2(0, edge), &below},
+        {"just under the upper face", seen.center - Vec2(0, edge + 2), &pause},
+        {"just over the lower face", under.center + Vec2(0, edge + 2), &below},
+    };
+    for (const Press& p : presses)
+        EXPECT_EQ(UiEventDispatcher::ButtonAt(engine, p.at, phone.Size),
+                  p.takes->GetComponent<UiButton>())
+            << p.where;
     // Without metrics the region is the whole canvas and the button only its own rectangle.
     SetScreen(ScreenMetrics{});
     const Vec2 reference(1080, 1920);

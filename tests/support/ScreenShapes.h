@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ScreenLayout.h"
@@ -43,6 +44,7 @@ inline const Screen kLandscapeWindow{"a landscape window", {844, 390}, 1, false}
 inline const Screen kSmallLandscapeWindow{"a small landscape window", {568, 320}, 1, false};
 inline const Screen kWideWindow{"a wide desktop window", {1280, 720}, 1, false};
 inline const Screen kPhoneSideways{"a phone held sideways", {2532, 1170}, 3, true};
+inline const Screen kTabletSideways{"a tablet held sideways", {2048, 1536}, 2, true};
 }  // namespace screens
 
 /// Options of a game laid out for `screen` (the fixture's defaults otherwise).
@@ -53,6 +55,15 @@ inline GameOptions OptionsFor(const Screen& screen) {
 /// A game laid out for `screen`, started.
 inline std::unique_ptr<GameFixture> GameOn(const Screen& screen) {
     return std::make_unique<GameFixture>(OptionsFor(screen));
+}
+
+/// The frame of the panel `name` (Pause, HowToPlay...), the rectangle its words stand in; null
+/// when the game has no such panel.
+inline const GameObject* PanelFrame(GameFixture& game, const std::string& name) {
+    const GameObject* root = game.engine().FindObject("Panel" + name);
+    const Transform* view = root ? root->GetTransform().Find("View") : nullptr;
+    const Transform* frame = view ? view->Find("Frame") : nullptr;
+    return frame ? &frame->GetGameObject() : nullptr;
 }
 
 /// The shipped faces, as the window's renderer loads them.

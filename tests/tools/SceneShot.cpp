@@ -2,8 +2,8 @@
 // renders it offscreen to a PNG after a scripted moment of play, or runs it in the real window.
 //
 //   upshot_sceneshot [--scenario board|popup|clear|warning|win|lose|tutorial|showcase|debris|
-//                                overshoot|pause|settings|tutorial-pause|summary] [--frames N]
-//                    [--seed N] [--size WxH] [--screen PIXELS_PER_POINT [--handheld]]
+//                                overshoot|pause|settings|how-to-play|ask|tutorial-pause|summary]
+//                    [--frames N] [--seed N] [--size WxH] [--screen PIXELS_PER_POINT [--handheld]]
 //                    [--out FILE.png]
 //   (--screen lays the picture out as a window or a page of that size and pixel density lays
 //   out its screen, instead of the fixed portrait framing of headless runs)
@@ -23,6 +23,7 @@
 #include <stb_image.h>
 
 #include "app/SceneData.h"
+#include "framework/gui/PanelNameID.h"
 #include "platform/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/sdl/SdlApp.h"
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
         game.Draw({{3, 1}, {3, 2}, {3, 3}, {3, 4}});
         game.Steps(args.frames >= 0 ? args.frames : 14, dt);
     } else if (args.scenario == "pause" || args.scenario == "settings" ||
+               args.scenario == "how-to-play" || args.scenario == "ask" ||
                args.scenario == "tutorial-pause") {
         // The first popup (the mission's, or the tutorial's board) with a panel over it.
         game.Steps(args.scenario == "tutorial-pause" ? 120 : 30, dt);
@@ -259,6 +261,9 @@ int main(int argc, char** argv) {
             menus->Pause();
             game.Steps(10, dt);
             if (args.scenario == "settings") menus->OpenSettings();
+            if (args.scenario == "how-to-play") menus->OpenHowToPlay();
+            // The asking panel with the most words.
+            if (args.scenario == "ask") menus->AskFirst(PanelNameID::ConfirmWatch, [] {});
         }
         game.Steps(args.frames >= 0 ? args.frames : 50, dt);
     } else if (args.scenario == "summary") {

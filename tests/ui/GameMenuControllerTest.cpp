@@ -641,6 +641,21 @@ TEST(GameMenuDataTest, PanelDataTheGameCannotUseIsRefusedWithItsField) {
         {"a switch of no setting",
          [](nlohmann::json& j) { j["Panels"][1]["Elements"][1]["Setting"] = "Loudness"; },
          "Panels[1].Elements[1].Setting: must be one of"},
+        {"a switch laid out for another size beside the board",
+         [](nlohmann::json& j) {
+             j["Panels"][1]["Elements"][1]["Beside"] = {{"Size", {500, 120}}};
+         },
+         "Panels[1].Elements: Beside: a Switch keeps its Size beside the board"},
+        {"a panel of no size beside the board",
+         [](nlohmann::json& j) {
+             j["Panels"][0]["Beside"] = {{"Size", {0, 700}}};
+         },
+         "Panels[0].Beside.Size: must be positive"},
+        {"a panel's place beside the board of an unknown kind",
+         [](nlohmann::json& j) {
+             j["Panels"][0]["Beside"] = {{"Position", {0, 0}}};
+         },
+         "Panels[0].Beside.Position: unknown field"},
         {"a hint of nothing the game knows",
          [](nlohmann::json& j) { j["Hints"]["Rainbow"] = "Look up"; },
          "Hints.Rainbow: unknown field"},

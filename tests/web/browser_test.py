@@ -15,7 +15,10 @@ record, a link, a mode that is a word, a file at /save, keys outside /save or cl
 are skipped and removed while the rest restore; a full quota is shown and saving resumes; a
 second tab plays without saving and says so; the first touch starts the
 sound, which an AudioWorklet plays; once its picture stands still the page rests (draws nothing,
-runs no animation frames) and an input wakes it; the console shows no error and no deprecated-API warning. The page loads compressed (brotli from scripts/serve-web) behind a
+runs no animation frames) and an input wakes it; the console shows no error and no deprecated-API warning. When the page's own early read of the
+saved data fails, the save folder reads it again and the game comes back as left, nothing lost;
+served without cross-origin isolation (no COOP and COEP) the sound still plays, its frames posted
+to the worklet in messages. The page loads compressed (brotli from scripts/serve-web) behind a
 loading screen whose bar fills with the bytes downloaded. A start that fails (no WebGL 2, a fault
 in the designer data, a missing index.data or index.js) says so in words on the loading screen.
 Fails with one clear line when the build, the browser or its driver is missing.
@@ -54,8 +57,16 @@ class QuietHandler(serve_web.PageHandler):
         pass
 
 
-def serve(folder):
-    return serve_web.serve(folder, 0, QuietHandler)
+class NotIsolatedHandler(QuietHandler):
+    """The page's server as a host that cannot send the cross-origin isolation headers."""
+
+    def send_header(self, keyword, value):
+        if not keyword.lower().startswith("cross-origin-"):
+            super().send_header(keyword, value)
+
+
+def serve(folder, handler=QuietHandler):
+    return serve_web.serve(folder, 0, handler)
 
 
 def open_browser(profile, extra_flags=(), metrics=None):
@@ -247,6 +258,41 @@ Object.defineProperty(window, 'Module', { configurable: true, get: () => module,
 """
 
 
+# Makes the page's first read of the saved data (web/shell.html, as the page starts) fail; the
+# reads after it succeed.
+EARLY_READ_FAULT = """
+(function () {
+  const getAll = IDBObjectStore.prototype.getAll;
+  let refused = false;
+  IDBObjectStore.prototype.getAll = function () {
+    if (!refused) {
+      refused = true;
+      throw new DOMException('refused for the test', 'UnknownError');
+    }
+    return getAll.apply(this, arguments);
+  };
+})();
+"""
+
+# Keeps the loudest sample of the blocks of sound the page posts to its worklet.
+SOUND_PROBE = """
+window.upshotPostedPeak = 0;
+window.upshotPostedBlocks = 0;
+const upshotPost = MessagePort.prototype.postMessage;
+MessagePort.prototype.postMessage = function (message) {
+  if (message instanceof Float32Array) {
+    ++window.upshotPostedBlocks;
+    for (let i = 0; i < message.length; ++i)
+      window.upshotPostedPeak = Math.max(window.upshotPostedPeak, Math.abs(message[i]));
+  }
+  return upshotPost.apply(this, arguments);
+};
+"""
+
+SOUND_PLAYS = ("return typeof upshotAudio !== 'undefined' && !!upshotAudio.node && "
+               "upshotAudio.context.state === 'running' && upshotAudio.played > 0")
+
+
 def check_loading(page, folder):
     """The page came compressed, behind a loading bar that filled with the bytes."""
     if "/*page-sizes*/{}" in open(os.path.join(folder, "index.html"), encoding="utf-8").read():
@@ -343,6 +389,20 @@ def stored_keys(driver):
         open.onerror = () => done('error: ' + open.error);""")
 
 
+def check_as_left(before, after, when):
+    """Fails unless `after` is the game of `before`: the same board, mission, score, turn and
+    mode, with the lifetime rows counted once."""
+    for key in ("grid", "mission", "missionsCompleted", "score", "game", "isTutorial"):
+        if after[key] != before[key]:
+            fail(f"{when} the game's {key} is {after[key]}, not {before[key]} as left")
+    if after["hud"]["mission"] != before["hud"]["mission"]:
+        fail(f"{when} the HUD says {after['hud']['mission']!r}, "
+             f"not {before['hud']['mission']!r}")
+    if after["stats"]["totalRows"] != before["stats"]["totalRows"]:
+        fail(f"{when} the lifetime rows are {after['stats']['totalRows']}, "
+             f"not {before['stats']['totalRows']}")
+
+
 def check_resume(page):
     """A reload comes back to the game as it was left: the same board, mission, score, turn and
     mode, with the lifetime rows counted once."""
@@ -352,17 +412,76 @@ def check_resume(page):
     time.sleep(1.0)  # the turn's save is written back within a frame; leave it plenty
     page.load()
     after = page.settle()
-    for key in ("grid", "mission", "missionsCompleted", "score", "game", "isTutorial"):
-        if after[key] != before[key]:
-            fail(f"after a reload the game's {key} is {after[key]}, not {before[key]} as left")
-    if after["hud"]["mission"] != before["hud"]["mission"]:
-        fail(f"after a reload the HUD says {after['hud']['mission']!r}, "
-             f"not {before['hud']['mission']!r}")
-    if after["stats"]["totalRows"] != before["stats"]["totalRows"]:
-        fail(f"after a reload the lifetime rows are {after['stats']['totalRows']}, "
-             f"not {before['stats']['totalRows']}")
+    check_as_left(before, after, "after a reload")
     step(f"a reload resumed the game as it was left: {before['game']['turns']} turns, "
          f"score {before['score']}, {before['stats']['totalRows']} lifetime rows")
+
+
+def check_early_read_failing(driver, page):
+    """The page's early read of the saved data fails: the save folder reads the data again its
+    own way, the game comes back as it was left, and what it writes back loses nothing (the
+    next start finds the same game)."""
+    before = page.settle()
+    if not before["game"] or before["game"]["turns"] == 0:
+        fail(f"no game in progress to come back: {before['game']}")
+    time.sleep(1.0)  # the turn's save is written back within a frame; leave it plenty
+    added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                   {"source": EARLY_READ_FAULT})
+    try:
+        page.load()
+        after = page.settle()
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                               {"identifier": added["identifier"]})
+    problem = page.js("const r = window.upshotEarlySaves && upshotEarlySaves.read;"
+                      "return r ? (r.problem || '') : null")
+    if not problem:
+        fail(f"the early read of the saved data did not fail ({problem!r}): nothing was tested")
+    check_as_left(before, after, "with the early read failed,")
+    page.take_console()
+    if not any("could not be read early" in e["message"] for e in page.console):
+        fail("the early read's failure was not logged")
+    time.sleep(1.0)
+    page.load()
+    check_as_left(before, page.settle(), "at the start after it,")
+    step(f"with the early read of the saved data failed ({problem}), the folder's own read "
+         "brought the game back as left, and the next start finds it too")
+
+
+def check_sound_without_isolation(folder, work):
+    """Served by a host that sends no COOP and COEP, the page is not cross-origin isolated: its
+    sound reaches the worklet in posted messages, and still plays."""
+    server, url = serve(folder, NotIsolatedHandler)
+    driver = open_browser(os.path.join(work, "profile-not-isolated"))
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": SOUND_PROBE})
+        page = Page(driver, url)
+        page.load()
+        page.settle()
+        if page.js("return self.crossOriginIsolated") is not False:
+            fail("served without COOP and COEP, the page is still cross-origin isolated")
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "assets", "scenes", "game.json")) as f:
+            first_cell = json.load(f)["TutorialAllowedDrawPoints"][:1]
+        # A finger on a cell starts the sound, and the cell and the too short drawing sound.
+        page.touch_drag(first_cell)
+        page.wait("the AudioWorklet to play the game's sound", lambda: page.js(SOUND_PLAYS), 20)
+        page.wait("a sound that is not silence", lambda: page.js(
+            "return window.upshotPostedPeak > 0.01"), 20)
+        if page.js("return !!upshotAudio.ring"):
+            fail("without cross-origin isolation the page still made a shared ring")
+        blocks = page.js("return window.upshotPostedBlocks")
+        page.take_console()
+        errors = [e for e in page.console if e["level"] == "SEVERE"]
+        if errors:
+            fail("without cross-origin isolation the console shows errors: "
+                 + "; ".join(e["message"] for e in errors))
+        step(f"not cross-origin isolated, the sound plays: {blocks} blocks posted to the "
+             f"AudioWorklet, loudest sample {page.js('return window.upshotPostedPeak'):.2f}")
+    finally:
+        driver.quit()
+        server.shutdown()
+        server.server_close()
 
 
 def check_saves(driver, page):
@@ -537,9 +656,7 @@ def main():
             fail(f"the tutorial's drag cleared {len(cleared)} rows, not 3: {page.events}")
         step(f"a touch drag over {tutorial_cells} cleared {len(cleared)} rows; tutorial over")
         # The touch started the sound: the AudioWorklet plays the frames the game renders.
-        page.wait("the AudioWorklet to play the game's sound", lambda: page.js(
-            "return typeof upshotAudio !== 'undefined' && !!upshotAudio.node && "
-            "upshotAudio.context.state === 'running' && upshotAudio.played > 0"), 10)
+        page.wait("the AudioWorklet to play the game's sound", lambda: page.js(SOUND_PLAYS), 10)
         # Served cross-origin isolated, the frames go through memory shared with the worklet.
         if not page.js("return self.crossOriginIsolated === true && !!upshotAudio.ring"):
             fail("the page is not cross-origin isolated or its sound does not use the shared ring")
@@ -562,6 +679,7 @@ def main():
         step("a mouse drag drew a figure")
         page.take_console()
         check_resume(page)
+        check_early_read_failing(driver, page)
 
         # Back means back: the browser's back button opens the pause; at the pause's top it
         # leaves the page. A key the game ignores is the player's gesture that lets the page make
@@ -649,6 +767,7 @@ def main():
         driver.quit()
         driver = None
         check_failed_starts(folder, work)
+        check_sound_without_isolation(folder, work)
         step("PASS")
     finally:
         if driver:
