@@ -59,7 +59,7 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DUPSHOT_SANITIZE=ON -DUPSHOT_BUILD_BENCH=OFF -DUPSHOT_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(WebBrowserTest|WebReplayViewerTest|DailyLeaderboardBrowserTest|RealReplayServerTest)$$'
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(WebBrowserTest|WebOfflineCopyTest|WebReplayViewerTest|DailyLeaderboardBrowserTest|RealReplayServerTest)$$'
 
 # The browser build: WebAssembly + WebGL 2 with Debian's emscripten; SDL2 and Bullet are built
 # once from Debian's source packages into .cache/web (scripts/web-deps).
